@@ -1,0 +1,71 @@
+#include "geometry/matrix.h"
+
+#include <algorithm>
+
+#include "geometry/numeric.h"
+
+namespace mirador {
+
+Matrix4 identity_matrix()
+{
+    Matrix4 r;
+    for (int i = 0; i < 4; ++i) r[i][i] = 1;
+    return r;
+}
+
+Matrix4 translation_matrix(double dx, double dy, double dz)
+{
+    Matrix4 r = identity_matrix();
+    r[0][3] = dx;
+    r[1][3] = dy;
+    r[2][3] = dz;
+    return r;
+}
+
+Matrix4 scaling_matrix(double sx, double sy, double sz)
+{
+    Matrix4 r = identity_matrix();
+    r[0][0] = sx;
+    r[1][1] = sy;
+    r[2][2] = sz;
+    return r;
+}
+
+Matrix4 shear_matrix(double shx, double shy)
+{
+    Matrix4 r = identity_matrix();
+    r[0][2] = shx;
+    r[1][2] = shy;
+    return r;
+}
+
+Matrix4 matrix_product(const Matrix4& a, const Matrix4& b)
+{
+    Matrix4 c;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            double s = +0.0;
+            for (int k = 0; k < 4; ++k) s = store(Extended(a[i][k]) * b[k][j] + s);
+            c[i][j] = s;
+        }
+    }
+    return c;
+}
+
+void transform_vertices(const VertexArray& source, const Matrix4& m, VertexArray& dest,
+                        std::int32_t count)
+{
+    const int n = std::min<std::int32_t>(count, kMaxVertices);
+    for (int i = 0; i < n; ++i) {
+        const Vec4 p = source[i];
+        double out[4];
+        for (int r = 0; r < 4; ++r) {
+            out[r] = store(((Extended(m[r][0]) * p.x + Extended(m[r][1]) * p.y) +
+                            Extended(m[r][2]) * p.z) +
+                           Extended(m[r][3]) * p.w);
+        }
+        dest[i] = {out[0], out[1], out[2], out[3]};
+    }
+}
+
+}  // namespace mirador

@@ -1,0 +1,50 @@
+// 4 x 4 matrices acting on column vectors.
+//
+// p' = M p: component r of the result is row r of M times p, so an affine
+// matrix holds its translation in column 4. In the product A B, B is applied
+// first. Elements are indexed from 0 here: m[r][c] is row r + 1, column c + 1.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "geometry/vec.h"
+
+namespace mirador {
+
+struct Matrix4 {
+    std::array<std::array<double, 4>, 4> m{};
+    std::array<double, 4>& operator[](int row) { return m[row]; }
+    const std::array<double, 4>& operator[](int row) const { return m[row]; }
+    friend bool operator==(const Matrix4&, const Matrix4&) = default;
+};
+
+// The capacity of a vertex array and of a model.
+inline constexpr int kMaxVertices = 100;
+
+// Vertex n of the model is element n - 1.
+using VertexArray = std::array<Vec4, kMaxVertices>;
+
+// 1 on the diagonal, +0 elsewhere.
+Matrix4 identity_matrix();
+
+// The identity with column 4 = (dx, dy, dz, 1).
+Matrix4 translation_matrix(double dx, double dy, double dz);
+
+// The identity with the diagonal (sx, sy, sz, 1).
+Matrix4 scaling_matrix(double sx, double sy, double sz);
+
+// The identity with [1,3] = shx and [2,3] = shy: x' = x + shx z, y' = y + shy z.
+Matrix4 shear_matrix(double shx, double shy);
+
+// A B. Each element is a running sum that starts at +0 and is rounded to
+// double after each of its four additions, k = 1 to 4 in order.
+Matrix4 matrix_product(const Matrix4& a, const Matrix4& b);
+
+// dest[i] = M source[i] for the first `count` vertices (at most the capacity);
+// each component ((m1 x + m2 y) + m3 z) + m4 w is rounded once. Entries from
+// `count` on keep their contents; a count of 0 or less transforms nothing.
+void transform_vertices(const VertexArray& source, const Matrix4& m, VertexArray& dest,
+                        std::int32_t count);
+
+}  // namespace mirador

@@ -1,0 +1,84 @@
+// The numeric model every computation of the viewer follows.
+//
+// Each arithmetic step runs in x87 extended precision (64-bit significand,
+// 15-bit exponent, round to nearest, ties to even). An intermediate stays in
+// that format until it is stored; storing rounds it once to double. Three
+// arithmetic faults stop a computation at the step where they arise:
+//   invalid operation  0/0 or another step without a defined result
+//   division by zero   a non-zero number divided by zero
+//   overflow           a stored result beyond the largest finite double
+// Underflow and inexact results pass silently. Faults are found by explicit
+// tests of operands and results, never by processor traps, so they do not
+// depend on what the optimizer does with the floating-point environment.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+static_assert(std::numeric_limits<long double>::digits == 64 &&
+                  std::numeric_limits<long double>::max_exponent == 16384,
+              "Mirador 3D needs long double to be the x87 80-bit extended format "
+              "(64-bit significand, 15-bit exponent); build it with g++ or clang on x86-64 Linux");
+
+namespace mirador {
+
+// An extended-precision intermediate.
+using Extended = long double;
+
+// Every failure the viewer reports. what() is the message without the full
+// stop that the error box appends.
+class Failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class FaultKind { InvalidOperation, DivisionByZero, Overflow };
+
+// One of the three arithmetic faults, with its fixed message.
+class FloatFault : public Failure {
+public:
+    explicit FloatFault(FaultKind kind);
+    FaultKind kind() const noexcept { return kind_; }
+
+private:
+    FaultKind kind_;
+};
+
+const char* fault_message(FaultKind kind) noexcept;
+
+[[noreturn]] void raise_fault(FaultKind kind);
+
+// Rounds an intermediate to double, as every store does. A result whose
+// rounded magnitude exceeds the largest double is an overflow; a NaN (which
+// only an invalid step can make) is an invalid operation.
+inline double store(Extended value)
+{
+    const double stored = static_cast<double>(value);
+    if (!std::isfinite(stored)) [[unlikely]] {
+        raise_fault(value != value ? FaultKind::InvalidOperation : FaultKind::Overflow);
+    }
+    return stored;
+}
+
+// a / b in extended precision; 0/0 is an invalid operation and x/0 a
+// division by zero.
+inline Extended divide(Extended a, Extended b)
+{
+    if (b == 0) [[unlikely]] {
+        raise_fault(a == 0 || a != a ? FaultKind::InvalidOperation : FaultKind::DivisionByZero);
+    }
+    return a / b;
+}
+
+// The square root in extended precision; a negative operand is invalid.
+Extended square_root(Extended a);
+
+// Rounds an extended value straight to the nearest 32-bit integer, halves to
+// the even neighbour. A value outside the 32-bit range has no integer result:
+// invalid operation, as the processor's own conversion reports it.
+std::int32_t round_to_int32(Extended value);
+
+}  // namespace mirador

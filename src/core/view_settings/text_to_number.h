@@ -1,0 +1,28 @@
+// Reads the text of a numeric field:
+//   blanks* [+|-] digits* [separator digits*] [(E|e) [+|-] digits*] blanks*
+// with at least one digit or the separator before the exponent. Only the
+// space counts as a blank. The exponent's digits are taken until its value
+// reaches 500; a further digit rejects the text. The result is correctly
+// rounded to double.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "geometry/numeric.h"
+
+namespace mirador {
+
+// A text that is not a number: "'<text>' is not a valid floating point value",
+// with the text exactly as given.
+class ConversionError : public Failure {
+public:
+    explicit ConversionError(std::string_view text);
+};
+
+// Throws ConversionError for a rejected text (also for a magnitude beyond the
+// extended range), and FloatFault(Overflow) for one beyond the range of a
+// double. A number too small for a double reads as the nearest double.
+double text_to_number(std::string_view text, std::string_view decimal_separator);
+
+}  // namespace mirador

@@ -1,0 +1,85 @@
+#include "viewing/drawing.h"
+
+#include <algorithm>
+
+#include "geometry/numeric.h"
+#include "viewing/clipper.h"
+#include "viewing/viewing.h"
+
+namespace mirador {
+
+Matrix4 viewport_matrix(double xv_min, double xv_max, double yv_min, double yv_max, double zv_min,
+                        double zv_max)
+{
+    const double sx = store((Extended(xv_max) - xv_min) / 2);
+    const double sy = store((Extended(yv_max) - yv_min) / 2);
+    const double sz = store(Extended(zv_max) - zv_min);
+    Matrix4 a = matrix_product(scaling_matrix(sx, sy, sz), translation_matrix(1, 1, 1));
+    a = matrix_product(translation_matrix(xv_min, yv_min, zv_min), a);
+    Matrix4 drop_z = identity_matrix();
+    drop_z[2][2] = 0;
+    return matrix_product(a, drop_z);
+}
+
+namespace {
+
+double row_times(const Matrix4& v, int row, const Vec4& p)
+{
+    return store(((Extended(v[row][0]) * p.x + Extended(v[row][1]) * p.y) +
+                  Extended(v[row][2]) * p.z) +
+                 Extended(v[row][3]) * p.w);
+}
+
+}  // namespace
+
+Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface& surface)
+{
+    // Row 3 of the viewport matrix plays no part in a pixel.
+    const double x = row_times(viewport, 0, point);
+    const double y = row_times(viewport, 1, point);
+    const double w = row_times(viewport, 3, point);
+    Pixel pixel;
+    pixel.x = round_to_int32(divide(x, w));
+    const std::int32_t row = round_to_int32(divide(y, w));
+    const std::int64_t flipped = std::int64_t(surface.client_height()) - row;
+    if (flipped < INT32_MIN || flipped > INT32_MAX) raise_fault(FaultKind::InvalidOperation);
+    pixel.y = static_cast<std::int32_t>(flipped);
+    return pixel;
+}
+
+void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
+                  const WireModel& model, double xv_min, double xv_max, double yv_min,
+                  double yv_max, double zv_min, double zv_max, Surface& surface)
+{
+    const Matrix4 total = matrix_product(normalizing, view_orientation);
+    VertexArray working{};
+    transform_vertices(model.vertices, total, working, model.vertex_count);
+    const Matrix4 viewport = viewport_matrix(xv_min, xv_max, yv_min, yv_max, zv_min, zv_max);
+
+    // Only the vertices transformed above may be used: an edge that names any
+    // other is skipped.
+    const int vertices = std::clamp<std::int32_t>(model.vertex_count, 0, kMaxVertices);
+    const int edges = std::min<std::int32_t>(model.edge_count, kMaxEdges);
+    for (int i = 0; i < edges; ++i) {
+        const Edge e = model.edges[i];
+        if (e.from == 0 || e.from > vertices || e.to == 0 || e.to > vertices) continue;
+        const auto visible = clip_line({working[e.from - 1], working[e.to - 1]});
+        if (!visible) continue;
+        const Pixel a = to_device_point(viewport, visible->p0, surface);
+        const Pixel b = to_device_point(viewport, visible->p1, surface);
+        surface.move_to(a);
+        surface.line_to(b);
+    }
+}
+
+void redraw(const ViewParams& params, const WireModel& model, Surface& surface)
+{
+    const Matrix4 view_orientation = view_orientation_matrix(params.vrp, params.vpn, params.vup);
+    const Matrix4 normalizing =
+        normalizing_matrix(params.parallel, params.prp, params.u_min, params.u_max, params.v_min,
+                           params.v_max, params.f, params.b);
+    render_scene(view_orientation, normalizing, model, params.xv_min, params.xv_max,
+                 params.yv_min, params.yv_max, params.zv_min, params.zv_max, surface);
+}
+
+}  // namespace mirador
