@@ -1,1 +1,275 @@
+// Drawing through a recording surface: the house from the start-up camera,
+// the viewport mapping and the edges that must draw nothing.
+#include "viewing/drawing.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fault_expect.h"
+#include "geometry/numeric.h"
+#include "viewer_state.h"
+
+namespace mirador {
+namespace {
+
+using Call = RecordingSurface::Call;
+
+struct Line {
+    int from, to;
+    Pixel a, b;
+};
+
+// The start-up texts of the control panel read with ".": PRP z is 28.28.
+ViewParams house_camera()
+{
+    ViewSetup s = startup_view_setup({0, 400, 0, 400});
+    s.prp.z = 28.28;
+    ViewParams p;
+    set_view_params(p, s);
+    return p;
+}
+
+WireModel house()
+{
+    WireModel m;
+    load_house_model(m);
+    return m;
+}
+
+std::vector<Call> calls_for(const std::vector<Line>& lines)
+{
+    std::vector<Call> calls;
+    for (const Line& l : lines) {
+        calls.push_back({Call::MoveTo, l.a});
+        calls.push_back({Call::LineTo, l.b});
+    }
+    return calls;
+}
+
+std::vector<Call> draw(const ViewParams& params, const WireModel& model, int client_height = 400)
+{
+    RecordingSurface surface(client_height);
+    redraw(params, model, surface);
+    return surface.calls();
+}
+
+TEST(HouseTable, Perspective)
+{
+    const std::vector<Line> expected = {
+        {1, 2, {228, 225}, {306, 256}},  {2, 3, {306, 256}, {306, 194}},
+        {3, 4, {306, 194}, {263, 150}},  {4, 5, {263, 150}, {228, 175}},
+        {5, 1, {228, 175}, {228, 225}},  {1, 6, {228, 225}, {119, 279}},
+        {2, 7, {306, 256}, {200, 350}},  {3, 8, {306, 194}, {200, 250}},
+        {4, 9, {263, 150}, {153, 175}},  {5, 10, {228, 175}, {119, 207}},
+        {6, 7, {119, 279}, {200, 350}},  {7, 8, {200, 350}, {200, 250}},
+        {8, 9, {200, 250}, {153, 175}},  {9, 10, {153, 175}, {119, 207}},
+        {10, 6, {119, 207}, {119, 279}},
+    };
+    EXPECT_EQ(draw(house_camera(), house()), calls_for(expected));
+}
+
+TEST(HouseTable, Parallel)
+{
+    ViewParams p = house_camera();
+    p.parallel = true;
+    const std::vector<Line> expected = {
+        {1, 2, {257, 250}, {370, 290}}, {2, 3, {370, 290}, {370, 190}},
+        {3, 4, {370, 190}, {313, 110}}, {4, 5, {313, 110}, {257, 150}},
+        {5, 1, {257, 150}, {257, 250}}, {1, 6, {257, 250}, {87, 310}},
+        {2, 7, {370, 290}, {200, 350}}, {3, 8, {370, 190}, {200, 250}},
+        {4, 9, {313, 110}, {143, 170}}, {5, 10, {257, 150}, {87, 210}},
+        {6, 7, {87, 310}, {200, 350}},  {7, 8, {200, 350}, {200, 250}},
+        {8, 9, {200, 250}, {143, 170}}, {9, 10, {143, 170}, {87, 210}},
+        {10, 6, {87, 210}, {87, 310}},
+    };
+    EXPECT_EQ(draw(p, house()), calls_for(expected));
+}
+
+TEST(HouseTable, NarrowWindowClipsAtTheRightEdge)
+{
+    ViewParams p = house_camera();
+    p.u_min = -10;
+    p.u_max = 10;
+    // Edge 2-3 lies wholly outside and draws nothing.
+    const std::vector<Line> expected = {
+        {1, 2, {257, 225}, {400, 254}}, {3, 4, {400, 188}, {326, 150}},
+        {4, 5, {326, 150}, {257, 175}}, {5, 1, {257, 175}, {257, 225}},
+        {1, 6, {257, 225}, {38, 279}},  {2, 7, {400, 262}, {200, 350}},
+        {3, 8, {400, 197}, {200, 250}}, {4, 9, {326, 150}, {106, 175}},
+        {5, 10, {257, 175}, {38, 207}}, {6, 7, {38, 279}, {200, 350}},
+        {7, 8, {200, 350}, {200, 250}}, {8, 9, {200, 250}, {106, 175}},
+        {9, 10, {106, 175}, {38, 207}}, {10, 6, {38, 207}, {38, 279}},
+    };
+    EXPECT_EQ(draw(p, house()), calls_for(expected));
+}
+
+TEST(Redraw, LeavesModelAndParametersUnchanged)
+{
+    const ViewParams p = house_camera();
+    const WireModel m = house();
+    ViewParams p2 = p;
+    WireModel m2 = m;
+    for (int i = 0; i < 3; ++i) draw(p2, m2);
+    EXPECT_EQ(p2, p);
+    EXPECT_EQ(m2, m);
+}
+
+TEST(Redraw, RowsFollowTheClientHeightNotTheViewport)
+{
+    const auto at400 = draw(house_camera(), house(), 400);
+    const auto at430 = draw(house_camera(), house(), 430);
+    ASSERT_EQ(at400.size(), at430.size());
+    for (std::size_t i = 0; i < at400.size(); ++i) {
+        EXPECT_EQ(at430[i].at.x, at400[i].at.x);
+        EXPECT_EQ(at430[i].at.y, at400[i].at.y + 30);
+    }
+}
+
+// A model whose vertices already lie in the canonical volume when the camera
+// is the identity: parallel projection with the window -1..1, F 0, B -1 and
+// the view plane at z = 0.
+ViewParams identity_camera()
+{
+    ViewSetup s;
+    s.parallel = true;
+    s.vpn = {0, 0, 1};
+    s.vup = {0, 1, 0};
+    s.prp = {0, 0, 1};
+    s.u_min = -1;
+    s.u_max = 1;
+    s.v_min = -1;
+    s.v_max = 1;
+    s.f = 0;
+    s.b = -1;
+    s.xv_max = 400;
+    s.yv_max = 400;
+    ViewParams p;
+    set_view_params(p, s);
+    return p;
+}
+
+WireModel model_of(std::vector<Vec4> vertices, std::vector<Edge> edges)
+{
+    WireModel m;
+    m.vertex_count = static_cast<int>(vertices.size());
+    m.edge_count = static_cast<int>(edges.size());
+    std::copy(vertices.begin(), vertices.end(), m.vertices.begin());
+    std::copy(edges.begin(), edges.end(), m.edges.begin());
+    return m;
+}
+
+TEST(Redraw, IdentityCameraMapsTheCanonicalSquareOntoTheViewport)
+{
+    const WireModel m = model_of({{-1, 1, -0.5, 1}, {1, -1, -0.5, 1}, {0, 0, -0.5, 1}},
+                                 {{1, 2}, {3, 3}});
+    const std::vector<Call> expected = {
+        {Call::MoveTo, {0, 0}}, {Call::LineTo, {400, 400}},
+        // From equal to To: a move and a line to the same pixel.
+        {Call::MoveTo, {200, 200}}, {Call::LineTo, {200, 200}},
+    };
+    EXPECT_EQ(draw(identity_camera(), m), expected);
+}
+
+TEST(Redraw, EdgesOutsideTheVolumeOrTheModelDrawNothing)
+{
+    WireModel m = model_of({{-1, 1, -0.5, 1}, {1, -1, -0.5, 1}, {5, 5, -0.5, 1}, {6, 5, -0.5, 1}},
+                           {{3, 4}, {0, 1}, {1, 5}, {1, 2}, {200, 1}});
+    const std::vector<Call> expected = {{Call::MoveTo, {0, 0}}, {Call::LineTo, {400, 400}}};
+    EXPECT_EQ(draw(identity_camera(), m), expected);
+
+    m.edge_count = 0;
+    EXPECT_TRUE(draw(identity_camera(), m).empty());
+    m.edge_count = -3;
+    EXPECT_TRUE(draw(identity_camera(), m).empty());
+}
+
+TEST(Redraw, ACountBeyondTheCapacityReadsOnlyTheCapacity)
+{
+    WireModel m = model_of({{-1, 1, -0.5, 1}, {1, -1, -0.5, 1}}, {{1, 2}});
+    m.vertex_count = 1000;
+    m.edge_count = 1000;  // edges 2 to 100 are {0, 0} and skipped
+    const std::vector<Call> expected = {{Call::MoveTo, {0, 0}}, {Call::LineTo, {400, 400}}};
+    EXPECT_EQ(draw(identity_camera(), m), expected);
+}
+
+TEST(ViewportMatrix, RowsAndCorners)
+{
+    const Matrix4 v = viewport_matrix(0, 400, 0, 400, 0, 0);
+    Matrix4 expected;
+    expected[0] = {200, 0, 0, 200};
+    expected[1] = {0, 200, 0, 200};
+    expected[2] = {0, 0, 0, 0};
+    expected[3] = {0, 0, 0, 1};
+    EXPECT_EQ(v, expected);
+
+    RecordingSurface surface(400);
+    struct Case {
+        Vec4 point;
+        Pixel pixel;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 1}, {200, 200}},
+        {{-1, 1, 0, 1}, {0, 0}},
+        {{1, -1, 0, 1}, {400, 400}},
+        {{2, -2, 0, 2}, {400, 400}},
+        // Quotients of 200.5 and 201.5 round to the even neighbour.
+        {{0.0025, 0.0025, 0, 1}, {200, 200}},
+        {{0.0075, 0.0075, 0, 1}, {202, 198}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(to_device_point(v, c.point, surface), c.pixel)
+            << c.point.x << " " << c.point.y << " " << c.point.w;
+    }
+}
+
+TEST(ToDevicePoint, QuotientGoesStraightToTheInteger)
+{
+    // X' = 200.5 + 2^-44 and W' = 1 + 2^-52: the quotient lies about 0.43 ulp
+    // above 200.5. Rounded to double first it would be 200.5 exactly and go to
+    // the even 200; straight from extended precision it goes to 201.
+    Matrix4 v = identity_matrix();
+    v[2][2] = 0;
+    const RecordingSurface surface(0);
+    EXPECT_EQ(to_device_point(v, {200.5 + 0x1p-44, 0, 0, 1 + 0x1p-52}, surface).x, 201);
+    EXPECT_EQ(to_device_point(v, {200.5, 0, 0, 1}, surface).x, 200);
+    EXPECT_EQ(to_device_point(v, {201.5, 0, 0, 1}, surface).x, 202);
+    EXPECT_EQ(to_device_point(v, {-200.5, 0, 0, 1}, surface).x, -200);
+}
+
+TEST(ToDevicePoint, Faults)
+{
+    using testing::raises;
+    const Matrix4 v = viewport_matrix(0, 400, 0, 400, 0, 0);
+    const RecordingSurface surface(400);
+    struct Case {
+        const char* name;
+        Vec4 point;
+        FaultKind kind;
+    };
+    const Case cases[] = {
+        // X' = 200 x + 200 w.
+        {"w = 0 and X' = 0", {0, 0, 0, 0}, FaultKind::InvalidOperation},
+        {"w = 0 and X' != 0", {1, 0, 0, 0}, FaultKind::DivisionByZero},
+        {"X' beyond the double range", {1e307, 0, 0, 1}, FaultKind::Overflow},
+        {"a column beyond 32 bits", {1e10, 0, 0, 1}, FaultKind::InvalidOperation},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(raises(c.kind, [&] { to_device_point(v, c.point, surface); })) << c.name;
+    }
+}
+
+TEST(Redraw, AFaultKeepsTheLinesDrawnBeforeIt)
+{
+    // The second edge ends at a vertex with w = 0 after clipping: the point
+    // (0, 0, 0, 0), the apex of the volume.
+    WireModel m = model_of({{-1, 1, -0.5, 1}, {1, -1, -0.5, 1}, {0, 0, 0, 0}}, {{1, 2}, {3, 3}, {1, 2}});
+    RecordingSurface surface(400);
+    EXPECT_TRUE(testing::raises(FaultKind::InvalidOperation,
+                                [&] { redraw(identity_camera(), m, surface); }));
+    const std::vector<Call> expected = {{Call::MoveTo, {0, 0}}, {Call::LineTo, {400, 400}}};
+    EXPECT_EQ(surface.calls(), expected);
+}
+
+}  // namespace
+}  // namespace mirador
