@@ -67,6 +67,7 @@ void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
         if (!visible) continue;
         const Pixel a = to_device_point(viewport, visible->p0, surface);
         const Pixel b = to_device_point(viewport, visible->p1, surface);
+        surface.begin_edge(i + 1);
         surface.move_to(a);
         surface.line_to(b);
     }

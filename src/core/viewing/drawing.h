@@ -24,6 +24,9 @@ struct Pixel {
 class Surface {
 public:
     virtual ~Surface() = default;
+    // Called before the move_to and line_to of each visible edge, with the
+    // edge's 1-based number; surfaces that only draw ignore it.
+    virtual void begin_edge(std::int32_t /*number*/) {}
     virtual void move_to(Pixel p) = 0;
     virtual void line_to(Pixel p) = 0;
     // Read at every conversion of a point to a pixel.

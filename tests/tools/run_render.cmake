@@ -1,0 +1,32 @@
+# Runs the renderer once and checks what it did:
+#   cmake -DRENDER=<program> -DARGS=<|-separated arguments> [-DEXPECT_STDOUT=<file>]
+#         [-DEXPECT_STDERR=<file>] [-DEXPECT_LAST_STDERR=<text>]
+#         [-DEXPECT_EXIT=<code>] -P run_render.cmake
+string(REPLACE "|" ";" ARGS "${ARGS}")
+if(NOT DEFINED EXPECT_EXIT)
+  set(EXPECT_EXIT 0)
+endif()
+execute_process(COMMAND ${RENDER} ${ARGS}
+  RESULT_VARIABLE exit_code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT exit_code STREQUAL EXPECT_EXIT)
+  message(FATAL_ERROR "exit code ${exit_code}, expected ${EXPECT_EXIT}\nstdout:\n${out}\nstderr:\n${err}")
+endif()
+if(DEFINED EXPECT_STDOUT)
+  file(READ ${EXPECT_STDOUT} expected)
+  if(NOT out STREQUAL expected)
+    message(FATAL_ERROR "stdout differs from ${EXPECT_STDOUT}:\n${out}")
+  endif()
+endif()
+if(DEFINED EXPECT_STDERR)
+  file(READ ${EXPECT_STDERR} expected)
+  if(NOT err STREQUAL expected)
+    message(FATAL_ERROR "stderr differs from ${EXPECT_STDERR}:\n${err}")
+  endif()
+endif()
+if(DEFINED EXPECT_LAST_STDERR)
+  string(REGEX REPLACE "\n$" "" trimmed "${err}")
+  string(REGEX REPLACE ".*\n" "" last "${trimmed}")
+  if(NOT last STREQUAL EXPECT_LAST_STDERR)
+    message(FATAL_ERROR "last line of stderr is '${last}', expected '${EXPECT_LAST_STDERR}'\n${err}")
+  endif()
+endif()

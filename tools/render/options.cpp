@@ -1,0 +1,148 @@
+#include "options.h"
+
+#include <charconv>
+
+#include "view_settings/text_to_number.h"
+
+namespace mirador::render {
+
+const char* const kUsage = "Usage: mirador3d-render [OPTION]...\n";
+
+const char* const kHelp =
+    "Usage: mirador3d-render [OPTION]...\n"
+    "Draw a wireframe model through the synthetic camera, as the Mirador 3D viewer draws it.\n"
+    "\n"
+    "Camera (numbers use \".\" as the decimal separator; defaults in brackets):\n"
+    "  --vrp X Y Z              view reference point [16 0 54]\n"
+    "  --vpn X Y Z              view-plane normal [1 0 1]\n"
+    "  --vup X Y Z              view-up vector [0 1 0]\n"
+    "  --prp X Y Z              projection reference point, in view coordinates [0 25 28.28]\n"
+    "  --window UMIN UMAX VMIN VMAX\n"
+    "                           window on the view plane [-20 20 -5 35]\n"
+    "  --front F                front clipping plane [1]\n"
+    "  --back B                 back clipping plane [-29]\n"
+    "  --parallel               parallel projection instead of perspective\n"
+    "\n"
+    "Model:\n"
+    "  --scene FILE             draw the model of a scene file instead of the built-in house\n"
+    "  --fit                    fit the camera to the scene file's model (needs --scene) and\n"
+    "                           write the fitted parameters to standard error\n"
+    "\n"
+    "Output:\n"
+    "  --size WxH               picture size in pixels, each side 1 to 16384 [400x400]\n"
+    "  --format lines|svg|png   one line \"N X0 Y0 X1 Y1\" per drawn edge, an SVG picture,\n"
+    "                           or a PNG picture [lines]\n"
+    "  --output FILE            write to FILE instead of standard output (needed for png)\n"
+    "  --help                   show this help and exit\n"
+    "  --version                show the version and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 if the model could not be read or drawn, 2 on a usage error.\n";
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+
+// The camera as the control panel's start-up texts give it, read with ".".
+ViewSetup default_camera()
+{
+    ViewSetup s = startup_view_setup({});
+    s.prp.z = text_to_number("28.28", ".");
+    return s;
+}
+
+int parse_side(std::string_view text)
+{
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || text.empty() || text[0] == '+' ||
+        value < 1 || value > kMaxSide) {
+        return 0;
+    }
+    return value;
+}
+
+}  // namespace
+
+Options parse_options(const std::vector<std::string_view>& args)
+{
+    Options o;
+    o.camera = default_camera();
+    std::size_t i = 0;
+
+    const auto values = [&](std::string_view option, std::size_t count) {
+        if (args.size() - i < count) {
+            throw UsageError("option '" + std::string(option) + "' needs " +
+                             std::to_string(count) + (count == 1 ? " value" : " values"));
+        }
+        std::vector<std::string_view> v(args.begin() + i, args.begin() + i + count);
+        i += count;
+        return v;
+    };
+    const auto numbers = [&](std::string_view option, std::initializer_list<double*> targets) {
+        const auto texts = values(option, targets.size());
+        std::size_t k = 0;
+        for (double* target : targets) *target = text_to_number(texts[k++], ".");
+    };
+
+    while (i < args.size()) {
+        const std::string_view arg = args[i++];
+        ViewSetup& c = o.camera;
+        if (arg == "--help") {
+            o.action = Options::Action::Help;
+            return o;
+        } else if (arg == "--version") {
+            o.action = Options::Action::Version;
+            return o;
+        } else if (arg == "--vrp") {
+            numbers(arg, {&c.vrp.x, &c.vrp.y, &c.vrp.z});
+        } else if (arg == "--vpn") {
+            numbers(arg, {&c.vpn.x, &c.vpn.y, &c.vpn.z});
+        } else if (arg == "--vup") {
+            numbers(arg, {&c.vup.x, &c.vup.y, &c.vup.z});
+        } else if (arg == "--prp") {
+            numbers(arg, {&c.prp.x, &c.prp.y, &c.prp.z});
+        } else if (arg == "--window") {
+            numbers(arg, {&c.u_min, &c.u_max, &c.v_min, &c.v_max});
+        } else if (arg == "--front") {
+            numbers(arg, {&c.f});
+        } else if (arg == "--back") {
+            numbers(arg, {&c.b});
+        } else if (arg == "--parallel") {
+            c.parallel = true;
+        } else if (arg == "--scene") {
+            o.scene = std::string(values(arg, 1)[0]);
+        } else if (arg == "--fit") {
+            o.fit = true;
+        } else if (arg == "--size") {
+            const std::string_view size = values(arg, 1)[0];
+            const std::size_t x = size.find('x');
+            o.width = x == std::string_view::npos ? 0 : parse_side(size.substr(0, x));
+            o.height = x == std::string_view::npos ? 0 : parse_side(size.substr(x + 1));
+            if (o.width == 0 || o.height == 0) {
+                throw UsageError("invalid size '" + std::string(size) +
+                                 "': give WxH with each side from 1 to 16384");
+            }
+        } else if (arg == "--format") {
+            const std::string_view format = values(arg, 1)[0];
+            if (format == "lines") {
+                o.format = Format::Lines;
+            } else if (format == "svg") {
+                o.format = Format::Svg;
+            } else if (format == "png") {
+                o.format = Format::Png;
+            } else {
+                throw UsageError("invalid format '" + std::string(format) +
+                                 "': give lines, svg or png");
+            }
+        } else if (arg == "--output") {
+            o.output = std::string(values(arg, 1)[0]);
+        } else {
+            throw UsageError("unknown argument '" + std::string(arg) + "'");
+        }
+    }
+    if (o.fit && !o.scene) throw UsageError("--fit needs --scene");
+    if (o.format == Format::Png && !o.output) throw UsageError("the png format needs --output");
+    return o;
+}
+
+}  // namespace mirador::render

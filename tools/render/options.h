@@ -1,0 +1,42 @@
+// The renderer's command line.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "view_settings/view_params.h"
+
+namespace mirador::render {
+
+enum class Format { Lines, Svg, Png };
+
+struct Options {
+    enum class Action { Render, Help, Version } action = Action::Render;
+    ViewSetup camera;  // the viewport is left zero: it comes from the size
+    std::optional<std::string> scene;
+    bool fit = false;
+    int width = 400;
+    int height = 400;
+    Format format = Format::Lines;
+    std::optional<std::string> output;
+};
+
+// A command line that cannot be understood; the message says why.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the arguments after the program name. Numbers are read as the control
+// panel reads its fields, with "." as the separator; a bad number raises that
+// reader's failure (ConversionError or an overflow), anything else a
+// UsageError.
+Options parse_options(const std::vector<std::string_view>& args);
+
+extern const char* const kUsage;
+extern const char* const kHelp;
+
+}  // namespace mirador::render
