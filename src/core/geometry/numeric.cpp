@@ -26,13 +26,15 @@ Extended square_root(Extended a)
 
 std::int32_t round_to_int32(Extended value)
 {
-    // nearbyint rounds in the current mode, which the program never changes
-    // from round to nearest, ties to even.
-    const Extended rounded = std::nearbyint(value);
-    if (!(rounded >= -2147483648.0L && rounded <= 2147483647.0L)) {
+    // Exactly the values that round (to nearest, ties to even) into the 32-bit
+    // range: -2^31 - 0.5 goes to the even -2^31, while 2^31 - 0.5 goes to 2^31.
+    if (!(value >= -2147483648.5L && value < 2147483647.5L)) {
         raise_fault(FaultKind::InvalidOperation);
     }
-    return static_cast<std::int32_t>(rounded);
+    // llrint rounds in the current mode, which the program never changes from
+    // round to nearest, ties to even; unlike nearbyint it needs no save and
+    // restore of the floating-point environment.
+    return static_cast<std::int32_t>(std::llrint(value));
 }
 
 }  // namespace mirador
