@@ -1,0 +1,41 @@
+// The viewer's start-up: one state, the control panel first (its creation
+// sets up the house and the start-up camera), the scene window second (it
+// shows itself), then the panel is shown and its first repaint draws.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "viewer_state.h"
+
+namespace mirador::ui {
+
+class ControlPanel;
+class SceneWindow;
+class UserDialogs;
+
+// The decimal separator of the user's locale, "." where it sets none.
+QString locale_decimal_separator();
+
+class Viewer {
+public:
+    Viewer(UserDialogs& dialogs, const QString& decimal_separator);
+    ~Viewer();
+    Viewer(const Viewer&) = delete;
+    Viewer& operator=(const Viewer&) = delete;
+
+    // Shows the control panel; its first repaint makes the first drawing.
+    void show();
+
+    ViewerState& state() { return state_; }
+    ControlPanel& panel() { return *panel_; }
+    SceneWindow& scene() { return *scene_; }
+
+private:
+    ViewerState state_;
+    std::unique_ptr<ControlPanel> panel_;
+    std::unique_ptr<SceneWindow> scene_;
+};
+
+}  // namespace mirador::ui

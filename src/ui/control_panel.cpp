@@ -1,0 +1,340 @@
+#include "control_panel.h"
+
+#include <algorithm>
+#include <exception>
+#include <string_view>
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWindow>
+
+#include "canvas_surface.h"
+#include "model/scene_reader.h"
+#include "scene_window.h"
+#include "user_dialogs.h"
+#include "viewing/drawing.h"
+
+namespace mirador::ui {
+
+namespace {
+
+struct LabelSpec {
+    const char* name;
+    int left, top, width, height;
+    const char* caption;
+};
+
+constexpr LabelSpec kLabels[] = {
+    {"Label1", 88, 24, 81, 13, "X          Y          Z"},
+    {"Label2", 40, 40, 22, 13, "VRP"},
+    {"Label3", 40, 64, 22, 13, "VPN"},
+    {"Label4", 40, 88, 22, 13, "VUP"},
+    {"Label5", 40, 112, 22, 13, "PRP"},
+    {"Label6", 56, 140, 6, 13, "F"},
+    {"Label7", 136, 140, 7, 13, "B"},
+    {"Label8", 48, 168, 130, 13, "(u-min, u-max, v-min, v-max)"},
+};
+
+struct FieldSpec {
+    int left, top;
+    const char* initial_text;
+};
+
+// Edit1 to Edit18, in edit-number order.
+constexpr FieldSpec kFields[kFieldCount] = {
+    {72, 40, "16"},  {112, 40, "0"},   {152, 40, "54"},    // VRP
+    {72, 64, "1"},   {112, 64, "0"},   {152, 64, "1"},     // VPN
+    {72, 88, "0"},   {112, 88, "1"},   {152, 88, "0"},     // VUP
+    {72, 112, "0"},  {112, 112, "25"}, {152, 112, "28.28"}, // PRP
+    {72, 136, "1"},  {152, 136, "-29"},                    // F, B
+    {40, 184, "-20"}, {120, 184, "-5"}, {80, 184, "20"}, {160, 184, "35"},  // u-min, v-min, u-max, v-max
+};
+constexpr int kFieldWidth = 33;
+constexpr int kFieldHeight = 21;
+
+// The error box shows the message with a full stop unless it already ends
+// in a character at or below "." (such as the stop itself).
+QString box_text(const QString& message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.') {
+        return message + u'.';
+    }
+    return message;
+}
+
+}  // namespace
+
+ControlPanel::ControlPanel(ViewerState& state, UserDialogs& dialogs,
+                           const QString& decimal_separator, QWidget* parent)
+    : QMainWindow(parent),
+      state_(state),
+      dialogs_(dialogs),
+      decimal_separator_(decimal_separator.toStdString())
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Mirador 3D"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    setFont(font);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+
+    build_controls();
+    move(kLeft, kTop);
+    resize(kOuterWidth, kOuterHeight);
+
+    // Repaints that the platform asks for arrive as expose events of the
+    // window; internal repaints of single controls (a blinking cursor) do not.
+    create();
+    windowHandle()->installEventFilter(this);
+
+    initialize_viewer_state(state_);
+}
+
+ControlPanel::~ControlPanel() = default;
+
+void ControlPanel::build_controls()
+{
+    QMenuBar* menu_bar = menuBar();
+    menu_bar->setObjectName(QStringLiteral("MainMenu1"));
+    menu_bar->setNativeMenuBar(false);
+    QMenu* archivo = menu_bar->addMenu(QStringLiteral("&Archivo"));
+    archivo->setObjectName(QStringLiteral("Archivo1"));
+    archivo->menuAction()->setObjectName(QStringLiteral("Archivo1"));
+    QAction* abrir = archivo->addAction(QStringLiteral("&Abrir..."));
+    abrir->setObjectName(QStringLiteral("Abrir1"));
+    QAction* separator = archivo->addSeparator();
+    separator->setObjectName(QStringLiteral("N1"));
+    QAction* salir = archivo->addAction(QStringLiteral("&Salir"));
+    salir->setObjectName(QStringLiteral("Salir1"));
+    connect(abrir, &QAction::triggered, this, &ControlPanel::open_command);
+    connect(salir, &QAction::triggered, this, &ControlPanel::exit_command);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(client);
+
+    for (const LabelSpec& spec : kLabels) {
+        auto* label = new QLabel(QString::fromUtf8(spec.caption), client);
+        label->setObjectName(QString::fromLatin1(spec.name));
+        // Labels size themselves to their text, never smaller than laid out.
+        const QSize text = label->sizeHint();
+        label->setGeometry(spec.left, spec.top, std::max(spec.width, text.width()),
+                           std::max(spec.height, text.height()));
+    }
+
+    for (int i = 0; i < kFieldCount; ++i) {
+        auto* edit = new QLineEdit(QString::fromUtf8(kFields[i].initial_text), client);
+        edit->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
+        edit->setGeometry(kFields[i].left, kFields[i].top, kFieldWidth, kFieldHeight);
+        connect(edit, &QLineEdit::textChanged, this,
+                [this] { fields_changed_since_report_ = true; });
+        fields_[static_cast<std::size_t>(i)] = edit;
+    }
+
+    redraw_button_ = new QPushButton(QStringLiteral("Redibujar"), client);
+    redraw_button_->setObjectName(QStringLiteral("Button1"));
+    redraw_button_->setGeometry(72, 296, 75, 25);
+    redraw_button_->setAutoDefault(false);
+    connect(redraw_button_, &QPushButton::clicked, this, &ControlPanel::redraw_command);
+
+    auto* group = new QGroupBox(QStringLiteral("Tipo de proyección"), client);
+    group->setObjectName(QStringLiteral("RadioGroup1"));
+    group->setGeometry(56, 216, 121, 65);
+    perspective_ = new QRadioButton(QStringLiteral("Perspectiva"), group);
+    perspective_->setObjectName(QStringLiteral("RadioGroup1Item0"));
+    perspective_->setGeometry(8, 18, 105, 17);
+    auto* parallel = new QRadioButton(QStringLiteral("Paralela"), group);
+    parallel->setObjectName(QStringLiteral("RadioGroup1Item1"));
+    parallel->setGeometry(8, 40, 105, 17);
+    projection_ = new QButtonGroup(this);
+    projection_->addButton(perspective_, 0);
+    projection_->addButton(parallel, 1);
+    perspective_->setChecked(true);
+    connect(projection_, &QButtonGroup::idToggled, this, &ControlPanel::projection_toggled);
+
+    exit_button_ = new QPushButton(QStringLiteral("Salir"), client);
+    exit_button_->setObjectName(QStringLiteral("Button2"));
+    exit_button_->setGeometry(72, 336, 75, 25);
+    exit_button_->setAutoDefault(false);
+    connect(exit_button_, &QPushButton::clicked, this, &ControlPanel::exit_command);
+
+    // Tab order: Button1, the projection choice, Edit1 to Edit18, Button2.
+    QWidget* previous = redraw_button_;
+    const auto chain = [&previous](QWidget* next) {
+        setTabOrder(previous, next);
+        previous = next;
+    };
+    chain(perspective_);
+    chain(parallel);
+    for (QLineEdit* edit : fields_) {
+        chain(edit);
+    }
+    chain(exit_button_);
+    redraw_button_->setFocus();
+}
+
+void ControlPanel::attach_scene_window(SceneWindow& scene)
+{
+    scene_ = &scene;
+}
+
+QLineEdit* ControlPanel::field(int number) const
+{
+    if (number < 1 || number > kFieldCount) {
+        return nullptr;
+    }
+    return fields_[static_cast<std::size_t>(number - 1)];
+}
+
+void ControlPanel::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!outer_size_fitted_) {
+        // The outer size includes the frame, which is known once shown.
+        outer_size_fitted_ = true;
+        const QSize frame = frameGeometry().size() - size();
+        resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+    }
+}
+
+bool ControlPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        // An expose that hides the window (isExposed false) paints nothing.
+        if (windowHandle()->isExposed()) {
+            schedule_redraw();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void ControlPanel::schedule_redraw()
+{
+    // The redraw runs right after the repaint, never inside it, so that no
+    // box opens inside a paint; repaints before it runs make one redraw.
+    if (redraw_scheduled_) {
+        return;
+    }
+    redraw_scheduled_ = true;
+    QMetaObject::invokeMethod(this, &ControlPanel::run_scheduled_redraw, Qt::QueuedConnection);
+}
+
+void ControlPanel::run_scheduled_redraw()
+{
+    redraw_scheduled_ = false;
+    run_redraw(Origin::Repaint);
+}
+
+void ControlPanel::redraw_command()
+{
+    run_redraw(Origin::Command);
+}
+
+void ControlPanel::projection_toggled(int id, bool checked)
+{
+    if (!checked) {
+        return;
+    }
+    state_.params.parallel = id != 0;
+    run_redraw(Origin::Command);
+}
+
+void ControlPanel::run_redraw(Origin origin)
+{
+    if (scene_ == nullptr) {
+        return;
+    }
+    try {
+        scene_->show_in_front();
+        state_.viewport.x_min = 0;
+        state_.viewport.x_max = scene_->client_width();
+        state_.viewport.y_min = 0;
+        state_.viewport.y_max = scene_->client_height();
+
+        std::array<std::string, kFieldCount> texts;
+        std::array<std::string_view, kFieldCount> views;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            texts[i] = fields_[i]->text().toStdString();
+            views[i] = texts[i];
+        }
+        read_fields(state_.params, views, decimal_separator_);
+
+        state_.params.xv_min = state_.viewport.x_min;
+        state_.params.yv_min = state_.viewport.y_min;
+        state_.params.xv_max = state_.viewport.x_max;
+        state_.params.yv_max = state_.viewport.y_max;
+        scene_->erase();
+        draw_scene();
+        last_report_.reset();
+    } catch (const std::exception& failure) {
+        report(QString::fromStdString(failure.what()), origin);
+    }
+    emit redraw_command_finished();
+}
+
+void ControlPanel::open_command()
+{
+    if (scene_ == nullptr) {
+        return;
+    }
+    const std::optional<QString> name = dialogs_.choose_file_to_open(this);
+    if (!name) {
+        return;
+    }
+    try {
+        load_scene_file(QFile::encodeName(*name).toStdString(), state_.model);
+        state_.box = compute_bounding_box(state_.model);
+        const ViewFit fit = fit_view_to_model(state_.box, state_.viewport, decimal_separator_);
+        set_view_params(state_.params, fit.setup);
+        for (std::size_t i = 0; i < fit.texts.size(); ++i) {
+            field(kFieldReadOrder[i])->setText(QString::fromStdString(fit.texts[i]));
+        }
+        // The fit is a perspective view; the choice follows it without
+        // running a second redraw.
+        {
+            const QSignalBlocker quiet(projection_);
+            perspective_->setChecked(true);
+        }
+        scene_->erase();
+        draw_scene();
+        last_report_.reset();
+    } catch (const std::exception& failure) {
+        report(QString::fromStdString(failure.what()), Origin::Command);
+    }
+}
+
+void ControlPanel::exit_command()
+{
+    QCoreApplication::quit();
+}
+
+void ControlPanel::draw_scene()
+{
+    CanvasSurface surface(*scene_);
+    redraw(state_.params, state_.model, surface);
+}
+
+void ControlPanel::report(const QString& message, Origin origin)
+{
+    if (origin == Origin::Repaint && last_report_ == message && !fields_changed_since_report_) {
+        return;
+    }
+    last_report_ = message;
+    fields_changed_since_report_ = false;
+    dialogs_.show_error(this, box_text(message));
+}
+
+}  // namespace mirador::ui

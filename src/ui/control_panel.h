@@ -1,0 +1,92 @@
+// The control panel "Mirador 3D": eighteen fields for the viewing parameters,
+// the projection choice, "Redibujar", "Salir" and the "&Archivo" menu. It
+// wires the fields and commands to the core and to the scene window; all
+// arithmetic lives in the core.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include <QMainWindow>
+#include <QString>
+
+#include "viewer_state.h"
+
+class QAction;
+class QButtonGroup;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace mirador::ui {
+
+class SceneWindow;
+class UserDialogs;
+
+class ControlPanel : public QMainWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int kLeft = 107;
+    static constexpr int kTop = 118;
+    static constexpr int kOuterWidth = 235;
+    static constexpr int kOuterHeight = 438;
+
+    // Builds the window and its controls with their initial texts, then
+    // sets up `state`: the house, its box and the start-up parameters.
+    // `decimal_separator` is used to read the fields and write fitted texts.
+    ControlPanel(ViewerState& state, UserDialogs& dialogs, const QString& decimal_separator,
+                 QWidget* parent = nullptr);
+    ~ControlPanel() override;
+
+    // The scene window the commands show, erase and draw on.
+    void attach_scene_window(SceneWindow& scene);
+
+    // Field `number` (1 to 18), Edit1 to Edit18.
+    QLineEdit* field(int number) const;
+
+    // The commands, as the controls and the menu run them.
+    void redraw_command();   // "Redibujar"
+    void open_command();     // "&Abrir..."
+    void exit_command();     // "Salir", "&Salir"
+
+signals:
+    // After every redraw command, whether it drew or failed.
+    void redraw_command_finished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    enum class Origin { Command, Repaint };
+
+    void build_controls();
+    void run_redraw(Origin origin);
+    void run_scheduled_redraw();
+    void schedule_redraw();
+    void projection_toggled(int id, bool checked);
+    void draw_scene();
+    void report(const QString& message, Origin origin);
+
+    ViewerState& state_;
+    UserDialogs& dialogs_;
+    std::string decimal_separator_;
+    SceneWindow* scene_ = nullptr;
+
+    std::array<QLineEdit*, kFieldCount> fields_{};
+    QPushButton* redraw_button_ = nullptr;
+    QPushButton* exit_button_ = nullptr;
+    QButtonGroup* projection_ = nullptr;
+    QRadioButton* perspective_ = nullptr;
+
+    bool redraw_scheduled_ = false;
+    bool outer_size_fitted_ = false;
+    // The last message shown, kept so that repaints do not report it again
+    // while no field has changed.
+    std::optional<QString> last_report_;
+    bool fields_changed_since_report_ = false;
+};
+
+}  // namespace mirador::ui

@@ -1,0 +1,23 @@
+// The two modal boxes the control panel opens: the choice of a file to open
+// and the error box. Tests replace them so that no modal loop runs.
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+class QWidget;
+
+namespace mirador::ui {
+
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+    // The chosen file name, or nothing when the user cancels.
+    virtual std::optional<QString> choose_file_to_open(QWidget* parent) = 0;
+    // Shows `text` (the failure's message with its full stop) in the
+    // application's error box and returns when the user closes it.
+    virtual void show_error(QWidget* parent, const QString& text) = 0;
+};
+
+}  // namespace mirador::ui

@@ -1,0 +1,147 @@
+// The scene window and the surface on its canvas, under the offscreen
+// platform: settings, erase, hide on close, and the pixels a line covers.
+#include <climits>
+#include <vector>
+
+#include <QCloseEvent>
+#include <QPainter>
+#include <QtTest>
+
+#include "canvas_surface.h"
+#include "scene_window.h"
+
+using mirador::Pixel;
+using mirador::ui::CanvasSurface;
+using mirador::ui::SceneWindow;
+
+Q_DECLARE_METATYPE(std::vector<QPoint>)
+
+namespace {
+
+std::vector<QPoint> black_pixels(const QImage& image)
+{
+    std::vector<QPoint> found;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == qRgb(0, 0, 0)) {
+                found.emplace_back(x, y);
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+class SceneWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void settings()
+    {
+        SceneWindow window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("Escena"));
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.pos(), QPoint(367, 108));
+        QCOMPARE(window.size(), QSize(400, 400));
+        QCOMPARE(window.minimumSize(), QSize(400, 400));
+        QCOMPARE(window.maximumSize(), QSize(400, 400));
+        QCOMPARE(window.client_width(), 400);
+        QCOMPARE(window.client_height(), 400);
+        const Qt::WindowFlags flags = window.windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(window.background(), window.palette().color(QPalette::Button));
+    }
+
+    void closing_only_hides()
+    {
+        SceneWindow window;
+        QVERIFY(window.close());
+        QVERIFY(!window.isVisible());
+        QVERIFY(!window.testAttribute(Qt::WA_QuitOnClose));
+        window.show_in_front();
+        QVERIFY(window.isVisible());
+    }
+
+    void erase_fills_with_background_and_paint_shows_canvas()
+    {
+        SceneWindow window;
+        window.canvas().fill(Qt::red);
+        window.erase();
+        QImage filled(400, 400, QImage::Format_RGB32);
+        filled.fill(window.background());
+        QCOMPARE(window.canvas(), filled);
+
+        {
+            CanvasSurface surface(window);
+            surface.move_to({10, 10});
+            surface.line_to({300, 200});
+        }
+        // What the window paints is the canvas, pixel for pixel.
+        const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(painted, window.canvas());
+    }
+
+    void line_pixels_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<std::vector<QPoint>>("expected");
+        QTest::newRow("one pixel") << QPoint(5, 7) << QPoint(5, 7) << std::vector<QPoint>{{5, 7}};
+        QTest::newRow("horizontal, both ends")
+            << QPoint(2, 3) << QPoint(5, 3)
+            << std::vector<QPoint>{{2, 3}, {3, 3}, {4, 3}, {5, 3}};
+        QTest::newRow("vertical, upwards")
+            << QPoint(9, 6) << QPoint(9, 4) << std::vector<QPoint>{{9, 4}, {9, 5}, {9, 6}};
+        QTest::newRow("diagonal")
+            << QPoint(0, 0) << QPoint(2, 2) << std::vector<QPoint>{{0, 0}, {1, 1}, {2, 2}};
+        QTest::newRow("from outside on the left")
+            << QPoint(-50, 1) << QPoint(1, 1) << std::vector<QPoint>{{0, 1}, {1, 1}};
+        QTest::newRow("end on column 400 is off the canvas")
+            << QPoint(398, 399) << QPoint(400, 399) << std::vector<QPoint>{{398, 399}, {399, 399}};
+        QTest::newRow("wholly outside") << QPoint(-5, -5) << QPoint(-1, -9) << std::vector<QPoint>{};
+        QTest::newRow("extreme positions, outside")
+            << QPoint(INT_MIN, INT_MIN) << QPoint(INT_MIN, INT_MAX) << std::vector<QPoint>{};
+        std::vector<QPoint> top_row;
+        for (int x = 0; x < 400; ++x) {
+            top_row.emplace_back(x, 0);
+        }
+        QTest::newRow("extreme positions, across the top row")
+            << QPoint(INT_MIN, 0) << QPoint(INT_MAX, 0) << top_row;
+    }
+
+    void line_pixels()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(std::vector<QPoint>, expected);
+        SceneWindow window;
+        window.erase();
+        {
+            CanvasSurface surface(window);
+            surface.move_to({from.x(), from.y()});
+            surface.line_to({to.x(), to.y()});
+        }
+        QCOMPARE(black_pixels(window.canvas()), expected);
+    }
+
+    void line_to_continues_from_its_end()
+    {
+        SceneWindow window;
+        window.erase();
+        {
+            CanvasSurface surface(window);
+            QCOMPARE(surface.client_height(), 400);
+            surface.move_to({1, 1});
+            surface.line_to({3, 1});
+            surface.line_to({3, 2});
+        }
+        QCOMPARE(black_pixels(window.canvas()),
+                 (std::vector<QPoint>{{1, 1}, {2, 1}, {3, 1}, {3, 2}}));
+    }
+};
+
+QTEST_MAIN(SceneWindowTest)
+#include "scene_window_test.moc"
