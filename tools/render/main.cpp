@@ -63,6 +63,10 @@ void draw(const Options& o, const ViewerState& state)
 {
     if (o.format == Format::Png) {
         QImage image(o.width, o.height, QImage::Format_RGB32);
+        if (image.isNull()) {
+            throw Failure("Not enough memory for a picture of " + std::to_string(o.width) + "x" +
+                          std::to_string(o.height) + " pixels");
+        }
         image.fill(kBackground);
         const auto save = [&] {
             if (!image.save(QString::fromStdString(*o.output), "PNG")) {

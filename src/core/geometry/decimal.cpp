@@ -1,5 +1,6 @@
 #include "geometry/decimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <system_error>
@@ -30,9 +31,11 @@ std::from_chars_result convert(const DecimalNumber& number, T& out, std::int64_t
     }
     std::size_t last = d.find_last_not_of('0');
     std::string_view sig = d.substr(first, last - first + 1);
-    // digits = sig * 10^(trailing zeros)
-    const std::int64_t exp =
-        number.exponent + static_cast<std::int64_t>(d.size() - 1 - last);
+    // digits = sig * 10^(trailing zeros). An exponent far beyond either end
+    // is clamped first, so that the sums below cannot overflow.
+    constexpr std::int64_t kClamp = std::int64_t(1) << 40;
+    const std::int64_t written = std::clamp(number.exponent, -kClamp, kClamp);
+    const std::int64_t exp = written + static_cast<std::int64_t>(d.size() - 1 - last);
     leading = exp + static_cast<std::int64_t>(sig.size()) - 1;
     if (leading > kFarAbove || leading < kFarBelow) {
         return {nullptr, std::errc::result_out_of_range};
