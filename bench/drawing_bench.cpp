@@ -15,10 +15,10 @@ using namespace mirador;
 
 ViewParams house_camera()
 {
-    ViewSetup s = startup_view_setup({0, 400, 0, 400});
-    s.prp.z = 28.28;
     ViewParams p;
-    set_view_params(p, s);
+    set_view_params(p, startup_view_setup({}));
+    read_fields(p, kInitialFieldTexts, ".");
+    p.xv_max = p.yv_max = 400;
     return p;
 }
 

@@ -38,11 +38,11 @@ void prepare(const Options& o, ViewerState& state)
 {
     initialize_viewer_state(state);
     state.viewport = {0, o.width, 0, o.height};
-    ViewSetup camera = o.camera;
-    camera.xv_min = state.viewport.x_min;
-    camera.xv_max = state.viewport.x_max;
-    camera.yv_min = state.viewport.y_min;
-    camera.yv_max = state.viewport.y_max;
+    state.params = o.camera;
+    state.params.xv_min = state.viewport.x_min;
+    state.params.xv_max = state.viewport.x_max;
+    state.params.yv_min = state.viewport.y_min;
+    state.params.yv_max = state.viewport.y_max;
     if (o.scene) {
         load_scene_file(*o.scene, state.model);
         if (o.fit) {
@@ -51,10 +51,9 @@ void prepare(const Options& o, ViewerState& state)
             for (int i = 0; i < kFieldCount; ++i) {
                 std::cerr << kFitNames[i] << '=' << fit.texts[i] << '\n';
             }
-            camera = fit.setup;
+            set_view_params(state.params, fit.setup);
         }
     }
-    set_view_params(state.params, camera);
 }
 
 // Draws onto the output the options name. What was drawn before a fault is

@@ -42,12 +42,14 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 
-// The camera as the control panel's start-up texts give it, read with ".".
-ViewSetup default_camera()
+// The camera of the viewer's first drawing: the start-up parameters with the
+// control panel's initial texts read over them with ".".
+ViewParams default_camera()
 {
-    ViewSetup s = startup_view_setup({});
-    s.prp.z = text_to_number("28.28", ".");
-    return s;
+    ViewParams p;
+    set_view_params(p, startup_view_setup({}));
+    read_fields(p, kInitialFieldTexts, ".");
+    return p;
 }
 
 int parse_side(std::string_view text)
@@ -86,7 +88,7 @@ Options parse_options(const std::vector<std::string_view>& args)
 
     while (i < args.size()) {
         const std::string_view arg = args[i++];
-        ViewSetup& c = o.camera;
+        ViewParams& c = o.camera;
         if (arg == "--help") {
             o.action = Options::Action::Help;
             return o;

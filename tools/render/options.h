@@ -15,7 +15,7 @@ enum class Format { Lines, Svg, Png };
 
 struct Options {
     enum class Action { Render, Help, Version } action = Action::Render;
-    ViewSetup camera;  // the viewport is left zero: it comes from the size
+    ViewParams camera;  // the viewport is left zero: it comes from the size
     std::optional<std::string> scene;
     bool fit = false;
     int width = 400;

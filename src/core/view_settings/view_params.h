@@ -67,6 +67,12 @@ ViewSetup startup_view_setup(const DeviceViewport& viewport);
 inline constexpr int kFieldCount = 18;
 double& field_value(ViewParams& params, int field);
 
+// The texts the fields show when the control panel opens, Edit1 to Edit18.
+// They give the start-up camera but for PRP z, which reads 28.28.
+inline constexpr std::array<std::string_view, kFieldCount> kInitialFieldTexts = {
+    "16", "0", "54", "1", "0", "1", "0", "1", "0", "0", "25", "28.28", "1", "-29", "-20", "-5",
+    "20", "35"};
+
 // The order in which a redraw reads the fields (the window's four fields are
 // read u-min, u-max, v-min, v-max, which is not their numbering).
 inline constexpr std::array<int, kFieldCount> kFieldReadOrder = {

@@ -20,13 +20,14 @@ struct Line {
     Pixel a, b;
 };
 
-// The start-up texts of the control panel read with ".": PRP z is 28.28.
+// The camera of the first drawing: the start-up parameters with the control
+// panel's initial texts read over them (PRP z is then 28.28).
 ViewParams house_camera()
 {
-    ViewSetup s = startup_view_setup({0, 400, 0, 400});
-    s.prp.z = 28.28;
     ViewParams p;
-    set_view_params(p, s);
+    set_view_params(p, startup_view_setup({}));
+    read_fields(p, kInitialFieldTexts, ".");
+    p.xv_max = p.yv_max = 400;
     return p;
 }
 
