@@ -14,10 +14,6 @@ namespace {
 
 using Texts = std::array<std::string_view, kFieldCount>;
 
-// The control panel's initial texts, Edit1 to Edit18.
-constexpr Texts kInitialTexts = {"16", "0", "54", "1", "0", "1", "0", "1", "0",
-                                 "0",  "25", "28.28", "1", "-29", "-20", "-5", "20", "35"};
-
 TEST(StartUp, ParametersBeforeTheFirstRedraw)
 {
     ViewerState state;
@@ -63,7 +59,7 @@ TEST(ReadFields, StopsAtTheFirstRejectedFieldInReadOrder)
     // Edit16 (v-min) is read after Edit17 (u-max): a bad Edit16 leaves u-max
     // stored and v-min and v-max as they were.
     ViewParams p;
-    Texts texts = kInitialTexts;
+    Texts texts = kInitialFieldTexts;
     texts[15] = "1,5";
     texts[17] = "also bad";
     try {
@@ -82,7 +78,7 @@ TEST(ReadFields, AnOverflowKeepsThatFieldsValue)
 {
     ViewParams p;
     p.prp = {1, 2, 3};
-    Texts texts = kInitialTexts;
+    Texts texts = kInitialFieldTexts;
     texts[10] = "1e400";
     EXPECT_TRUE(testing::raises(FaultKind::Overflow, [&] { read_fields(p, texts, "."); }));
     EXPECT_EQ(p.prp, (Vec3{0, 2, 3}));
@@ -93,7 +89,7 @@ TEST(ReadFields, CommaLocaleRejectsTheInitialPrpZ)
 {
     ViewParams p;
     try {
-        read_fields(p, kInitialTexts, ",");
+        read_fields(p, kInitialFieldTexts, ",");
         FAIL() << "accepted";
     } catch (const ConversionError& e) {
         EXPECT_STREQ(e.what(), "'28.28' is not a valid floating point value");
