@@ -4,6 +4,7 @@
 #include <exception>
 #include <string_view>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QEvent>
@@ -258,7 +259,14 @@ void ControlPanel::run_redraw(Origin origin)
         return;
     }
     try {
-        scene_->show_in_front();
+        // A redraw that runs while a modal box is open (a repaint behind the
+        // file dialog or an error box) shows the scene window but does not
+        // put it over the box or take the keyboard from it.
+        if (QApplication::activeModalWidget() != nullptr) {
+            scene_->show();
+        } else {
+            scene_->show_in_front();
+        }
         state_.viewport.x_min = 0;
         state_.viewport.x_max = scene_->client_width();
         state_.viewport.y_min = 0;

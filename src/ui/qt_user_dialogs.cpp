@@ -1,5 +1,7 @@
 #include "qt_user_dialogs.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -23,7 +25,13 @@ std::optional<QString> QtUserDialogs::choose_file_to_open(QWidget* parent)
     if (!last_name_.isEmpty()) {
         dialog_->selectFile(last_name_);
     }
-    if (dialog_->exec() != QDialog::Accepted) {
+    const int result = dialog_->exec();
+    // Return pressed in the name completer's list accepts the dialog but
+    // leaves the list on the screen, over the panel; take it down.
+    for (QCompleter* completer : dialog_->findChildren<QCompleter*>()) {
+        completer->popup()->hide();
+    }
+    if (result != QDialog::Accepted) {
         return std::nullopt;
     }
     const QStringList chosen = dialog_->selectedFiles();

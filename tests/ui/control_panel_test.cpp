@@ -629,12 +629,13 @@ private slots:
         run.scene().close();
         const DeviceViewport viewport = run.state().viewport;
         const int redraws = run.redraws.count();
+        // The load replaces what the file gives and keeps entries beyond it.
+        WireModel cube = run.state().model;
 
         run.dialogs.answers.push_back(path);
         run.open();
         QVERIFY2(run.dialogs.errors.isEmpty(), qPrintable(run.dialogs.errors.join(' ')));
 
-        WireModel cube;
         load_scene_file(path.toStdString(), cube);
         QCOMPARE(run.state().model, cube);
         QCOMPARE(run.state().box, compute_bounding_box(cube));

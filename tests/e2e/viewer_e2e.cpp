@@ -1,0 +1,365 @@
+// End to end: the real viewer on its own Xvfb display, driven with xdotool as
+// a user would, checked on screenshots pixel by pixel.
+//
+//   viewer_e2e MIRADOR3D OUTPUT_DIR
+//
+// Exits 77 (skipped) when Xvfb, xdotool or import is not installed.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include "model/scene_reader.h"
+#include "viewer_state.h"
+#include "viewing/drawing.h"
+
+namespace {
+
+constexpr int kSkipped = 77;
+// Where the windows stand on a display without a window manager.
+constexpr QPoint kPanel(107, 118);
+constexpr QRect kScene(367, 108, 400, 400);
+
+using Segments = std::vector<std::pair<QPoint, QPoint>>;
+
+const Segments kHousePerspective = {
+    {{228, 225}, {306, 256}}, {{306, 256}, {306, 194}}, {{306, 194}, {263, 150}},
+    {{263, 150}, {228, 175}}, {{228, 175}, {228, 225}}, {{228, 225}, {119, 279}},
+    {{306, 256}, {200, 350}}, {{306, 194}, {200, 250}}, {{263, 150}, {153, 175}},
+    {{228, 175}, {119, 207}}, {{119, 279}, {200, 350}}, {{200, 350}, {200, 250}},
+    {{200, 250}, {153, 175}}, {{153, 175}, {119, 207}}, {{119, 207}, {119, 279}},
+};
+const Segments kHouseParallel = {
+    {{257, 250}, {370, 290}}, {{370, 290}, {370, 190}}, {{370, 190}, {313, 110}},
+    {{313, 110}, {257, 150}}, {{257, 150}, {257, 250}}, {{257, 250}, {87, 310}},
+    {{370, 290}, {200, 350}}, {{370, 190}, {200, 250}}, {{313, 110}, {143, 170}},
+    {{257, 150}, {87, 210}},  {{87, 310}, {200, 350}},  {{200, 350}, {200, 250}},
+    {{200, 250}, {143, 170}}, {{143, 170}, {87, 210}},  {{87, 210}, {87, 310}},
+};
+
+// A pyramid on a square base, with CR LF line ends.
+const char kPyramid[] =
+    "5        vertices\r\n"
+    "-2 -2 0\r\n2 -2 0\r\n2 2 0\r\n-2 2 0\r\n0 0 3\r\n"
+    "8        edges\r\n"
+    "1 2\r\n2 3\r\n3 4\r\n4 1\r\n1 5\r\n2 5\r\n3 5\r\n4 5\r\n";
+
+int failures = 0;
+
+void check(bool ok, const char* what)
+{
+    std::printf("%s: %s\n", ok ? "ok  " : "FAIL", what);
+    std::fflush(stdout);
+    if (!ok) {
+        ++failures;
+    }
+}
+
+bool wait_until(const std::function<bool()>& condition, int timeout_ms = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeout_ms) {
+            return false;
+        }
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+class XvfbSession {
+public:
+    ~XvfbSession()
+    {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            server_.waitForFinished(5000);
+        }
+    }
+
+    // Starts Xvfb on a free display number that it picks itself.
+    bool start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return false;
+        }
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QString::number(fds[1]),
+                       QStringLiteral("-screen"), QStringLiteral("0"),
+                       QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        close(fds[1]);
+        std::string number;
+        pollfd reader{fds[0], POLLIN, 0};
+        while (poll(&reader, 1, 30000) > 0) {
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') {
+                break;
+            }
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) {
+            return false;
+        }
+        name_ = QStringLiteral(":") + QString::fromStdString(number);
+        return true;
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), name_);
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        return env;
+    }
+
+    QString run(const QString& program, const QStringList& args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(program, args);
+        p.waitForFinished(30000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+
+    void xdotool(const QStringList& args) const { run(QStringLiteral("xdotool"), args); }
+    void click(QPoint at) const
+    {
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    }
+    void type(const QString& text) const { xdotool({"type", "--delay", "30", text}); }
+    void key(const QString& keys) const { xdotool({"key", keys}); }
+
+    QStringList visible_windows(const QString& name_pattern) const
+    {
+        return run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", name_pattern})
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QImage screenshot(const QString& path) const
+    {
+        run(QStringLiteral("import"), {"-window", "root", path});
+        return QImage(path).convertToFormat(QImage::Format_RGB32);
+    }
+
+private:
+    QProcess server_;
+    QString name_;
+};
+
+// Pixel by pixel, ignoring what a format keeps in the unused alpha byte.
+bool same_pixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+QImage drawn(const Segments& segments, QRgb background)
+{
+    QImage image(kScene.size(), QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    QPen pen(Qt::black);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    for (const auto& [a, b] : segments) {
+        painter.drawLine(a, b);
+    }
+    return image;
+}
+
+// What the viewer draws for a scene file just opened: the fit to its box
+// with the 400 x 400 viewport of the last redraw.
+Segments fitted_drawing(const QString& path)
+{
+    mirador::ViewerState state;
+    mirador::load_scene_file(QFile::encodeName(path).toStdString(), state.model);
+    state.box = mirador::compute_bounding_box(state.model);
+    state.viewport = {0, 400, 0, 400};
+    mirador::set_view_params(state.params,
+                             mirador::fit_view_to_model(state.box, state.viewport, ".").setup);
+    mirador::RecordingSurface recording(400);
+    mirador::redraw(state.params, state.model, recording);
+    Segments segments;
+    const auto& calls = recording.calls();
+    for (std::size_t i = 0; i + 1 < calls.size(); i += 2) {
+        segments.push_back({{calls[i].at.x, calls[i].at.y}, {calls[i + 1].at.x, calls[i + 1].at.y}});
+    }
+    return segments;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: viewer_e2e MIRADOR3D OUTPUT_DIR\n");
+        return 2;
+    }
+    const QString viewer_path = QString::fromLocal8Bit(argv[1]);
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    QDir().mkpath(out.path());
+    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            std::printf("skipped: %s is not installed\n", tool);
+            return kSkipped;
+        }
+    }
+
+    XvfbSession display;
+    if (!display.start()) {
+        std::printf("skipped: Xvfb did not start\n");
+        return kSkipped;
+    }
+
+    QProcess viewer;
+    viewer.setProcessEnvironment(display.environment());
+    viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+    viewer.start(viewer_path, {});
+    check(viewer.waitForStarted(30000), "the viewer starts");
+
+    QImage shot;
+    // Waits until the scene window shows `segments`; on a timeout the
+    // expected picture is saved beside the last screenshot.
+    const auto scene_shows = [&](const Segments& segments, const QString& file) {
+        QImage expected;
+        const bool shown = wait_until([&] {
+            shot = display.screenshot(out.filePath(file));
+            if (shot.isNull()) {
+                return false;
+            }
+            // Until the window is mapped the screen there is black.
+            const QRgb background = shot.pixel(kScene.topLeft() + QPoint(1, 1));
+            expected = drawn(segments, background);
+            return background != qRgb(0, 0, 0) && same_pixels(shot.copy(kScene), expected);
+        });
+        if (!shown) {
+            expected.save(out.filePath(QStringLiteral("expected-") + file));
+        }
+        return shown;
+    };
+
+    // 1. Start-up draws the house in perspective.
+    check(scene_shows(kHousePerspective, "1-perspective.png"), "start-up draws the house in perspective");
+    check(display.visible_windows("^Escena$").size() == 1, "one window is captioned Escena");
+    check(display.visible_windows("^Mirador 3D$").size() == 1, "one window is captioned Mirador 3D");
+    const QRgb face = shot.pixel(kScene.topLeft() + QPoint(1, 1));
+    check(shot.pixel(kPanel + QPoint(200, 400)) == face, "both windows have the button face colour");
+
+    // The client area starts below the menu bar: find Edit1's top border,
+    // the first row above a white field interior in a column clear of text.
+    int client_top = -1;
+    wait_until([&] {
+        shot = display.screenshot(out.filePath(QStringLiteral("panel.png")));
+        for (int y = kPanel.y(); !shot.isNull() && y < kPanel.y() + 120; ++y) {
+            const QPoint at(kPanel.x() + 72 + 30, y);
+            if (shot.pixel(at) != face && shot.pixel(at + QPoint(0, 2)) == qRgb(255, 255, 255)) {
+                client_top = y - 40;
+                return true;
+            }
+        }
+        return false;
+    });
+    check(client_top > kPanel.y(), "the fields stand below the menu bar");
+    shot.copy(QRect(100, 100, 675, 460)).save(out.filePath(QStringLiteral("screenshot.png")));
+    const auto client = [&](int x, int y) { return QPoint(kPanel.x() + x, client_top + y); };
+    const QPoint edit12 = client(152 + 16, 112 + 10);
+    const QPoint redibujar = client(72 + 37, 296 + 12);
+    const QPoint perspectiva = client(56 + 16, 216 + 26);
+    const QPoint paralela = client(56 + 16, 216 + 48);
+
+    // 2. "Paralela" redraws in parallel projection at once.
+    display.click(paralela);
+    check(scene_shows(kHouseParallel, "2-parallel.png"), "Paralela draws the house in parallel");
+
+    // 3. A bad field: an error box titled "Mirador 3D", nothing redrawn, and
+    //    no second box from the repaint after it closes.
+    display.click(edit12);
+    display.key(QStringLiteral("ctrl+a"));
+    display.type(QStringLiteral("abc"));
+    display.click(redibujar);
+    check(wait_until([&] { return display.visible_windows("^Mirador 3D$").size() == 2; }),
+          "Redibujar with a bad field opens an error box titled Mirador 3D");
+    shot = display.screenshot(out.filePath(QStringLiteral("3-error-box.png")));
+    check(same_pixels(shot.copy(kScene), drawn(kHouseParallel, face)), "the failed redraw erases nothing");
+    display.key(QStringLiteral("Return"));
+    check(wait_until([&] { return display.visible_windows("^Mirador 3D$").size() == 1; }),
+          "OK closes the error box");
+    QThread::msleep(1000);
+    check(display.visible_windows("^Mirador 3D$").size() == 1,
+          "the repaint after the box reports the same failure no more");
+
+    // 4. The program goes on: correct the field, choose perspective.
+    display.click(edit12);
+    display.key(QStringLiteral("ctrl+a"));
+    display.type(QStringLiteral("28.28"));
+    display.click(perspectiva);
+    check(scene_shows(kHousePerspective, "4-perspective-again.png"),
+          "after the correction Perspectiva draws the house again");
+
+    // 5. "&Abrir..." through the file dialog: the fitted scene is drawn.
+    const QString scene_path = out.filePath(QStringLiteral("pyramid.txt"));
+    {
+        QFile file(scene_path);
+        check(file.open(QIODevice::WriteOnly) && file.write(kPyramid) > 0, "the scene file is written");
+    }
+    Segments pyramid;
+    try {
+        pyramid = fitted_drawing(scene_path);
+    } catch (const std::exception& failure) {
+        std::printf("the scene file cannot be read: %s\n", failure.what());
+    }
+    check(!pyramid.empty(), "the pyramid has a drawing");
+    const int windows_before = display.visible_windows(".").size();
+    display.click(QPoint(kPanel.x() + 20, kPanel.y() + 9));  // "&Archivo"
+    QThread::msleep(300);
+    display.key(QStringLiteral("a"));                        // "&Abrir..."
+    check(wait_until([&] { return display.visible_windows(".").size() > windows_before; }),
+          "the open dialog appears");
+    QThread::msleep(300);
+    display.type(scene_path);
+    display.key(QStringLiteral("Return"));
+    check(scene_shows(pyramid, "5-opened.png"), "the opened scene is drawn fitted");
+
+    // 6. "Salir" ends the program.
+    display.click(client(72 + 37, 336 + 12));
+    check(viewer.waitForFinished(20000) && viewer.exitStatus() == QProcess::NormalExit &&
+              viewer.exitCode() == 0,
+          "Salir ends the program");
+    if (viewer.state() != QProcess::NotRunning) {
+        viewer.kill();
+        viewer.waitForFinished(5000);
+    }
+    std::printf("%d check(s) failed; screenshots in %s\n", failures, qPrintable(out.path()));
+    return failures == 0 ? 0 : 1;
+}
