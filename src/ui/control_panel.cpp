@@ -46,19 +46,15 @@ constexpr LabelSpec kLabels[] = {
     {"Label8", 48, 168, 130, 13, "(u-min, u-max, v-min, v-max)"},
 };
 
-struct FieldSpec {
-    int left, top;
-    const char* initial_text;
-};
-
-// Edit1 to Edit18, in edit-number order.
-constexpr FieldSpec kFields[kFieldCount] = {
-    {72, 40, "16"},  {112, 40, "0"},   {152, 40, "54"},    // VRP
-    {72, 64, "1"},   {112, 64, "0"},   {152, 64, "1"},     // VPN
-    {72, 88, "0"},   {112, 88, "1"},   {152, 88, "0"},     // VUP
-    {72, 112, "0"},  {112, 112, "25"}, {152, 112, "28.28"}, // PRP
-    {72, 136, "1"},  {152, 136, "-29"},                    // F, B
-    {40, 184, "-20"}, {120, 184, "-5"}, {80, 184, "20"}, {160, 184, "35"},  // u-min, v-min, u-max, v-max
+// Where Edit1 to Edit18 stand, in edit-number order; their initial texts
+// are the core's kInitialFieldTexts.
+constexpr QPoint kFields[kFieldCount] = {
+    {72, 40},  {112, 40},  {152, 40},                // VRP
+    {72, 64},  {112, 64},  {152, 64},                // VPN
+    {72, 88},  {112, 88},  {152, 88},                // VUP
+    {72, 112}, {112, 112}, {152, 112},               // PRP
+    {72, 136}, {152, 136},                           // F, B
+    {40, 184}, {120, 184}, {80, 184}, {160, 184},    // u-min, v-min, u-max, v-max
 };
 constexpr int kFieldWidth = 33;
 constexpr int kFieldHeight = 21;
@@ -137,9 +133,11 @@ void ControlPanel::build_controls()
     }
 
     for (int i = 0; i < kFieldCount; ++i) {
-        auto* edit = new QLineEdit(QString::fromUtf8(kFields[i].initial_text), client);
+        const std::string_view initial = kInitialFieldTexts[static_cast<std::size_t>(i)];
+        auto* edit = new QLineEdit(
+            QString::fromUtf8(initial.data(), static_cast<qsizetype>(initial.size())), client);
         edit->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
-        edit->setGeometry(kFields[i].left, kFields[i].top, kFieldWidth, kFieldHeight);
+        edit->setGeometry(QRect(kFields[i], QSize(kFieldWidth, kFieldHeight)));
         connect(edit, &QLineEdit::textChanged, this,
                 [this] { fields_changed_since_report_ = true; });
         fields_[static_cast<std::size_t>(i)] = edit;
