@@ -261,7 +261,7 @@ void ControlPanel::run_redraw(Origin origin)
         // file dialog or an error box) shows the scene window but does not
         // put it over the box or take the keyboard from it.
         if (QApplication::activeModalWidget() != nullptr) {
-            scene_->show();
+            scene_->show_without_activating();
         } else {
             scene_->show_in_front();
         }

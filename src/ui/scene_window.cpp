@@ -34,6 +34,14 @@ void SceneWindow::show_in_front()
     activateWindow();
 }
 
+void SceneWindow::show_without_activating()
+{
+    const bool quiet = testAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+}
+
 void SceneWindow::erase()
 {
     canvas_.fill(background());

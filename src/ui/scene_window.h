@@ -22,6 +22,9 @@ public:
 
     // Makes the window visible, puts it in front and activates it.
     void show_in_front();
+    // Makes the window visible where it is in the stack, leaving the active
+    // window and the keyboard as they are.
+    void show_without_activating();
 
     std::int32_t client_width() const { return width(); }
     std::int32_t client_height() const { return height(); }

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -594,6 +595,27 @@ private slots:
         QVERIFY(run.panel().isVisible());
         run.click_redraw();
         QVERIFY(run.scene().isVisible());
+        QCOMPARE(run.scene().canvas(), drawn(kHousePerspective));
+    }
+
+    // A redraw activates the scene window, except while a modal box is open:
+    // then a repaint's redraw leaves the box in front with the keyboard.
+    void modal_box_keeps_the_keyboard()
+    {
+        Running run;
+        run.click_redraw();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), run.scene().windowHandle());
+
+        QDialog box(&run.panel());
+        box.setModal(true);
+        box.show();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), box.windowHandle());
+        const int redraws = run.redraws.count();
+        expose(run.panel());
+        QTRY_COMPARE(run.redraws.count(), redraws + 1);
+        QVERIFY(run.scene().isVisible());
+        QTest::qWait(50);
+        QCOMPARE(QGuiApplication::focusWindow(), box.windowHandle());
         QCOMPARE(run.scene().canvas(), drawn(kHousePerspective));
     }
 
