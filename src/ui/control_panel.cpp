@@ -21,6 +21,7 @@
 
 #include "canvas_surface.h"
 #include "model/scene_reader.h"
+#include "report.h"
 #include "scene_window.h"
 #include "user_dialogs.h"
 #include "viewing/drawing.h"
@@ -58,16 +59,6 @@ constexpr QPoint kFields[kFieldCount] = {
 };
 constexpr int kFieldWidth = 33;
 constexpr int kFieldHeight = 21;
-
-// The error box shows the message with a full stop unless it already ends
-// in a character at or below "." (such as the stop itself).
-QString box_text(const QString& message)
-{
-    if (!message.isEmpty() && message.back().unicode() > u'.') {
-        return message + u'.';
-    }
-    return message;
-}
 
 }  // namespace
 
@@ -278,10 +269,7 @@ void ControlPanel::run_redraw(Origin origin)
         }
         read_fields(state_.params, views, decimal_separator_);
 
-        state_.params.xv_min = state_.viewport.x_min;
-        state_.params.yv_min = state_.viewport.y_min;
-        state_.params.xv_max = state_.viewport.x_max;
-        state_.params.yv_max = state_.viewport.y_max;
+        set_viewport_edges(state_.params, state_.viewport);
         scene_->erase();
         draw_scene();
         last_report_.reset();
@@ -340,7 +328,7 @@ void ControlPanel::report(const QString& message, Origin origin)
     }
     last_report_ = message;
     fields_changed_since_report_ = false;
-    dialogs_.show_error(this, box_text(message));
+    dialogs_.show_error(this, QString::fromStdString(report_text(message.toStdString())));
 }
 
 }  // namespace mirador::ui

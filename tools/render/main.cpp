@@ -39,10 +39,7 @@ void prepare(const Options& o, ViewerState& state)
     initialize_viewer_state(state);
     state.viewport = {0, o.width, 0, o.height};
     state.params = o.camera;
-    state.params.xv_min = state.viewport.x_min;
-    state.params.xv_max = state.viewport.x_max;
-    state.params.yv_min = state.viewport.y_min;
-    state.params.yv_max = state.viewport.y_max;
+    set_viewport_edges(state.params, state.viewport);
     if (o.scene) {
         load_scene_file(*o.scene, state.model);
         if (o.fit) {

@@ -27,6 +27,14 @@ void set_view_params(ViewParams& params, const ViewSetup& s)
     params.parallel = s.parallel;
 }
 
+void set_viewport_edges(ViewParams& params, const DeviceViewport& viewport)
+{
+    params.xv_min = viewport.x_min;
+    params.yv_min = viewport.y_min;
+    params.xv_max = viewport.x_max;
+    params.yv_max = viewport.y_max;
+}
+
 ViewSetup startup_view_setup(const DeviceViewport& viewport)
 {
     ViewSetup s;

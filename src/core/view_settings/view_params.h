@@ -56,6 +56,10 @@ struct ViewSetup {
 // Replaces every field but zv_min and zv_max; vpn and vup get w = 1.
 void set_view_params(ViewParams& params, const ViewSetup& setup);
 
+// Copies the device viewport's edges into xv_min, yv_min, xv_max and yv_max,
+// as every redraw command does once the fields are read.
+void set_viewport_edges(ViewParams& params, const DeviceViewport& viewport);
+
 // The start-up camera: VRP (16, 0, 54), VPN (1, 0, 1), VUP (0, 1, 0),
 // PRP (0, 25, 20 sqrt 2), window -20..20 x -5..35, F 1, B -29, perspective,
 // and the viewport from `viewport`.
