@@ -4,9 +4,16 @@
 // and two vertex numbers per edge, as plain text (see docs/scene-file-format.md).
 // The load is atomic: the file is read into a separate model, and the caller's
 // model is replaced only when the whole file has been read successfully.
+//
+// The file streams through one fixed buffer of kSceneReadBufferSize bytes; the
+// reader never holds the whole file and stops reading after the last record.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "geometry/numeric.h"
 #include "model/wire_model.h"
@@ -25,14 +32,48 @@ private:
     int code_;
 };
 
-inline constexpr int kInvalidNumericInput = 106;
-inline constexpr int kTooManyVertices = 200;   // "Scene file exceeds the capacity of 100 vertices"
-inline constexpr int kTooManyEdges = 201;      // "Scene file exceeds the capacity of 100 edges"
-inline constexpr int kMissingVertex = 202;     // "Scene file edge N refers to a missing vertex"
+inline constexpr int kInvalidNumericInput = 106;  // "Invalid numeric input"
+inline constexpr int kTooManyVertices = 200;      // "Scene file exceeds the capacity of 100 vertices"
+inline constexpr int kTooManyEdges = 201;         // "Scene file exceeds the capacity of 100 edges"
+inline constexpr int kMissingVertex = 202;        // "Scene file edge N refers to a missing vertex"
+
+// The size of the one buffer through which a scene file is read.
+inline constexpr std::size_t kSceneReadBufferSize = 64 * 1024;
 
 // Loads the scene file at `path` into `model`. Throws SceneFileError, or
 // FloatFault(Overflow) for a coordinate beyond the range of a double; on any
 // failure `model` is left exactly as it was.
+//
+// Opening failures carry the error number of the system:
+//   ENOENT            "File not found" ("Invalid filename" when the folder
+//                     that should hold the file does not exist)
+//   ENOTDIR           "Invalid filename"
+//   EMFILE, ENFILE    "Too many open files"
+//   EACCES, EPERM     "File access denied"
+//   any other         "I/O error N", N the number; so are failures of reading
+//                     (a folder given as the file: "I/O error 21") and closing.
+// A path holding a NUL byte names no file: EINVAL, "Invalid filename".
 void load_scene_file(const std::string& path, WireModel& model);
+
+// Loads the scene file whose bytes are `bytes`, exactly as load_scene_file
+// loads a file of these bytes, with the same failures for the contents.
+// `piece_size` (at least 1) is how many bytes at most each refill of the
+// buffer takes; small pieces make runs and line ends straddle two refills.
+void load_scene_text(std::string_view bytes, WireModel& model,
+                     std::size_t piece_size = kSceneReadBufferSize);
+
+// The value of one run of bytes as an integer of a scene file (a count or a
+// vertex number), or nothing when the run is malformed:
+//   [+|-] digits              within -2147483648..2147483647
+//   ($|x|X|0x|0X) hexdigits   within 32 bits, two's complement
+std::optional<std::int32_t> parse_scene_integer(std::string_view run);
+
+// The value of one run of bytes as a coordinate, correctly rounded to double,
+// or nothing when the run is malformed:
+//   [+|-] digits* [. digits*] [(E|e) [+|-] digits+]
+// A sign alone is malformed. A magnitude beyond the range of a double throws
+// FloatFault(Overflow); one below the smallest subnormal reads as a zero of
+// its sign.
+std::optional<double> parse_scene_real(std::string_view run);
 
 }  // namespace mirador
