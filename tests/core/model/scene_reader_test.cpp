@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -742,9 +744,20 @@ TEST(SceneFileOpen, TooManyOpenFiles)
     std::vector<int> taken;
     for (int fd; (fd = ::open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
     const WireModel before = prior_model();
-    const Outcome o = run_load(before, [&](WireModel& m) { load_scene_file(example("house.scene"), m); });
+    // The failure is looked at only once the descriptors are back: the
+    // sanitizers' own checks need descriptors of their own.
+    WireModel loaded = before;
+    std::exception_ptr failure;
+    try {
+        load_scene_file(example("house.scene"), loaded);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     for (int fd : taken) ::close(fd);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    const Outcome o = run_load(loaded, [&](WireModel&) {
+        if (failure) std::rethrow_exception(failure);
+    });
     EXPECT_EQ(o, file_error(before, EMFILE, "Too many open files"));
 }
 
