@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include "house_table.h"
 #include "model/scene_reader.h"
 #include "viewer_state.h"
 #include "viewing/drawing.h"
@@ -36,20 +37,16 @@ constexpr QRect kScene(367, 108, 400, 400);
 
 using Segments = std::vector<std::pair<QPoint, QPoint>>;
 
-const Segments kHousePerspective = {
-    {{228, 225}, {306, 256}}, {{306, 256}, {306, 194}}, {{306, 194}, {263, 150}},
-    {{263, 150}, {228, 175}}, {{228, 175}, {228, 225}}, {{228, 225}, {119, 279}},
-    {{306, 256}, {200, 350}}, {{306, 194}, {200, 250}}, {{263, 150}, {153, 175}},
-    {{228, 175}, {119, 207}}, {{119, 279}, {200, 350}}, {{200, 350}, {200, 250}},
-    {{200, 250}, {153, 175}}, {{153, 175}, {119, 207}}, {{119, 207}, {119, 279}},
-};
-const Segments kHouseParallel = {
-    {{257, 250}, {370, 290}}, {{370, 290}, {370, 190}}, {{370, 190}, {313, 110}},
-    {{313, 110}, {257, 150}}, {{257, 150}, {257, 250}}, {{257, 250}, {87, 310}},
-    {{370, 290}, {200, 350}}, {{370, 190}, {200, 250}}, {{313, 110}, {143, 170}},
-    {{257, 150}, {87, 210}},  {{87, 310}, {200, 350}},  {{200, 350}, {200, 250}},
-    {{200, 250}, {143, 170}}, {{143, 170}, {87, 210}},  {{87, 210}, {87, 310}},
-};
+// The house from the start-up texts, edge by edge.
+template <std::size_t N>
+Segments segments(const mirador::testing::HouseLine (&lines)[N])
+{
+    Segments s;
+    for (const auto& l : lines) s.push_back({QPoint(l.x0, l.y0), QPoint(l.x1, l.y1)});
+    return s;
+}
+const Segments kHousePerspective = segments(mirador::testing::kHousePerspective);
+const Segments kHouseParallel = segments(mirador::testing::kHouseParallel);
 
 // A pyramid on a square base, with CR LF line ends.
 const char kPyramid[] =

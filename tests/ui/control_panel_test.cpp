@@ -27,6 +27,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include "house_table.h"
 #include "application.h"
 #include "control_panel.h"
 #include "model/scene_reader.h"
@@ -69,20 +70,15 @@ using Segment = std::pair<QPoint, QPoint>;
 using Segments = std::vector<Segment>;
 
 // The house from the start-up texts, edge by edge.
-const Segments kHousePerspective = {
-    {{228, 225}, {306, 256}}, {{306, 256}, {306, 194}}, {{306, 194}, {263, 150}},
-    {{263, 150}, {228, 175}}, {{228, 175}, {228, 225}}, {{228, 225}, {119, 279}},
-    {{306, 256}, {200, 350}}, {{306, 194}, {200, 250}}, {{263, 150}, {153, 175}},
-    {{228, 175}, {119, 207}}, {{119, 279}, {200, 350}}, {{200, 350}, {200, 250}},
-    {{200, 250}, {153, 175}}, {{153, 175}, {119, 207}}, {{119, 207}, {119, 279}},
-};
-const Segments kHouseParallel = {
-    {{257, 250}, {370, 290}}, {{370, 290}, {370, 190}}, {{370, 190}, {313, 110}},
-    {{313, 110}, {257, 150}}, {{257, 150}, {257, 250}}, {{257, 250}, {87, 310}},
-    {{370, 290}, {200, 350}}, {{370, 190}, {200, 250}}, {{313, 110}, {143, 170}},
-    {{257, 150}, {87, 210}},  {{87, 310}, {200, 350}},  {{200, 350}, {200, 250}},
-    {{200, 250}, {143, 170}}, {{143, 170}, {87, 210}},  {{87, 210}, {87, 310}},
-};
+template <std::size_t N>
+Segments segments(const mirador::testing::HouseLine (&lines)[N])
+{
+    Segments s;
+    for (const auto& l : lines) s.push_back({QPoint(l.x0, l.y0), QPoint(l.x1, l.y1)});
+    return s;
+}
+const Segments kHousePerspective = segments(mirador::testing::kHousePerspective);
+const Segments kHouseParallel = segments(mirador::testing::kHouseParallel);
 
 QColor background()
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fault_expect.h"
+#include "house_table.h"
 #include "geometry/numeric.h"
 #include "viewer_state.h"
 
@@ -14,11 +15,6 @@ namespace mirador {
 namespace {
 
 using Call = RecordingSurface::Call;
-
-struct Line {
-    int from, to;
-    Pixel a, b;
-};
 
 // The camera of the first drawing: the start-up parameters with the control
 // panel's initial texts read over them (PRP z is then 28.28).
@@ -38,12 +34,13 @@ WireModel house()
     return m;
 }
 
-std::vector<Call> calls_for(const std::vector<Line>& lines)
+template <std::size_t N>
+std::vector<Call> calls_for(const testing::HouseLine (&lines)[N])
 {
     std::vector<Call> calls;
-    for (const Line& l : lines) {
-        calls.push_back({Call::MoveTo, l.a});
-        calls.push_back({Call::LineTo, l.b});
+    for (const testing::HouseLine& l : lines) {
+        calls.push_back({Call::MoveTo, {l.x0, l.y0}});
+        calls.push_back({Call::LineTo, {l.x1, l.y1}});
     }
     return calls;
 }
@@ -57,34 +54,14 @@ std::vector<Call> draw(const ViewParams& params, const WireModel& model, int cli
 
 TEST(HouseTable, Perspective)
 {
-    const std::vector<Line> expected = {
-        {1, 2, {228, 225}, {306, 256}},  {2, 3, {306, 256}, {306, 194}},
-        {3, 4, {306, 194}, {263, 150}},  {4, 5, {263, 150}, {228, 175}},
-        {5, 1, {228, 175}, {228, 225}},  {1, 6, {228, 225}, {119, 279}},
-        {2, 7, {306, 256}, {200, 350}},  {3, 8, {306, 194}, {200, 250}},
-        {4, 9, {263, 150}, {153, 175}},  {5, 10, {228, 175}, {119, 207}},
-        {6, 7, {119, 279}, {200, 350}},  {7, 8, {200, 350}, {200, 250}},
-        {8, 9, {200, 250}, {153, 175}},  {9, 10, {153, 175}, {119, 207}},
-        {10, 6, {119, 207}, {119, 279}},
-    };
-    EXPECT_EQ(draw(house_camera(), house()), calls_for(expected));
+    EXPECT_EQ(draw(house_camera(), house()), calls_for(testing::kHousePerspective));
 }
 
 TEST(HouseTable, Parallel)
 {
     ViewParams p = house_camera();
     p.parallel = true;
-    const std::vector<Line> expected = {
-        {1, 2, {257, 250}, {370, 290}}, {2, 3, {370, 290}, {370, 190}},
-        {3, 4, {370, 190}, {313, 110}}, {4, 5, {313, 110}, {257, 150}},
-        {5, 1, {257, 150}, {257, 250}}, {1, 6, {257, 250}, {87, 310}},
-        {2, 7, {370, 290}, {200, 350}}, {3, 8, {370, 190}, {200, 250}},
-        {4, 9, {313, 110}, {143, 170}}, {5, 10, {257, 150}, {87, 210}},
-        {6, 7, {87, 310}, {200, 350}},  {7, 8, {200, 350}, {200, 250}},
-        {8, 9, {200, 250}, {143, 170}}, {9, 10, {143, 170}, {87, 210}},
-        {10, 6, {87, 210}, {87, 310}},
-    };
-    EXPECT_EQ(draw(p, house()), calls_for(expected));
+    EXPECT_EQ(draw(p, house()), calls_for(testing::kHouseParallel));
 }
 
 TEST(HouseTable, NarrowWindowClipsAtTheRightEdge)
@@ -92,17 +69,7 @@ TEST(HouseTable, NarrowWindowClipsAtTheRightEdge)
     ViewParams p = house_camera();
     p.u_min = -10;
     p.u_max = 10;
-    // Edge 2-3 lies wholly outside and draws nothing.
-    const std::vector<Line> expected = {
-        {1, 2, {257, 225}, {400, 254}}, {3, 4, {400, 188}, {326, 150}},
-        {4, 5, {326, 150}, {257, 175}}, {5, 1, {257, 175}, {257, 225}},
-        {1, 6, {257, 225}, {38, 279}},  {2, 7, {400, 262}, {200, 350}},
-        {3, 8, {400, 197}, {200, 250}}, {4, 9, {326, 150}, {106, 175}},
-        {5, 10, {257, 175}, {38, 207}}, {6, 7, {38, 279}, {200, 350}},
-        {7, 8, {200, 350}, {200, 250}}, {8, 9, {200, 250}, {106, 175}},
-        {9, 10, {106, 175}, {38, 207}}, {10, 6, {38, 207}, {38, 279}},
-    };
-    EXPECT_EQ(draw(p, house()), calls_for(expected));
+    EXPECT_EQ(draw(p, house()), calls_for(testing::kHouseNarrowWindow));
 }
 
 TEST(Redraw, LeavesModelAndParametersUnchanged)
