@@ -129,6 +129,9 @@ void ControlPanel::build_controls()
             QString::fromUtf8(initial.data(), static_cast<qsizetype>(initial.size())), client);
         edit->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
         edit->setGeometry(QRect(kFields[i], QSize(kFieldWidth, kFieldHeight)));
+        // The fields are narrow: give the text the style's inner margins, so
+        // that five characters such as 28.28 show whole.
+        edit->setTextMargins(-1, 0, -2, 0);
         connect(edit, &QLineEdit::textChanged, this,
                 [this] { fields_changed_since_report_ = true; });
         fields_[static_cast<std::size_t>(i)] = edit;
