@@ -1,4 +1,4 @@
-// The renderer's surfaces: the pixels a line covers, and the text outputs.
+// The renderer's text outputs: lines and SVG.
 #include "outputs.h"
 
 #include <gtest/gtest.h>
@@ -9,52 +9,6 @@
 
 namespace mirador::render {
 namespace {
-
-QImage blank(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(kBackground);
-    return image;
-}
-
-int black_pixels(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == 0xff000000;
-    return n;
-}
-
-TEST(ImageSurface, LinesCoverBothEndPixels)
-{
-    QImage image = blank(10, 10);
-    {
-        ImageSurface s(image);
-        s.move_to({1, 1});
-        s.line_to({4, 1});   // 4 pixels
-        s.move_to({7, 7});
-        s.line_to({7, 7});   // one pixel
-        s.line_to({7, 9});   // continues from the current position: 2 more
-    }
-    EXPECT_EQ(image.pixel(1, 1), 0xff000000);
-    EXPECT_EQ(image.pixel(4, 1), 0xff000000);
-    EXPECT_EQ(image.pixel(5, 1), kBackground);
-    EXPECT_EQ(image.pixel(7, 9), 0xff000000);
-    EXPECT_EQ(black_pixels(image), 4 + 1 + 2);
-}
-
-TEST(ImageSurface, PositionsOutsideTheImageAreAccepted)
-{
-    QImage image = blank(10, 10);
-    {
-        ImageSurface s(image);
-        s.move_to({-1000000, 5});
-        s.line_to({1000000, 5});
-        s.move_to({20, 20});
-        s.line_to({30, 30});
-    }
-    EXPECT_EQ(black_pixels(image), 10);
-}
 
 TEST(LinesSurface, NumbersEachDrawnEdge)
 {

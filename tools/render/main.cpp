@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "image_surface.h"
 #include "model/scene_reader.h"
 #include "options.h"
 #include "outputs.h"

@@ -1,6 +1,5 @@
 #include "outputs.h"
 
-#include <QPen>
 #include <string>
 
 namespace mirador::render {
@@ -48,21 +47,5 @@ void SvgSurface::line_to(Pixel p)
 }
 
 void SvgSurface::finish() { out_ << "</g>\n</svg>\n"; }
-
-ImageSurface::ImageSurface(QImage& image) : painter_(&image), height_(image.height())
-{
-    painter_.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(Qt::black);
-    pen.setWidth(1);
-    pen.setStyle(Qt::SolidLine);
-    pen.setCapStyle(Qt::SquareCap);
-    painter_.setPen(pen);
-}
-
-void ImageSurface::line_to(Pixel p)
-{
-    painter_.drawLine(QPoint(from_.x, from_.y), QPoint(p.x, p.y));
-    from_ = p;
-}
 
 }  // namespace mirador::render

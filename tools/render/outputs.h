@@ -2,8 +2,7 @@
 // drawn on, so that a drawing that ends in a fault keeps what came before.
 #pragma once
 
-#include <QImage>
-#include <QPainter>
+#include <QColor>
 #include <ostream>
 
 #include "viewing/drawing.h"
@@ -45,19 +44,5 @@ private:
     Pixel from_;
 };
 
-// Draws on an image as the scene window does: aliased, solid, 1-pixel black
-// lines that include both end pixels.
-class ImageSurface : public Surface {
-public:
-    explicit ImageSurface(QImage& image);
-    void move_to(Pixel p) override { from_ = p; }
-    void line_to(Pixel p) override;
-    std::int32_t client_height() const override { return height_; }
-
-private:
-    QPainter painter_;
-    std::int32_t height_;
-    Pixel from_;
-};
 
 }  // namespace mirador::render
