@@ -13,14 +13,7 @@ namespace {
 
 using namespace mirador;
 
-ViewParams house_camera()
-{
-    ViewParams p;
-    set_view_params(p, startup_view_setup({}));
-    read_fields(p, kInitialFieldTexts, ".");
-    p.xv_max = p.yv_max = 400;
-    return p;
-}
+ViewParams house_camera() { return initial_field_params({0, 400, 0, 400}); }
 
 // 100 vertices on a helix around the house's volume, joined in a ring.
 WireModel ring_model()

@@ -23,7 +23,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include "house_table.h"
+#include "house_segments.h"
 #include "model/scene_reader.h"
 #include "viewer_state.h"
 #include "viewing/drawing.h"
@@ -35,18 +35,10 @@ constexpr int kSkipped = 77;
 constexpr QPoint kPanel(107, 118);
 constexpr QRect kScene(367, 108, 400, 400);
 
-using Segments = std::vector<std::pair<QPoint, QPoint>>;
-
-// The house from the start-up texts, edge by edge.
-template <std::size_t N>
-Segments segments(const mirador::testing::HouseLine (&lines)[N])
-{
-    Segments s;
-    for (const auto& l : lines) s.push_back({QPoint(l.x0, l.y0), QPoint(l.x1, l.y1)});
-    return s;
-}
-const Segments kHousePerspective = segments(mirador::testing::kHousePerspective);
-const Segments kHouseParallel = segments(mirador::testing::kHouseParallel);
+using mirador::testing::Segment;
+using mirador::testing::Segments;
+const Segments& kHousePerspective = mirador::testing::kHousePerspectiveSegments;
+const Segments& kHouseParallel = mirador::testing::kHouseParallelSegments;
 
 // A pyramid on a square base, with CR LF line ends.
 const char kPyramid[] =

@@ -27,7 +27,7 @@
 #include <QWindow>
 #include <QtTest>
 
-#include "house_table.h"
+#include "house_segments.h"
 #include "application.h"
 #include "control_panel.h"
 #include "model/scene_reader.h"
@@ -66,19 +66,10 @@ public:
     void show_error(QWidget*, const QString& text) override { errors << text; }
 };
 
-using Segment = std::pair<QPoint, QPoint>;
-using Segments = std::vector<Segment>;
-
-// The house from the start-up texts, edge by edge.
-template <std::size_t N>
-Segments segments(const mirador::testing::HouseLine (&lines)[N])
-{
-    Segments s;
-    for (const auto& l : lines) s.push_back({QPoint(l.x0, l.y0), QPoint(l.x1, l.y1)});
-    return s;
-}
-const Segments kHousePerspective = segments(mirador::testing::kHousePerspective);
-const Segments kHouseParallel = segments(mirador::testing::kHouseParallel);
+using mirador::testing::Segment;
+using mirador::testing::Segments;
+const Segments& kHousePerspective = mirador::testing::kHousePerspectiveSegments;
+const Segments& kHouseParallel = mirador::testing::kHouseParallelSegments;
 
 QColor background()
 {

@@ -42,16 +42,6 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 
-// The camera of the viewer's first drawing: the start-up parameters with the
-// control panel's initial texts read over them with ".".
-ViewParams default_camera()
-{
-    ViewParams p;
-    set_view_params(p, startup_view_setup({}));
-    read_fields(p, kInitialFieldTexts, ".");
-    return p;
-}
-
 int parse_side(std::string_view text)
 {
     int value = 0;
@@ -68,7 +58,7 @@ int parse_side(std::string_view text)
 Options parse_options(const std::vector<std::string_view>& args)
 {
     Options o;
-    o.camera = default_camera();
+    o.camera = initial_field_params({});  // the viewer's first drawing
     std::size_t i = 0;
 
     const auto values = [&](std::string_view option, std::size_t count) {

@@ -89,6 +89,15 @@ void read_fields(ViewParams& params, const std::array<std::string_view, kFieldCo
     }
 }
 
+ViewParams initial_field_params(const DeviceViewport& viewport)
+{
+    ViewParams p;
+    set_view_params(p, startup_view_setup({}));
+    read_fields(p, kInitialFieldTexts, ".");
+    set_viewport_edges(p, viewport);
+    return p;
+}
+
 ViewFit fit_view_to_model(const BoundingBox& box, const DeviceViewport& viewport,
                           std::string_view sep)
 {

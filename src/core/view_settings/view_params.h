@@ -77,6 +77,11 @@ inline constexpr std::array<std::string_view, kFieldCount> kInitialFieldTexts = 
     "16", "0", "54", "1", "0", "1", "0", "1", "0", "0", "25", "28.28", "1", "-29", "-20", "-5",
     "20", "35"};
 
+// The parameters of the viewer's first drawing where the decimal separator is
+// ".": the start-up values with the initial texts read over them, and the
+// edges of `viewport`.
+ViewParams initial_field_params(const DeviceViewport& viewport);
+
 // The order in which a redraw reads the fields (the window's four fields are
 // read u-min, u-max, v-min, v-max, which is not their numbering).
 inline constexpr std::array<int, kFieldCount> kFieldReadOrder = {

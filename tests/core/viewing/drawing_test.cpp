@@ -18,14 +18,7 @@ using Call = RecordingSurface::Call;
 
 // The camera of the first drawing: the start-up parameters with the control
 // panel's initial texts read over them (PRP z is then 28.28).
-ViewParams house_camera()
-{
-    ViewParams p;
-    set_view_params(p, startup_view_setup({}));
-    read_fields(p, kInitialFieldTexts, ".");
-    p.xv_max = p.yv_max = 400;
-    return p;
-}
+ViewParams house_camera() { return initial_field_params({0, 400, 0, 400}); }
 
 WireModel house()
 {
