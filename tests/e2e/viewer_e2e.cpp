@@ -173,16 +173,7 @@ bool same_pixels(const QImage& a, const QImage& b)
 
 QImage drawn(const Segments& segments, QRgb background)
 {
-    QImage image(kScene.size(), QImage::Format_RGB32);
-    image.fill(background);
-    QPainter painter(&image);
-    QPen pen(Qt::black);
-    pen.setCosmetic(true);
-    painter.setPen(pen);
-    for (const auto& [a, b] : segments) {
-        painter.drawLine(a, b);
-    }
-    return image;
+    return mirador::testing::drawn_segments(segments, kScene.size(), background);
 }
 
 // What the viewer draws for a scene file just opened: the fit to its box

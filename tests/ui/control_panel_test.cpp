@@ -79,16 +79,7 @@ QColor background()
 // The image that drawing `segments` in order with a 1-pixel black pen gives.
 QImage drawn(const Segments& segments)
 {
-    QImage image(400, 400, QImage::Format_RGB32);
-    image.fill(background());
-    QPainter painter(&image);
-    QPen pen(Qt::black);
-    pen.setCosmetic(true);
-    painter.setPen(pen);
-    for (const auto& [a, b] : segments) {
-        painter.drawLine(a, b);
-    }
-    return image;
+    return mirador::testing::drawn_segments(segments, QSize(400, 400), background().rgb());
 }
 
 // The segments the core draws for a parameter set and model.
