@@ -84,7 +84,7 @@ TEST(TextToNumber, Rejected)
 TEST(TextToNumber, BeyondTheDoubleRangeIsAnOverflow)
 {
     for (const char* text : {"1e400", "-1e400", "1e0500", "1e4931", "179769313486231581e291", "1.18e4932"}) {
-        EXPECT_TRUE(testing::raises(FaultKind::Overflow, [&] { text_to_number(text, "."); }))
+        EXPECT_TRUE(testing::raises(FaultKind::Overflow, [&] { (void)text_to_number(text, "."); }))
             << text;
     }
 }
