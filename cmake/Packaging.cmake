@@ -9,9 +9,6 @@
 # from the binaries.
 
 set(MIRADOR_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
-# The application's id names its desktop entry and its metainfo file. It is
-# reverse DNS under mirador3d.example, a name of the project's own.
-set(MIRADOR_APP_ID example.mirador3d.Mirador3D)
 set(MIRADOR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/mirador3d)
 
 install(FILES ${MIRADOR_PACKAGING_DIR}/${MIRADOR_APP_ID}.desktop
