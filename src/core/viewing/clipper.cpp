@@ -21,26 +21,54 @@ bool clip_t(double p, double q, double& t_enter, double& t_leave)
     return !(q < 0);  // parallel to the boundary
 }
 
-std::optional<Segment> clip_line(const Segment& segment)
+namespace {
+
+// Both clip_line overloads run this one body; without a report the notes
+// compile away, so the arithmetic of the two is the same by construction.
+template <bool Reporting>
+struct Notes {
+    ClipReport* report = nullptr;
+
+    bool test(double p, double q, double& t_enter, double& t_leave, [[maybe_unused]] Boundary boundary)
+    {
+        if constexpr (!Reporting) {
+            return clip_t(p, q, t_enter, t_leave);
+        } else {
+            const double enter = t_enter;
+            const double leave = t_leave;
+            const bool kept = clip_t(p, q, t_enter, t_leave);
+            if (!kept) report->rejected_by = boundary;
+            if (t_enter != enter) report->enter_by = boundary;
+            if (t_leave != leave) report->leave_by = boundary;
+            report->t_enter = t_enter;
+            report->t_leave = t_leave;
+            return kept;
+        }
+    }
+};
+
+template <bool Reporting>
+std::optional<Segment> clip(const Segment& segment, Notes<Reporting> notes)
 {
     const Vec4& a = segment.p0;
     const Vec4& c = segment.p1;
     double t_enter = 0.0;
     double t_leave = 1.0;
+    using enum Boundary;
 
     const double dx = store(Extended(c.x) - a.x);
     const double dw = store(Extended(c.w) - a.w);
     // Left x = -w, then right x = w.
-    if (!clip_t(store(-Extended(dx) - dw), store(Extended(a.x) + a.w), t_enter, t_leave)) return std::nullopt;
-    if (!clip_t(store(Extended(dx) - dw), store(Extended(a.w) - a.x), t_enter, t_leave)) return std::nullopt;
+    if (!notes.test(store(-Extended(dx) - dw), store(Extended(a.x) + a.w), t_enter, t_leave, Left)) return std::nullopt;
+    if (!notes.test(store(Extended(dx) - dw), store(Extended(a.w) - a.x), t_enter, t_leave, Right)) return std::nullopt;
     // Bottom y = -w, then top y = w.
     const double dy = store(Extended(c.y) - a.y);
-    if (!clip_t(store(-Extended(dy) - dw), store(Extended(a.y) + a.w), t_enter, t_leave)) return std::nullopt;
-    if (!clip_t(store(Extended(dy) - dw), store(Extended(a.w) - a.y), t_enter, t_leave)) return std::nullopt;
+    if (!notes.test(store(-Extended(dy) - dw), store(Extended(a.y) + a.w), t_enter, t_leave, Bottom)) return std::nullopt;
+    if (!notes.test(store(Extended(dy) - dw), store(Extended(a.w) - a.y), t_enter, t_leave, Top)) return std::nullopt;
     // Front z = 0, then back z = -w.
     const double dz = store(Extended(c.z) - a.z);
-    if (!clip_t(dz, -a.z, t_enter, t_leave)) return std::nullopt;
-    if (!clip_t(store(-Extended(dz) - dw), store(Extended(a.w) + a.z), t_enter, t_leave)) return std::nullopt;
+    if (!notes.test(dz, -a.z, t_enter, t_leave, Front)) return std::nullopt;
+    if (!notes.test(store(-Extended(dz) - dw), store(Extended(a.w) + a.z), t_enter, t_leave, Back)) return std::nullopt;
 
     // Both moved ends come from the input near end; an end whose bound did not
     // move keeps its input bit for bit.
@@ -52,6 +80,16 @@ std::optional<Segment> clip_line(const Segment& segment)
     if (t_leave < 1.0) out.p1 = along(t_leave);
     if (t_enter > 0.0) out.p0 = along(t_enter);
     return out;
+}
+
+}  // namespace
+
+std::optional<Segment> clip_line(const Segment& segment) { return clip(segment, Notes<false>{}); }
+
+std::optional<Segment> clip_line(const Segment& segment, ClipReport& report)
+{
+    report = ClipReport{};
+    return clip(segment, Notes<true>{&report});
 }
 
 }  // namespace mirador

@@ -5,6 +5,7 @@
 
 #include "geometry/numeric.h"
 #include "viewing/clipper.h"
+#include "viewing/trace.h"
 #include "viewing/viewing.h"
 
 namespace mirador {
@@ -56,13 +57,42 @@ Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface&
     return pixel;
 }
 
+namespace {
+
+// The three stages of every transformed vertex, for an observer. The view
+// reference coordinates are not part of the drawing, so a fault in them is
+// not the drawing's: that vertex goes without them.
+void tell_vertices(DrawingObserver& observer, const WireModel& model, const Matrix4& view_orientation,
+                   const VertexArray& normalized)
+{
+    const int count = std::clamp<std::int32_t>(model.vertex_count, 0, kMaxVertices);
+    for (int i = 0; i < count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        VertexStages v{i + 1, model.vertices[k], {}, normalized[k]};
+        try {
+            // Each component as transform_vertices forms it.
+            const Vec4& p = model.vertices[k];
+            v.view_reference = Vec4{row_times(view_orientation, 0, p), row_times(view_orientation, 1, p),
+                                    row_times(view_orientation, 2, p), row_times(view_orientation, 3, p)};
+        } catch (const FloatFault&) {
+        }
+        observer.vertex(v);
+    }
+}
+
+}  // namespace
+
 void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
-                  const WireModel& model, DeviceViewport viewport, Surface& surface)
+                  const WireModel& model, DeviceViewport viewport, Surface& surface,
+                  DrawingObserver* observer)
 {
     const Matrix4 total = matrix_product(normalizing, view_orientation);
+    if (observer) observer->matrix(MatrixStep::Total, total);
     VertexArray working{};
     transform_vertices(model.vertices, total, working, model.vertex_count);
+    if (observer) tell_vertices(*observer, model, view_orientation, working);
     const Matrix4 device = viewport_matrix(viewport);
+    if (observer) observer->matrix(MatrixStep::Viewport, device);
 
     // Only the vertices transformed above may be used: an edge that names any
     // other is skipped.
@@ -70,23 +100,52 @@ void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
     const int edges = std::min<std::int32_t>(model.edge_count, kMaxEdges);
     for (int i = 0; i < edges; ++i) {
         const Edge e = model.edges[i];
-        if (e.from == 0 || e.from > vertices || e.to == 0 || e.to > vertices) continue;
-        const auto visible = clip_line({working[e.from - 1], working[e.to - 1]});
+        if (e.from == 0 || e.from > vertices || e.to == 0 || e.to > vertices) {
+            if (observer) observer->edge({i + 1, e.from, e.to, EdgeFate::Skipped, {}, {}, {}});
+            continue;
+        }
+        const Segment input{working[e.from - 1], working[e.to - 1]};
+        std::optional<Segment> visible;
+        if (!observer) {
+            visible = clip_line(input);
+        } else {
+            ClipReport report;
+            visible = clip_line(input, report);
+            const EdgeFate fate = !visible ? EdgeFate::Rejected
+                                  : report.enter_by == Boundary::None && report.leave_by == Boundary::None
+                                      ? EdgeFate::Inside
+                                      : EdgeFate::Clipped;
+            observer->edge({i + 1, e.from, e.to, fate, input, report, visible});
+        }
         if (!visible) continue;
         const Pixel a = to_device_point(device, visible->p0, surface);
         const Pixel b = to_device_point(device, visible->p1, surface);
         surface.begin_edge(i + 1);
         surface.move_to(a);
         surface.line_to(b);
+        if (observer) observer->segment(i + 1, a, b);
     }
 }
 
-void redraw(const ViewParams& params, const WireModel& model, Surface& surface)
+void redraw(const ViewParams& params, const WireModel& model, Surface& surface, DrawingObserver* observer)
 {
-    const Matrix4 view_orientation = view_orientation_matrix(params.vrp, params.vpn, params.vup);
-    const Matrix4 normalizing =
-        normalizing_matrix(params.projection, params.prp, params.window, params.planes);
-    render_scene(view_orientation, normalizing, model, params.viewport, surface);
+    if (!observer) {
+        const Matrix4 view_orientation = view_orientation_matrix(params.vrp, params.vpn, params.vup);
+        const Matrix4 normalizing =
+            normalizing_matrix(params.projection, params.prp, params.window, params.planes);
+        render_scene(view_orientation, normalizing, model, params.viewport, surface);
+        return;
+    }
+    try {
+        const Matrix4 view_orientation =
+            view_orientation_matrix(params.vrp, params.vpn, params.vup, observer);
+        const Matrix4 normalizing =
+            normalizing_matrix(params.projection, params.prp, params.window, params.planes, observer);
+        render_scene(view_orientation, normalizing, model, params.viewport, surface, observer);
+    } catch (const Failure& failure) {
+        observer->fault(failure);
+        throw;
+    }
 }
 
 }  // namespace mirador

@@ -11,6 +11,8 @@
 
 namespace mirador {
 
+class DrawingObserver;  // viewing/trace.h
+
 // A pixel of the client area: origin top left, x to the right, y downwards.
 struct Pixel {
     std::int32_t x = 0;
@@ -43,10 +45,14 @@ public:
 // Transforms the model through normalizing x view orientation and draws every
 // edge in order. An edge whose from or to is 0 or beyond the vertex count is
 // skipped. The first fault ends the drawing; lines drawn before it stay.
+// An observer, if given, is told every step as it is computed (trace.h).
 void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
-                  const WireModel& model, DeviceViewport viewport, Surface& surface);
+                  const WireModel& model, DeviceViewport viewport, Surface& surface,
+                  DrawingObserver* observer = nullptr);
 
-// Builds both camera matrices from `params` and renders the model.
-void redraw(const ViewParams& params, const WireModel& model, Surface& surface);
+// Builds both camera matrices from `params` and renders the model. An
+// observer, if given, is also told the fault that ends the redraw.
+void redraw(const ViewParams& params, const WireModel& model, Surface& surface,
+            DrawingObserver* observer = nullptr);
 
 }  // namespace mirador

@@ -1,6 +1,7 @@
 #include "viewing/viewing.h"
 
 #include "geometry/numeric.h"
+#include "viewing/trace.h"
 
 namespace mirador {
 
@@ -16,15 +17,23 @@ Matrix4 rotation_matrix(Vec3 vpn, Vec3 vup)
     return r;
 }
 
-Matrix4 view_orientation_matrix(Vec3 vrp, Vec3 vpn, Vec3 vup)
+Matrix4 view_orientation_matrix(Vec3 vrp, Vec3 vpn, Vec3 vup, DrawingObserver* observer)
 {
     const Matrix4 t = translation_matrix(-vrp.x, -vrp.y, -vrp.z);
+    if (observer) observer->matrix(MatrixStep::TranslateVrp, t);
     const Matrix4 r = rotation_matrix(vpn, vup);
-    return matrix_product(r, t);
+    if (observer) observer->matrix(MatrixStep::Rotation, r);
+    const Matrix4 vo = matrix_product(r, t);
+    if (observer) observer->matrix(MatrixStep::ViewOrientation, vo);
+    return vo;
 }
 
-Matrix4 normalizing_matrix(Projection projection, Vec3 prp, ViewWindow window, ClipPlanes planes)
+Matrix4 normalizing_matrix(Projection projection, Vec3 prp, ViewWindow window, ClipPlanes planes,
+                           DrawingObserver* observer)
 {
+    const auto tell = [observer](MatrixStep step, const Matrix4& m) {
+        if (observer) observer->matrix(step, m);
+    };
     const auto [u_min, u_max, v_min, v_max] = window;
     const auto [f, b] = planes;
     // The order of these steps decides which fault is raised when several
@@ -35,38 +44,52 @@ Matrix4 normalizing_matrix(Projection projection, Vec3 prp, ViewWindow window, C
     const double shx = store(divide(-Extended(dop.x), dop.z));
     const double shy = store(divide(-Extended(dop.y), dop.z));
     const Matrix4 sh = shear_matrix(shx, shy);
+    tell(MatrixStep::Shear, sh);
 
     Matrix4 t1 = identity_matrix();
     Matrix4 t2 = identity_matrix();
     Matrix4 s;
     Matrix4 mpp = identity_matrix();
     if (projection == Projection::Parallel) {
+        tell(MatrixStep::T1, t1);
         const double tx = store(-(Extended(u_max) + u_min) / 2);
         const double ty = store(-(Extended(v_max) + v_min) / 2);
         const double tz = -f;
         t2 = translation_matrix(tx, ty, tz);
+        tell(MatrixStep::T2, t2);
         const double sx = store(divide(2, Extended(u_max) - u_min));
         const double sy = store(divide(2, Extended(v_max) - v_min));
         const double sz = store(divide(1, Extended(f) - b));
         s = scaling_matrix(sx, sy, sz);
+        tell(MatrixStep::Scale, s);
+        tell(MatrixStep::PerspectiveToParallel, mpp);
     } else {
         t1 = translation_matrix(-prp.x, -prp.y, -prp.z);
+        tell(MatrixStep::T1, t1);
+        tell(MatrixStep::T2, t2);
         const Extended d = Extended(b) - prp.z;  // part of each scale factor, never rounded on its own
         const double sx = store(divide(-2 * Extended(prp.z), (Extended(u_max) - u_min) * d));
         const double sy = store(divide(-2 * Extended(prp.z), (Extended(v_max) - v_min) * d));
         const double sz = store(divide(-1, d));
         s = scaling_matrix(sx, sy, sz);
+        tell(MatrixStep::Scale, s);
         const double z_min = store(divide(-(Extended(f) - prp.z), Extended(b) - prp.z));
         mpp[2][2] = store(divide(1, 1 + Extended(z_min)));
         mpp[2][3] = store(divide(-Extended(z_min), 1 + Extended(z_min)));
         mpp[3][2] = -1;
         mpp[3][3] = 0;
+        tell(MatrixStep::PerspectiveToParallel, mpp);
     }
 
     Matrix4 n = matrix_product(sh, t1);
+    tell(MatrixStep::ShearT1, n);
     n = matrix_product(t2, n);
+    tell(MatrixStep::T2ShearT1, n);
     n = matrix_product(s, n);
-    return matrix_product(mpp, n);
+    tell(MatrixStep::ScaleT2ShearT1, n);
+    n = matrix_product(mpp, n);
+    tell(MatrixStep::Normalizing, n);
+    return n;
 }
 
 }  // namespace mirador

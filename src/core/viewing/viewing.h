@@ -16,18 +16,22 @@
 
 namespace mirador {
 
+class DrawingObserver;  // viewing/trace.h; each function below tells it the
+                        // factors and products it forms, if one is given
+
 // Rows 1-3 are the unit vectors of u, v and n: n = VPN/|VPN|,
 // u = normalize(VUP x n), v = n x u.
 [[nodiscard]] Matrix4 rotation_matrix(Vec3 vpn, Vec3 vup);
 
 // R T(-VRP): the rotation after the translation of VRP to the origin.
-[[nodiscard]] Matrix4 view_orientation_matrix(Vec3 vrp, Vec3 vpn, Vec3 vup);
+[[nodiscard]] Matrix4 view_orientation_matrix(Vec3 vrp, Vec3 vpn, Vec3 vup,
+                                              DrawingObserver* observer = nullptr);
 
 // Parallel:    S(2/(umax-umin), 2/(vmax-vmin), 1/(F-B)) T(-CW, -F) SH
 // Perspective: Mpp S(sx, sy, sz) SH T(-PRP)
 // where CW is the window's centre and SH the shear that makes CW - PRP
 // parallel to n; always formed as Mpp (S (T2 (SH T1))).
 [[nodiscard]] Matrix4 normalizing_matrix(Projection projection, Vec3 prp, ViewWindow window,
-                                         ClipPlanes planes);
+                                         ClipPlanes planes, DrawingObserver* observer = nullptr);
 
 }  // namespace mirador
