@@ -1,17 +1,19 @@
 // mirador3d-render: draws a model through the synthetic camera into a file or
 // onto standard output, exactly as the viewer's scene window draws it.
-#include <QImage>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "image.h"
 #include "image_surface.h"
 #include "model/scene_reader.h"
 #include "options.h"
 #include "outputs.h"
+#include "png_writer.h"
 #include "report.h"
 #include "viewer_state.h"
 #include "viewing/drawing.h"
@@ -54,30 +56,37 @@ void prepare(const Options& o, ViewerState& state)
     }
 }
 
+// Writes the picture to `path` as PNG, every write checked.
+void save_png(const Image& image, const std::string& path)
+{
+    const auto cannot_write = [&] { return Failure("Cannot write " + path); };
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) throw cannot_write();
+    try {
+        write_png(image, [&](const unsigned char* bytes, std::size_t count) {
+            if (std::fwrite(bytes, 1, count, file) != count) throw cannot_write();
+        });
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    if (std::fclose(file) != 0) throw cannot_write();
+}
+
 // Draws onto the output the options name. What was drawn before a fault is
 // written out before the fault goes on.
 void draw(const Options& o, const ViewerState& state)
 {
     if (o.format == Format::Png) {
-        QImage image(o.width, o.height, QImage::Format_RGB32);
-        if (image.isNull()) {
-            throw Failure("Not enough memory for a picture of " + std::to_string(o.width) + "x" +
-                          std::to_string(o.height) + " pixels");
-        }
-        image.fill(kBackground);
-        const auto save = [&] {
-            if (!image.save(QString::fromStdString(*o.output), "PNG")) {
-                throw Failure("Cannot write " + *o.output);
-            }
-        };
+        Image image(o.width, o.height, {kBackgroundColour, kLineColour});
         try {
             ImageSurface surface(image);
             redraw(state.params, state.model, surface);
         } catch (const Failure&) {
-            save();
+            save_png(image, *o.output);
             throw;
         }
-        save();
+        save_png(image, *o.output);
         return;
     }
 

@@ -2,16 +2,11 @@
 // drawn on, so that a drawing that ends in a fault keeps what came before.
 #pragma once
 
-#include <QColor>
 #include <ostream>
 
 #include "viewing/drawing.h"
 
 namespace mirador::render {
-
-// The background of the scene window under Qt's standard palette (the
-// button colour).
-inline constexpr QRgb kBackground = 0xffefefef;
 
 // One text line "N X0 Y0 X1 Y1" per drawn edge.
 class LinesSurface : public Surface {
@@ -43,6 +38,4 @@ private:
     std::int32_t height_;
     Pixel from_;
 };
-
-
 }  // namespace mirador::render
