@@ -13,7 +13,7 @@
 
 namespace mirador {
 
-const PngCompression kLineDrawingCompression = {PNG_FILTER_NONE, 6, Z_DEFAULT_STRATEGY};
+const PngCompression kLineDrawingCompression = {PNG_FILTER_NONE, 6, Z_RLE};
 
 namespace {
 
