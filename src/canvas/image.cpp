@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "geometry/numeric.h"
+#include "failure.h"
 
 namespace mirador {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "geometry/numeric.h"
+#include "failure.h"
 #include "line.h"
 
 namespace mirador {

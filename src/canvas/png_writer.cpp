@@ -9,7 +9,7 @@
 #include <exception>
 #include <string>
 
-#include "geometry/numeric.h"
+#include "failure.h"
 
 namespace mirador {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/numeric.h"
+#include "failure.h"
 #include "image_surface.h"
 #include "line_reference.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/numeric.h"
+#include "failure.h"
 #include "house_table.h"
 #include "image_surface.h"
 
