@@ -13,6 +13,7 @@
 #include "open_scene.h"
 #include "options.h"
 #include "outputs.h"
+#include "traced_outputs.h"
 #include "report.h"
 #include "view_settings/fields.h"
 #include "viewer_state.h"
@@ -61,12 +62,13 @@ void draw(const Options& o, const ViewerState& state)
         if (!file) throw Failure("Cannot write " + *o.output);
     }
     std::ostream& text = file.is_open() ? static_cast<std::ostream&>(file) : std::cout;
+    const std::string text_name = o.output ? *o.output : std::string("the output");
     const std::unique_ptr<Output> output =
-        make_output(o, text, o.output ? *o.output : std::string("the output"));
+        needs_trace(o) ? make_traced_output(o, state, text, text_name) : make_output(o, text, text_name);
 
     std::exception_ptr fault;
     try {
-        redraw(state.params, state.model, output->surface());
+        redraw(state.params, state.model, output->surface(), output->observer());
     } catch (const Failure&) {
         fault = std::current_exception();
     }

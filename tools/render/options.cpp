@@ -31,8 +31,14 @@ const std::string_view kHelp =
     "\n"
     "Output:\n"
     "  --size WxH               picture size in pixels, each side 1 to 16384 [400x400]\n"
-    "  --format lines|svg|png   one line \"N X0 Y0 X1 Y1\" per drawn edge, an SVG picture,\n"
-    "                           or a PNG picture [lines]\n"
+    "  --format lines|svg|png|trace|json\n"
+    "                           one line \"N X0 Y0 X1 Y1\" per drawn edge, an SVG picture,\n"
+    "                           a PNG picture, the trace of the redraw as text, or the\n"
+    "                           trace as JSON [lines]\n"
+    "  --stage device|world|normalized\n"
+    "                           draw the picture, the world with the camera, or the\n"
+    "                           canonical volume with the normalized model [device]\n"
+    "  --exact                  write the trace's numbers as hexadecimal floats\n"
     "  --output FILE            write to FILE instead of standard output (needed for png)\n"
     "  --help                   show this help and exit\n"
     "  --version                show the version and exit\n"
@@ -133,10 +139,28 @@ Options parse_options(const std::vector<std::string_view>& args)
                 o.format = Format::Svg;
             } else if (format == "png") {
                 o.format = Format::Png;
+            } else if (format == "trace") {
+                o.format = Format::Trace;
+            } else if (format == "json") {
+                o.format = Format::Json;
             } else {
                 throw UsageError("invalid format '" + std::string(format) +
-                                 "': give lines, svg or png");
+                                 "': give lines, svg, png, trace or json");
             }
+        } else if (arg == "--stage") {
+            const std::string_view stage = values(arg, 1)[0];
+            if (stage == "device") {
+                o.stage = Stage::Device;
+            } else if (stage == "world") {
+                o.stage = Stage::World;
+            } else if (stage == "normalized") {
+                o.stage = Stage::Normalized;
+            } else {
+                throw UsageError("invalid stage '" + std::string(stage) +
+                                 "': give device, world or normalized");
+            }
+        } else if (arg == "--exact") {
+            o.exact = true;
         } else if (arg == "--output") {
             o.output = std::string(values(arg, 1)[0]);
         } else {

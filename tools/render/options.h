@@ -12,7 +12,11 @@
 
 namespace mirador::render {
 
-enum class Format { Lines, Svg, Png };
+enum class Format { Lines, Svg, Png, Trace, Json };
+
+// Which picture of the pipeline is drawn: the scene window's, the world with
+// the camera, or the canonical volume with the normalized model.
+enum class Stage { Device, World, Normalized };
 
 struct Options {
     enum class Action { Render, Help, Version } action = Action::Render;
@@ -22,6 +26,8 @@ struct Options {
     int width = 400;
     int height = 400;
     Format format = Format::Lines;
+    Stage stage = Stage::Device;
+    bool exact = false;  // the trace's numbers as hexadecimal floats
     std::optional<std::string> output;
 };
 

@@ -88,7 +88,8 @@ private:
     SvgSurface surface_;
 };
 
-// Writes the picture to `path` as PNG, every write checked.
+}  // namespace
+
 void save_png(const Image& image, const std::string& path)
 {
     const auto cannot_write = [&] { return Failure("Cannot write " + path); };
@@ -104,6 +105,8 @@ void save_png(const Image& image, const std::string& path)
     }
     if (std::fclose(file) != 0) throw cannot_write();
 }
+
+namespace {
 
 class PngOutput final : public Output {
 public:
@@ -139,6 +142,8 @@ std::unique_ptr<Output> make_output(const Options& o, std::ostream& text,
     case Format::Lines: return std::make_unique<LinesOutput>(text, text_name, o.height);
     case Format::Svg: return std::make_unique<SvgOutput>(text, text_name, o.width, o.height);
     case Format::Png: return std::make_unique<PngOutput>(*o.output, o.width, o.height);
+    case Format::Trace:
+    case Format::Json: break;  // traced_outputs.h
     }
     throw Failure("unknown format");
 }

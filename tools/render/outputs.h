@@ -17,6 +17,8 @@ class Output {
 public:
     virtual ~Output() = default;
     virtual Surface& surface() = 0;
+    // What the drawing tells step by step, for outputs that need the trace.
+    virtual DrawingObserver* observer() { return nullptr; }
     // Completes the output; a failure to write raises Failure.
     virtual void finish() = 0;
 };
@@ -51,6 +53,9 @@ private:
     std::int32_t height_;
     Pixel from_;
 };
+
+// Writes the picture to `path` as PNG, every write checked.
+void save_png(const Image& image, const std::string& path);
 
 // The output the options ask for: lines or SVG onto `text` (the output file
 // or standard output, already open), or a PNG picture saved to the output

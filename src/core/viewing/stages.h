@@ -55,12 +55,19 @@ struct StageSegment {
 [[nodiscard]] std::vector<StageSegment> normalized_stage(const Trace& trace);
 
 // Where an observer camera looks from: degrees around the world's y axis
-// and above the x-z plane (held within -89..89), and a zoom factor.
+// (0 looks along -z) and above the x-z plane (held within -89..89), and a
+// zoom factor.
 struct StageView {
     double azimuth = 30;
     double elevation = 25;
     double zoom = 1;
 };
+
+// The starting views: the world from the side of the start-up camera, so
+// that its view volume shows its depth; the canonical volume from the front
+// right, above.
+inline constexpr StageView kWorldStageView{-50, 25, 1};
+inline constexpr StageView kNormalizedStageView{30, 25, 1};
 
 // A parallel camera looking at the box of `segments` (at least the canonical
 // volume for `fit_canonical`) from the direction of `view`, its window

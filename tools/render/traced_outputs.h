@@ -1,0 +1,25 @@
+// The renderer's outputs that need the trace of the redraw: the trace itself
+// as text (--format trace) or JSON (--format json, see docs/trace-format.md),
+// and the world and normalized stage pictures (--stage) in every format. The
+// redraw draws onto no picture; its observer records the trace, and
+// finishing writes the output from it, also after a fault.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "options.h"
+#include "outputs.h"
+#include "viewer_state.h"
+
+namespace mirador::render {
+
+// True when the options ask for one of these outputs.
+[[nodiscard]] bool needs_trace(const Options& options);
+
+// `state` must outlive the output: finishing reads its model and camera.
+std::unique_ptr<Output> make_traced_output(const Options& options, const ViewerState& state,
+                                           std::ostream& text, const std::string& text_name);
+
+}  // namespace mirador::render
