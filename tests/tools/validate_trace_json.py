@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Runs mirador3d-render --format json on a few cameras and validates each
+document against docs/trace.schema.json; checks that the trace agrees with
+--format lines and that a fault is an object with its message and exit 1.
+
+usage: validate_trace_json.py RENDERER SCHEMA SCENE_DIR
+"""
+import json
+import subprocess
+import sys
+
+import jsonschema
+
+renderer, schema_path, scenes = sys.argv[1:4]
+with open(schema_path, encoding="utf-8") as f:
+    schema = json.load(f)
+jsonschema.Draft202012Validator.check_schema(schema)
+validator = jsonschema.Draft202012Validator(schema)
+
+cases = [
+    ([], 0),
+    (["--parallel"], 0),
+    (["--parallel", "--prp", "10", "25", "20"], 0),
+    (["--window", "-10", "10", "-5", "35"], 0),
+    (["--window", "-10", "10", "-5", "35", "--stage", "world"], 0),
+    (["--stage", "normalized", "--parallel"], 0),
+    (["--scene", scenes + "/grid100.scene", "--fit"], 0),
+    (["--vpn", "0", "0", "0"], 1),
+    (["--prp", "5", "25", "0"], 1),
+]
+failures = 0
+for args, expected_exit in cases:
+    run = subprocess.run([renderer, "--format", "json", *args], capture_output=True, text=True)
+    name = " ".join(args) or "(defaults)"
+    try:
+        doc = json.loads(run.stdout)
+        validator.validate(doc)
+        assert run.returncode == expected_exit, f"exit {run.returncode}"
+        if expected_exit:
+            assert doc["fault"] and doc["fault"]["message"] + "." == run.stderr.strip().splitlines()[-1]
+        else:
+            assert doc["fault"] is None
+            lines = subprocess.run([renderer, "--format", "lines",
+                                    *[a for a in args if a not in ("world", "normalized", "--stage")]],
+                                   capture_output=True, text=True, check=True).stdout.splitlines()
+            drawn = [f'{e["number"]} {e["pixels"][0][0]} {e["pixels"][0][1]} {e["pixels"][1][0]} {e["pixels"][1][1]}'
+                     for e in doc["edges"] if "pixels" in e]
+            assert drawn == lines, "the trace's pixels are not the drawn lines"
+    except (AssertionError, ValueError, jsonschema.ValidationError) as e:
+        print(f"FAIL {name}: {e}", file=sys.stderr)
+        failures += 1
+    else:
+        print(f"ok   {name}")
+sys.exit(1 if failures else 0)
