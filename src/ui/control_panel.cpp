@@ -25,8 +25,10 @@
 #include "open_scene.h"
 #include "report.h"
 #include "scene_window.h"
+#include "stages_window.h"
 #include "user_dialogs.h"
 #include "viewing/drawing.h"
+#include "viewing/trace.h"
 
 namespace mirador::ui {
 
@@ -82,6 +84,7 @@ ControlPanel::ControlPanel(ViewerState& state, UserDialogs& dialogs,
     setPalette(face);
 
     build_controls();
+    add_stages_entry();
     move(kLeft, kTop);
     resize(kOuterWidth, kOuterHeight);
 
@@ -317,8 +320,74 @@ void ControlPanel::exit_command()
 
 void ControlPanel::draw_scene()
 {
-    CanvasSurface surface(*scene_);
-    redraw(state_.params, state_.model, surface);
+    // The trace is recorded only while "Etapas" is open to show it.
+    if (!stages_ || !stages_->isVisible()) {
+        CanvasSurface surface(*scene_);
+        redraw(state_.params, state_.model, surface);
+        return;
+    }
+    TraceRecorder recorder;
+    try {
+        CanvasSurface surface(*scene_);
+        redraw(state_.params, state_.model, surface, &recorder);
+    } catch (...) {
+        stages_->show_trace(state_.params, state_.model, recorder.trace());
+        throw;
+    }
+    stages_->show_trace(state_.params, state_.model, recorder.trace());
+}
+
+void ControlPanel::add_stages_entry()
+{
+    // After the entries of "&Ver", creating the menu if there is none yet.
+    QMenuBar* menu_bar = menuBar();
+    QMenu* ver = menu_bar->findChild<QMenu*>(QStringLiteral("Ver1"));
+    if (ver == nullptr) {
+        ver = menu_bar->addMenu(QStringLiteral("&Ver"));
+        ver->setObjectName(QStringLiteral("Ver1"));
+        ver->menuAction()->setObjectName(QStringLiteral("Ver1"));
+    } else {
+        ver->addSeparator();
+    }
+    QAction* etapas = ver->addAction(QStringLiteral("&Etapas del proceso"));
+    etapas->setObjectName(QStringLiteral("EtapasDelProceso1"));
+    connect(etapas, &QAction::triggered, this, &ControlPanel::stages_command);
+}
+
+void ControlPanel::stages_command()
+{
+    if (!stages_) {
+        stages_ = std::make_unique<StagesWindow>();
+    }
+    stages_->show();
+    stages_->raise();
+    stages_->activateWindow();
+    show_last_redraw_in_stages();
+}
+
+void ControlPanel::show_last_redraw_in_stages()
+{
+    // The last redraw again, with the parameters it drew with, onto no
+    // picture: the scene window keeps what it shows.
+    class NoPicture : public Surface {
+    public:
+        explicit NoPicture(std::int32_t height) : height_(height) {}
+        void move_to(Pixel) override {}
+        void line_to(Pixel) override {}
+        std::int32_t client_height() const override { return height_; }
+
+    private:
+        std::int32_t height_;
+    };
+    NoPicture surface(scene_ ? scene_->client_height() : state_.params.viewport.y_max);
+    TraceRecorder recorder;
+    try {
+        redraw(state_.params, state_.model, surface, &recorder);
+    } catch (const Failure&) {
+        // Reported when that redraw ran; the trace ends with it.
+    } catch (const std::bad_alloc&) {
+    }
+    stages_->show_trace(state_.params, state_.model, recorder.trace());
 }
 
 void ControlPanel::report(const QString& message, Origin origin)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,7 @@ class QRadioButton;
 namespace mirador::ui {
 
 class SceneWindow;
+class StagesWindow;
 class UserDialogs;
 
 class ControlPanel : public QMainWindow {
@@ -51,6 +53,10 @@ public:
     void redraw_command();   // "Redibujar"
     void open_command();     // "&Abrir..."
     void exit_command();     // "Salir", "&Salir"
+    void stages_command();   // "Ver > &Etapas del proceso"
+
+    // The window "Etapas", once the command has opened it.
+    StagesWindow* stages_window() const { return stages_.get(); }
 
 signals:
     // After every redraw command, whether it drew or failed.
@@ -69,12 +75,15 @@ private:
     void schedule_redraw();
     void projection_toggled(int id, bool checked);
     void draw_scene();
+    void add_stages_entry();
+    void show_last_redraw_in_stages();
     void report(const QString& message, Origin origin);
 
     ViewerState& state_;
     UserDialogs& dialogs_;
     std::string decimal_separator_;
     SceneWindow* scene_ = nullptr;
+    std::unique_ptr<StagesWindow> stages_;  // created when first opened
 
     std::array<QLineEdit*, kFieldCount> fields_{};
     QPushButton* redraw_button_ = nullptr;

@@ -306,7 +306,10 @@ private slots:
         for (QAction* item : items) {
             QVERIFY(item->shortcuts().isEmpty());
         }
-        QCOMPARE(panel.menuBar()->actions(), QList<QAction*>{archivo->menuAction()});
+        // "&Ver" follows "&Archivo" (its entries: stages_window_test.cpp).
+        auto* ver = panel.findChild<QMenu*>(QStringLiteral("Ver1"));
+        QVERIFY(ver != nullptr);
+        QCOMPARE(panel.menuBar()->actions(), (QList<QAction*>{archivo->menuAction(), ver->menuAction()}));
     }
 
     void tab_order()

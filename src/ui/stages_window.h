@@ -1,0 +1,77 @@
+// The window "Etapas": the stages of the last redraw. The world with the
+// model and the camera, and the canonical volume with the normalized model,
+// side by side, each of which the mouse turns (drag), zooms (wheel) and
+// resets (double click) without touching the user's camera; and the
+// "Matrices" pane with the matrices and the vertex and edge tables. It only
+// shows what the core computed: the trace of the redraw and the stage
+// pictures drawn through the drawing code on canvas images.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "image.h"
+#include "model/wire_model.h"
+#include "view_settings/view_params.h"
+#include "viewing/stages.h"
+#include "viewing/trace.h"
+
+class QLabel;
+class QPlainTextEdit;
+
+namespace mirador::ui {
+
+// One stage picture that the mouse turns and zooms.
+class StageViewWidget : public QWidget {
+public:
+    static constexpr int kSide = 360;
+
+    StageViewWidget(const QString& object_name, StageView start, bool fit_canonical, QWidget* parent);
+
+    // New segments; the view stays where the mouse left it.
+    void set_segments(std::vector<StageSegment> segments, QString failure);
+    const StageView& view() const { return view_; }
+    // The picture as last drawn, for tests and screenshots.
+    const Image& picture() const { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void render();
+
+    StageView start_;
+    StageView view_;
+    bool fit_canonical_;
+    std::vector<StageSegment> segments_;
+    QString failure_;
+    Image image_;
+    QPoint last_;
+};
+
+class StagesWindow : public QWidget {
+public:
+    explicit StagesWindow(QWidget* parent = nullptr);
+
+    // The redraw of `camera` on `model` that gave `trace` (ended by its fault,
+    // if it has one).
+    void show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace);
+
+    StageViewWidget& world() { return *world_; }
+    StageViewWidget& normalized() { return *normalized_; }
+    QString matrices_text() const;
+
+private:
+    StageViewWidget* world_;
+    StageViewWidget* normalized_;
+    QLabel* status_;
+    QPlainTextEdit* matrices_;
+};
+
+}  // namespace mirador::ui

@@ -1,0 +1,149 @@
+// The window "Etapas": closed at start-up, opened from "Ver > &Etapas del
+// proceso", following every redraw (its fault too), and turned and zoomed
+// by the mouse without touching the user's camera.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "control_panel.h"
+#include "scene_window.h"
+#include "stages_window.h"
+#include "user_dialogs.h"
+#include "viewer.h"
+
+using namespace mirador;
+using mirador::ui::ControlPanel;
+using mirador::ui::StagesWindow;
+using mirador::ui::Viewer;
+
+namespace {
+
+class NoDialogs : public ui::UserDialogs {
+public:
+    QStringList errors;
+    std::optional<QString> choose_file_to_open(QWidget*) override { return std::nullopt; }
+    void show_error(QWidget*, const QString& text) override { errors << text; }
+};
+
+void type_into(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+struct Running {
+    NoDialogs dialogs;
+    Viewer viewer{dialogs, QStringLiteral(".")};
+    QSignalSpy redraws{&viewer.panel(), &ControlPanel::redraw_command_finished};
+
+    Running()
+    {
+        viewer.show();
+        if (!QTest::qWaitFor([this] { return redraws.count() >= 1; }, 5000)) qWarning("no first redraw");
+    }
+    ControlPanel& panel() { return viewer.panel(); }
+    QAction* entry() { return panel().findChild<QAction*>(QStringLiteral("EtapasDelProceso1")); }
+    void click_redraw() { QTest::mouseClick(panel().findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton); }
+    StagesWindow& open()
+    {
+        entry()->trigger();
+        return *panel().stages_window();
+    }
+    QString status() { return panel().stages_window()->findChild<QLabel*>(QStringLiteral("EstadoEtapas"))->text(); }
+};
+
+// Pixels of a stage picture that are not background.
+int drawn_pixels(const Image& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.at(x, y) != 0;
+    return n;
+}
+
+}  // namespace
+
+class StagesWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void closed_at_start_up_and_in_the_ver_menu()
+    {
+        Running run;
+        QVERIFY(run.entry() != nullptr);
+        QCOMPARE(run.entry()->text(), QStringLiteral("&Etapas del proceso"));
+        auto* ver = run.panel().menuBar()->findChild<QMenu*>(QStringLiteral("Ver1"));
+        QVERIFY(ver != nullptr);
+        QCOMPARE(ver->title(), QStringLiteral("&Ver"));
+        QVERIFY(run.panel().stages_window() == nullptr);
+        const auto windows = QApplication::topLevelWidgets();
+        for (QWidget* w : windows) QVERIFY(w->objectName() != QStringLiteral("Etapas") || !w->isVisible());
+    }
+
+    void shows_the_last_redraw_and_follows_each_one()
+    {
+        Running run;
+        StagesWindow& stages = run.open();
+        QVERIFY(stages.isVisible());
+        QCOMPARE(stages.windowTitle(), QStringLiteral("Etapas"));
+        QVERIFY(stages.matrices_text().contains(QStringLiteral("N VO")));
+        QVERIFY(!stages.matrices_text().contains(QStringLiteral("rechazada")));
+        QVERIFY(drawn_pixels(stages.world().picture()) > 0);
+        QVERIFY(drawn_pixels(stages.normalized().picture()) > 0);
+
+        // Narrow the window: edge 2-3 is rejected by the next redraw.
+        type_into(run.panel().field(15), QStringLiteral("-10"));
+        type_into(run.panel().field(17), QStringLiteral("10"));
+        run.click_redraw();
+        QVERIFY(stages.matrices_text().contains(QStringLiteral("2  2-3  rechazada")));
+        QVERIFY(run.status().startsWith(QStringLiteral("Redibujado completo")));
+
+        // A fault: the window shows how far the trace went and the fault.
+        type_into(run.panel().field(4), QStringLiteral("0"));
+        type_into(run.panel().field(6), QStringLiteral("0"));
+        run.click_redraw();
+        QCOMPARE(run.dialogs.errors.size(), 1);
+        QCOMPARE(run.status(),
+                 QStringLiteral("El redibujado se detuvo con un fallo: Invalid floating point operation."));
+        QVERIFY(stages.matrices_text().contains(QStringLiteral("FALLO: Invalid floating point operation")));
+    }
+
+    void the_mouse_turns_and_zooms_without_touching_the_camera()
+    {
+        Running run;
+        StagesWindow& stages = run.open();
+        const ViewParams before = run.viewer.state().params;
+        auto& world = stages.world();
+        const Image& first = world.picture();
+        const std::vector<ColourIndex> first_pixels(first.pixels(), first.pixels() + first.width() * first.height());
+
+        QTest::mousePress(&world, Qt::LeftButton, {}, QPoint(100, 100));
+        QMouseEvent move(QEvent::MouseMove, QPointF(160, 120), QPointF(160, 120), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&world, &move);
+        QTest::mouseRelease(&world, Qt::LeftButton, {}, QPoint(160, 120));
+        QCOMPARE(world.view().azimuth, kWorldStageView.azimuth - 30);
+        QCOMPARE(world.view().elevation, kWorldStageView.elevation + 10);
+        QWheelEvent wheel(QPointF(50, 50), QPointF(50, 50), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&world, &wheel);
+        QCOMPARE(world.view().zoom, 1.2);
+        QVERIFY(!std::equal(first_pixels.begin(), first_pixels.end(), world.picture().pixels()));
+
+        QTest::mouseDClick(&world, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(world.view().azimuth, kWorldStageView.azimuth);
+        QCOMPARE(world.view().zoom, 1.0);
+        QVERIFY(std::equal(first_pixels.begin(), first_pixels.end(), world.picture().pixels()));
+        QVERIFY(run.viewer.state().params == before);
+    }
+};
+
+QTEST_MAIN(StagesWindowTest)
+#include "stages_window_test.moc"
