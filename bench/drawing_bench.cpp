@@ -10,6 +10,7 @@
 #include "view_settings/fields.h"
 #include "viewer_state.h"
 #include "viewing/drawing.h"
+#include "viewing/trace.h"
 
 namespace {
 
@@ -42,6 +43,19 @@ void exact_redraw(benchmark::State& state, const WireModel& model)
         benchmark::DoNotOptimize(surface.calls().data());
     }
     state.counters["lines"] = static_cast<double>(surface.calls().size() / 2);
+}
+
+// The same redraw with a trace recorded: what "Etapas" and --format json add.
+void traced_redraw(benchmark::State& state, const WireModel& model)
+{
+    const ViewParams params = house_camera();
+    RecordingSurface surface(400);
+    for (auto _ : state) {
+        surface.clear();
+        TraceRecorder recorder;
+        redraw(params, model, surface, &recorder);
+        benchmark::DoNotOptimize(recorder.trace().edges.data());
+    }
 }
 
 // The same steps in plain double: no extended intermediates, no fault tests.
@@ -187,11 +201,15 @@ void BM_RedrawHouse_Exact(benchmark::State& s) { exact_redraw(s, house()); }
 void BM_RedrawHouse_PlainDouble(benchmark::State& s) { plain_redraw(s, house()); }
 void BM_Redraw100x100_Exact(benchmark::State& s) { exact_redraw(s, ring_model()); }
 void BM_Redraw100x100_PlainDouble(benchmark::State& s) { plain_redraw(s, ring_model()); }
+void BM_RedrawHouse_Traced(benchmark::State& s) { traced_redraw(s, house()); }
+void BM_Redraw100x100_Traced(benchmark::State& s) { traced_redraw(s, ring_model()); }
 
 BENCHMARK(BM_RedrawHouse_Exact);
 BENCHMARK(BM_RedrawHouse_PlainDouble);
 BENCHMARK(BM_Redraw100x100_Exact);
 BENCHMARK(BM_Redraw100x100_PlainDouble);
+BENCHMARK(BM_RedrawHouse_Traced);
+BENCHMARK(BM_Redraw100x100_Traced);
 
 }  // namespace
 

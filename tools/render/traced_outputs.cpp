@@ -79,14 +79,23 @@ std::string json_string(const std::string& s)
 
 std::string num(double v) { return number_text(v, NumberForm::Shortest); }
 
-std::string json_point(const Vec4& p)
+// "[a, b, ...]".
+std::string json_list(std::initializer_list<std::string> items)
 {
-    return "[" + num(p.x) + ", " + num(p.y) + ", " + num(p.z) + ", " + num(p.w) + "]";
+    std::string out = "[";
+    for (const std::string& item : items) {
+        if (out.size() > 1) out += ", ";
+        out += item;
+    }
+    out += ']';
+    return out;
 }
 
-std::string json_vec3(const Vec3& p) { return "[" + num(p.x) + ", " + num(p.y) + ", " + num(p.z) + "]"; }
+std::string json_point(const Vec4& p) { return json_list({num(p.x), num(p.y), num(p.z), num(p.w)}); }
 
-std::string json_pixel(Pixel p) { return "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + "]"; }
+std::string json_vec3(const Vec3& p) { return json_list({num(p.x), num(p.y), num(p.z)}); }
+
+std::string json_pixel(Pixel p) { return json_list({std::to_string(p.x), std::to_string(p.y)}); }
 
 std::string json_matrix(const Matrix4& m)
 {
@@ -179,11 +188,14 @@ std::string hex_colour(Rgb c)
     return out;
 }
 
+// The centre of pixel column or row v, v + 0.5, written exactly.
 std::string centre(std::int32_t v)
 {
     const std::int64_t twice = 2 * std::int64_t(v) + 1;
-    const std::int64_t half = (twice < 0 ? -twice : twice) / 2;
-    return (twice < 0 ? "-" : "") + std::to_string(half) + ".5";
+    std::string out = twice < 0 ? "-" : "";
+    out += std::to_string((twice < 0 ? -twice : twice) / 2);
+    out += ".5";
+    return out;
 }
 
 const char* kind_label(SegmentKind k)

@@ -18,8 +18,13 @@ std::string number_text(double value, NumberForm form)
 
 std::string point_text(const Vec4& p, NumberForm form)
 {
-    return "(" + number_text(p.x, form) + " " + number_text(p.y, form) + " " + number_text(p.z, form) + " " +
-           number_text(p.w, form) + ")";
+    std::string out = "(";
+    for (const double c : {p.x, p.y, p.z, p.w}) {
+        if (out.size() > 1) out += ' ';
+        out += number_text(c, form);
+    }
+    out += ')';
+    return out;
 }
 
 std::string matrix_text(const Matrix4& m, NumberForm form)
@@ -27,7 +32,10 @@ std::string matrix_text(const Matrix4& m, NumberForm form)
     std::string out;
     for (int i = 0; i < 4; ++i) {
         out += " ";
-        for (int j = 0; j < 4; ++j) out += " " + number_text(m[i][j], form);
+        for (int j = 0; j < 4; ++j) {
+            out += ' ';
+            out += number_text(m[i][j], form);
+        }
         out += "\n";
     }
     return out;

@@ -1,0 +1,68 @@
+// The viewer's redraw command with the window "Etapas" open, beside the same
+// command with it closed: the 100/100 model (examples/grid100.scene, opened
+// and fitted as "&Abrir..." does) and the house. Run it under Xvfb (or with
+// QT_QPA_PLATFORM=offscreen for a rough figure).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "control_panel.h"
+#include "stages_window.h"
+#include "user_dialogs.h"
+#include "viewer.h"
+
+#ifndef MIRADOR_EXAMPLES_DIR
+#define MIRADOR_EXAMPLES_DIR "examples"
+#endif
+
+namespace {
+
+using namespace mirador::ui;
+
+class OneFile : public UserDialogs {
+public:
+    std::optional<QString> file;
+    std::optional<QString> choose_file_to_open(QWidget*) override { return file; }
+    void show_error(QWidget*, const QString& text) override { qFatal("error box: %s", qPrintable(text)); }
+};
+
+void redraws(benchmark::State& state, bool grid, bool stages_open)
+{
+    OneFile dialogs;
+    Viewer viewer(dialogs, QStringLiteral("."));
+    viewer.show();
+    QCoreApplication::processEvents();
+    if (grid) {
+        dialogs.file = QStringLiteral(MIRADOR_EXAMPLES_DIR "/grid100.scene");
+        viewer.panel().open_command();
+    }
+    if (stages_open) viewer.panel().stages_command();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        viewer.panel().redraw_command();
+        QCoreApplication::processEvents();  // the stage pictures reach the screen
+    }
+    if (stages_open) viewer.panel().stages_window()->close();
+}
+
+void BM_Redraw100x100_Closed(benchmark::State& s) { redraws(s, true, false); }
+void BM_Redraw100x100_EtapasOpen(benchmark::State& s) { redraws(s, true, true); }
+void BM_RedrawHouse_Closed(benchmark::State& s) { redraws(s, false, false); }
+void BM_RedrawHouse_EtapasOpen(benchmark::State& s) { redraws(s, false, true); }
+
+BENCHMARK(BM_Redraw100x100_Closed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw100x100_EtapasOpen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RedrawHouse_Closed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RedrawHouse_EtapasOpen)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int qt_argc = 1;
+    QApplication app(qt_argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
