@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include "control_panel.h"
 #include "stages_window.h"
@@ -38,7 +39,13 @@ void redraws(benchmark::State& state, bool grid, bool stages_open)
     }
     if (stages_open) viewer.panel().stages_command();
     QCoreApplication::processEvents();
+    // Each redraw moves the camera a little, as typing a new number does,
+    // so that every one draws something new.
+    QLineEdit* vrp_x = viewer.panel().field(1);
+    const QString texts[] = {vrp_x->text(), vrp_x->text() + QStringLiteral("1")};
+    int turn = 0;
     for (auto _ : state) {
+        vrp_x->setText(texts[turn ^= 1]);
         viewer.panel().redraw_command();
         QCoreApplication::processEvents();  // the stage pictures reach the screen
     }

@@ -7,8 +7,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QTabWidget>
+#include <QTableView>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -84,48 +88,106 @@ QString text(const std::string& s) { return QString::fromStdString(s); }
 
 QString point(const Vec4& p) { return text(point_text(p, NumberForm::Shortest)); }
 
-// The "Matrices" pane: matrices, then the vertex and edge tables.
-QString pane_text(const Trace& t)
-{
-    QString out = QStringLiteral("MATRICES\n");
-    for (const TracedMatrix& m : t.matrices) {
-        out += QStringLiteral("\n") + QString::fromLatin1(matrix_step_label(m.step)) + QStringLiteral("\n");
-        out += text(matrix_text(m.m, NumberForm::Shortest));
-    }
-    out += QStringLiteral("\nVÉRTICES (mundo | coordenadas de visión | normalizadas)\n");
-    for (const VertexStages& v : t.vertices) {
-        out += QString::number(v.number) + QStringLiteral("  ") + point(v.world) + QStringLiteral("  ") +
-               (v.view_reference ? point(*v.view_reference) : QStringLiteral("-")) + QStringLiteral("  ") +
-               point(v.normalized) + QStringLiteral("\n");
-    }
-    out += QStringLiteral("\nARISTAS\n");
-    for (const TracedEdge& e : t.edges) {
-        const EdgeOutcome& o = e.outcome;
-        out += QString::number(o.number) + QStringLiteral("  ") + QString::number(o.from) + QStringLiteral("-") +
-               QString::number(o.to) + QStringLiteral("  ") + fate_label(o.fate);
-        if (o.fate == EdgeFate::Clipped) {
-            out += QStringLiteral("  t entrada ") + text(number_text(o.clip.t_enter, NumberForm::Shortest)) +
-                   QStringLiteral(" (") + boundary_label(o.clip.enter_by) + QStringLiteral("), t salida ") +
-                   text(number_text(o.clip.t_leave, NumberForm::Shortest)) + QStringLiteral(" (") +
-                   boundary_label(o.clip.leave_by) + QStringLiteral(")");
-        }
-        if (o.fate == EdgeFate::Rejected) {
-            out += QStringLiteral("  por el plano ") + boundary_label(o.clip.rejected_by);
-        }
-        if (e.from_pixel && e.to_pixel) {
-            out += QStringLiteral("  píxeles (%1, %2) → (%3, %4)")
-                       .arg(e.from_pixel->x)
-                       .arg(e.from_pixel->y)
-                       .arg(e.to_pixel->x)
-                       .arg(e.to_pixel->y);
-        }
-        out += QStringLiteral("\n");
-    }
-    if (t.fault) out += QStringLiteral("\nFALLO: ") + text(t.fault->message) + QStringLiteral("\n");
-    return out;
-}
+QString number(double v) { return text(number_text(v, NumberForm::Shortest)); }
 
 }  // namespace
+
+// The vertex or the edge table of a trace; cells are written when shown.
+class TraceTableModel : public QAbstractTableModel {
+public:
+    enum class Table { Matrices, Vertices, Edges };
+    TraceTableModel(Table table, QObject* parent) : QAbstractTableModel(parent), table_(table) {}
+
+    bool shows(const std::shared_ptr<const Trace>& trace) const { return trace_ == trace; }
+
+    void set_trace(std::shared_ptr<const Trace> trace)
+    {
+        beginResetModel();
+        trace_ = std::move(trace);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent) const override
+    {
+        if (parent.isValid() || !trace_) return 0;
+        switch (table_) {
+        case Table::Matrices: return static_cast<int>(4 * trace_->matrices.size() + (trace_->fault ? 1 : 0));
+        case Table::Vertices: return static_cast<int>(trace_->vertices.size());
+        case Table::Edges: return static_cast<int>(trace_->edges.size());
+        }
+        return 0;
+    }
+    int columnCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : table_ == Table::Edges ? 6 : 5 - (table_ == Table::Vertices);
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
+        static const char* const matrix_headers[] = {"Matriz", "Columna 1", "Columna 2", "Columna 3",
+                                                     "Columna 4"};
+        if (table_ == Table::Matrices) return QString::fromUtf8(matrix_headers[section]);
+        static const char* const vertex_headers[] = {"Nº", "Mundo", "Coordenadas de visión (u, v, n, w)",
+                                                     "Normalizadas (x, y, z, w)"};
+        static const char* const edge_headers[] = {"Nº", "Vértices", "Resultado", "t entrada (plano)",
+                                                   "t salida (plano)", "Píxeles"};
+        return QString::fromUtf8(table_ == Table::Vertices ? vertex_headers[section] : edge_headers[section]);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !trace_ || !index.isValid()) return {};
+        const auto row = static_cast<std::size_t>(index.row());
+        if (table_ == Table::Matrices) {
+            if (row / 4 >= trace_->matrices.size()) {  // the fault's row
+                return index.column() == 0 ? QStringLiteral("FALLO") : index.column() == 1 ? text(trace_->fault->message) : QString();
+            }
+            const TracedMatrix& m = trace_->matrices[row / 4];
+            if (index.column() == 0) return row % 4 == 0 ? QString::fromLatin1(matrix_step_label(m.step)) : QString();
+            return number(m.m[static_cast<int>(row % 4)][index.column() - 1]);
+        }
+        if (table_ == Table::Vertices) {
+            const VertexStages& v = trace_->vertices[row];
+            switch (index.column()) {
+            case 0: return v.number;
+            case 1: return point(v.world);
+            case 2: return v.view_reference ? point(*v.view_reference) : QStringLiteral("-");
+            default: return point(v.normalized);
+            }
+        }
+        const TracedEdge& e = trace_->edges[row];
+        const EdgeOutcome& o = e.outcome;
+        const bool clipped = o.fate == EdgeFate::Inside || o.fate == EdgeFate::Clipped;
+        switch (index.column()) {
+        case 0: return o.number;
+        case 1: return QStringLiteral("%1-%2").arg(o.from).arg(o.to);
+        case 2:
+            return o.fate == EdgeFate::Rejected
+                       ? fate_label(o.fate) + QStringLiteral(" por el plano ") + boundary_label(o.clip.rejected_by)
+                       : fate_label(o.fate);
+        case 3:
+            return clipped ? number(o.clip.t_enter) + QStringLiteral(" (") + boundary_label(o.clip.enter_by) +
+                                 QStringLiteral(")")
+                           : QString();
+        case 4:
+            return clipped ? number(o.clip.t_leave) + QStringLiteral(" (") + boundary_label(o.clip.leave_by) +
+                                 QStringLiteral(")")
+                           : QString();
+        default:
+            if (!e.from_pixel || !e.to_pixel) return QString();
+            return QStringLiteral("(%1, %2) → (%3, %4)")
+                .arg(e.from_pixel->x)
+                .arg(e.from_pixel->y)
+                .arg(e.to_pixel->x)
+                .arg(e.to_pixel->y);
+        }
+    }
+
+private:
+    Table table_;
+    std::shared_ptr<const Trace> trace_;
+};
 
 StageViewWidget::StageViewWidget(const QString& object_name, StageView start, bool fit_canonical, QWidget* parent)
     : QWidget(parent), start_(start), view_(start), fit_canonical_(fit_canonical),
@@ -139,6 +201,8 @@ StageViewWidget::StageViewWidget(const QString& object_name, StageView start, bo
 
 void StageViewWidget::set_segments(std::vector<StageSegment> segments, QString failure)
 {
+    // A redraw of the same camera (a repaint) changes nothing here.
+    if (segments == segments_ && failure == failure_ && !shown_.isNull()) return;
     segments_ = std::move(segments);
     failure_ = std::move(failure);
     render();
@@ -156,21 +220,21 @@ void StageViewWidget::render()
             failure_ = QString::fromStdString(f.what());
         }
     }
+    // The picture's own pixels, shown through its palette: Qt converts only
+    // what it paints.
+    if (shown_.isNull()) {
+        shown_ = QImage(image_.pixels(), image_.width(), image_.height(), image_.width(), QImage::Format_Indexed8);
+        QList<QRgb> colours;
+        for (const Rgb c : image_.palette()) colours.push_back(0xff000000u | c);
+        shown_.setColorTable(colours);
+    }
     update();
 }
 
-void StageViewWidget::paintEvent(QPaintEvent*)
+void StageViewWidget::paintEvent(QPaintEvent* event)
 {
-    QImage picture(image_.width(), image_.height(), QImage::Format_RGB32);
-    QRgb colours[256] = {};
-    for (std::size_t i = 0; i < image_.palette().size(); ++i) colours[i] = 0xff000000u | image_.palette()[i];
-    for (int y = 0; y < image_.height(); ++y) {
-        const ColourIndex* from = image_.row(y);
-        auto* to = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < image_.width(); ++x) to[x] = colours[from[x]];
-    }
     QPainter painter(this);
-    painter.drawImage(0, 0, picture);
+    painter.drawImage(event->rect().topLeft(), shown_, event->rect());
     if (!failure_.isEmpty()) {
         painter.setPen(Qt::black);
         painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
@@ -246,14 +310,32 @@ StagesWindow::StagesWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     status_->setWordWrap(true);
     layout->addWidget(status_);
 
-    layout->addWidget(new QLabel(QStringLiteral("Matrices"), this));
-    matrices_ = new QPlainTextEdit(this);
-    matrices_->setObjectName(QStringLiteral("Matrices"));
-    matrices_->setReadOnly(true);
-    matrices_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    matrices_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    matrices_->setMinimumHeight(220);
-    layout->addWidget(matrices_, 1);
+    auto* pane = new QTabWidget(this);
+    pane->setObjectName(QStringLiteral("Matrices"));
+    pane->setMinimumHeight(240);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const auto table = [&](TraceTableModel::Table kind, const QString& name, const QString& title) {
+        auto* model = new TraceTableModel(kind, this);
+        auto* view = new QTableView(pane);
+        view->setObjectName(name);
+        view->setModel(model);
+        view->setFont(fixed);
+        view->verticalHeader()->hide();
+        view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        view->horizontalHeader()->setDefaultSectionSize(kind == TraceTableModel::Table::Matrices ? 150 : 200);
+        view->horizontalHeader()->resizeSection(0, kind == TraceTableModel::Table::Edges ? 40 : 130);
+        pane->addTab(view, title);
+        return model;
+    };
+    matrices_ = table(TraceTableModel::Table::Matrices, QStringLiteral("TablaMatrices"), QStringLiteral("Matrices"));
+    vertices_ = table(TraceTableModel::Table::Vertices, QStringLiteral("TablaVertices"), QStringLiteral("Vértices"));
+    edges_ = table(TraceTableModel::Table::Edges, QStringLiteral("TablaAristas"), QStringLiteral("Aristas"));
+    // Only the tab in view follows each redraw; another takes the last
+    // trace when it is chosen.
+    pane_ = pane;
+    connect(pane, &QTabWidget::currentChanged, this, [this] { update_pane(); });
+    layout->addWidget(new QLabel(QStringLiteral("Matrices, vértices y aristas del último redibujado"), this));
+    layout->addWidget(pane, 1);
 }
 
 void StagesWindow::show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace)
@@ -275,12 +357,23 @@ void StagesWindow::show_trace(const ViewParams& camera, const WireModel& model, 
                              .arg(trace.vertices.size())
                              .arg(trace.edges.size()));
     }
-    // Following redraws keeps the reader's place in the pane.
-    const int at = matrices_->verticalScrollBar()->value();
-    matrices_->setPlainText(pane_text(trace));
-    matrices_->verticalScrollBar()->setValue(at);
+    trace_ = std::make_shared<const Trace>(trace);
+    update_pane();
 }
 
-QString StagesWindow::matrices_text() const { return matrices_->toPlainText(); }
+void StagesWindow::update_pane()
+{
+    TraceTableModel* const models[] = {matrices_, vertices_, edges_};
+    const int current = pane_->currentIndex();
+    if (current >= 0 && current < 3 && !models[current]->shows(trace_)) models[current]->set_trace(trace_);
+}
+
+void StagesWindow::show_tab(int index) { pane_->setCurrentIndex(index); }
+
+const QAbstractItemModel& StagesWindow::matrix_table() const { return *matrices_; }
+
+const QAbstractItemModel& StagesWindow::vertex_table() const { return *vertices_; }
+
+const QAbstractItemModel& StagesWindow::edge_table() const { return *edges_; }
 
 }  // namespace mirador::ui

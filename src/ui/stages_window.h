@@ -7,9 +7,11 @@
 // pictures drawn through the drawing code on canvas images.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <QWidget>
 
 #include "image.h"
@@ -18,8 +20,10 @@
 #include "viewing/stages.h"
 #include "viewing/trace.h"
 
+class QAbstractItemModel;
 class QLabel;
-class QPlainTextEdit;
+class QTabWidget;
+class QTableView;
 
 namespace mirador::ui {
 
@@ -52,8 +56,11 @@ private:
     std::vector<StageSegment> segments_;
     QString failure_;
     Image image_;
+    QImage shown_;  // image_'s pixels with its palette, not a copy
     QPoint last_;
 };
+
+class TraceTableModel;
 
 class StagesWindow : public QWidget {
 public:
@@ -65,13 +72,26 @@ public:
 
     StageViewWidget& world() { return *world_; }
     StageViewWidget& normalized() { return *normalized_; }
-    QString matrices_text() const;
+    // The pane's tabs, 0 to 2: the matrices (four rows each, then the
+    // fault), the vertices and the edges.
+    void show_tab(int index);
+    const QAbstractItemModel& matrix_table() const;
+    const QAbstractItemModel& vertex_table() const;
+    const QAbstractItemModel& edge_table() const;
 
 private:
     StageViewWidget* world_;
     StageViewWidget* normalized_;
     QLabel* status_;
-    QPlainTextEdit* matrices_;
+    void update_pane();
+
+    QTabWidget* pane_;
+    std::shared_ptr<const Trace> trace_;
+    TraceTableModel* matrices_;
+    // The tables show rows as they scroll into view, so a redraw of a large
+    // model costs only the rows on the screen.
+    TraceTableModel* vertices_;
+    TraceTableModel* edges_;
 };
 
 }  // namespace mirador::ui

@@ -93,8 +93,19 @@ private slots:
         StagesWindow& stages = run.open();
         QVERIFY(stages.isVisible());
         QCOMPARE(stages.windowTitle(), QStringLiteral("Etapas"));
-        QVERIFY(stages.matrices_text().contains(QStringLiteral("N VO")));
-        QVERIFY(!stages.matrices_text().contains(QStringLiteral("rechazada")));
+        const auto& matrices = stages.matrix_table();
+        QCOMPARE(matrices.rowCount(), 4 * kMatrixStepCount);
+        QCOMPARE(matrices.data(matrices.index(48, 0)).toString(), QStringLiteral("N VO"));
+        QCOMPARE(matrices.data(matrices.index(0, 4)).toString(), QStringLiteral("-16"));
+        QCOMPARE(stages.vertex_table().rowCount(), 0);  // filled when its tab is chosen
+        stages.show_tab(1);
+        QCOMPARE(stages.vertex_table().rowCount(), 10);
+        stages.show_tab(2);
+        QCOMPARE(stages.edge_table().rowCount(), 15);
+        const auto cell = [&](int row, int column) {
+            return stages.edge_table().data(stages.edge_table().index(row, column)).toString();
+        };
+        QCOMPARE(cell(1, 2), QStringLiteral("dentro"));
         QVERIFY(drawn_pixels(stages.world().picture()) > 0);
         QVERIFY(drawn_pixels(stages.normalized().picture()) > 0);
 
@@ -102,7 +113,10 @@ private slots:
         type_into(run.panel().field(15), QStringLiteral("-10"));
         type_into(run.panel().field(17), QStringLiteral("10"));
         run.click_redraw();
-        QVERIFY(stages.matrices_text().contains(QStringLiteral("2  2-3  rechazada")));
+        QCOMPARE(cell(1, 1), QStringLiteral("2-3"));
+        QVERIFY(cell(1, 2).startsWith(QStringLiteral("rechazada por el plano ")));
+        QCOMPARE(cell(0, 2), QStringLiteral("recortada"));
+        QVERIFY(cell(0, 4).endsWith(QStringLiteral("(derecho x=w)")));
         QVERIFY(run.status().startsWith(QStringLiteral("Redibujado completo")));
 
         // A fault: the window shows how far the trace went and the fault.
@@ -112,7 +126,10 @@ private slots:
         QCOMPARE(run.dialogs.errors.size(), 1);
         QCOMPARE(run.status(),
                  QStringLiteral("El redibujado se detuvo con un fallo: Invalid floating point operation."));
-        QVERIFY(stages.matrices_text().contains(QStringLiteral("FALLO: Invalid floating point operation")));
+        QCOMPARE(stages.edge_table().rowCount(), 0);
+        stages.show_tab(0);
+        QCOMPARE(matrices.rowCount(), 4 + 1);  // T(-VRP), then the fault
+        QCOMPARE(matrices.data(matrices.index(4, 1)).toString(), QStringLiteral("Invalid floating point operation"));
     }
 
     void the_mouse_turns_and_zooms_without_touching_the_camera()

@@ -41,6 +41,7 @@ struct StageSegment {
     Vec3 to;
     SegmentKind kind = SegmentKind::Model;
     std::int32_t edge = 0;  // the model's edge number, 0 for a camera part
+    friend bool operator==(const StageSegment&, const StageSegment&) = default;
 };
 
 // The model and the camera in world coordinates. Edges the trace does not
