@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <new>
 
 #include "geometry/decimal.h"
 
@@ -124,8 +122,8 @@ private:
 // the compiler's portable vector types (SSE2 on x86-64, NEON on arm64): first
 // a test of one operation per 16 bytes that passes most blocks of a long
 // comment or of a long run of separators, then the exact test 16 bytes at a
-// time, and byte by byte only in the 16 bytes that hold the answer and in the
-// last few bytes of the buffer.
+// time, and byte by byte only in the first 16 bytes, in the 16 bytes that
+// hold the answer and in the last few bytes of the buffer.
 namespace scan {
 
 constexpr std::size_t kLane = 16;
@@ -159,6 +157,11 @@ Lane max(Lane x, Lane y) { return x > y ? x : y; }
 template <typename Stops>
 const unsigned char* find(const unsigned char* p, const unsigned char* end)
 {
+    // Most searches end within a few bytes: between the numbers of a record,
+    // or at the line end right after its last number.
+    for (const unsigned char* const near = p + std::min<std::size_t>(end - p, kLane); p != near; ++p) {
+        if (Stops::byte(*p)) return p;
+    }
     for (; static_cast<std::size_t>(end - p) >= kBlock; p += kBlock) {
         if (!Stops::may_stop(p)) continue;
         for (std::size_t i = 0; i < kLanes; ++i, p += kLane) {
@@ -219,11 +222,9 @@ const unsigned char* separators_end(const unsigned char* p, const unsigned char*
 // failure noted last until the next check.
 class SceneParser {
 public:
-    explicit SceneParser(ByteSource& source)
-        : source_(source),
-          buffer_(static_cast<unsigned char*>(::operator new[](kSceneReadBufferSize, kBufferAlignment)))
-    {
-    }
+    explicit SceneParser(ByteSource& source) : source_(source) {}
+    SceneParser(const SceneParser&) = delete;
+    SceneParser& operator=(const SceneParser&) = delete;
 
     // The next integer; 0 at the end of the data, or when it is malformed
     // (which is noted).
@@ -303,7 +304,7 @@ private:
     {
         pos_ = end_ = 0;
         while (!ended_) {
-            const long n = source_.fill(buffer_.get(), kSceneReadBufferSize);
+            const long n = source_.fill(buffer_, kSceneReadBufferSize);
             if (n == -EINTR) continue;
             if (n <= 0) {
                 if (n < 0) note(static_cast<int>(-n), true);
@@ -323,7 +324,7 @@ private:
         ended_ = true;
     }
 
-    const unsigned char* at(std::size_t index) const { return buffer_.get() + index; }
+    const unsigned char* at(std::size_t index) const { return buffer_ + index; }
 
     // Skips separators, then copies the run of a number, at most `limit`
     // bytes, into `out`. The byte that ends the run is not consumed. Returns
@@ -351,15 +352,12 @@ private:
         return n;
     }
 
-    // The system copies into a buffer that starts on a page several times
-    // faster than into one that starts inside a cache line.
-    static constexpr std::align_val_t kBufferAlignment{4096};
-    struct FreeBuffer {
-        void operator()(unsigned char* p) const { ::operator delete[](p, kBufferAlignment); }
-    };
-
     ByteSource& source_;
-    std::unique_ptr<unsigned char[], FreeBuffer> buffer_;
+    // The system copies into a buffer that starts on a page several times
+    // faster than into one that starts inside a cache line. The buffer lives
+    // with the parser on the stack: on the heap a buffer of this size would
+    // be mapped and unmapped, and its pages faulted in, on every load.
+    alignas(4096) unsigned char buffer_[kSceneReadBufferSize];
     std::size_t pos_ = 0;       // next byte to read
     std::size_t end_ = 0;       // end of the bytes in the buffer
     bool ended_ = false;        // the buffer holds the last of the data

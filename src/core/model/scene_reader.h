@@ -5,8 +5,9 @@
 // The load is atomic: the file is read into a separate model, and the caller's
 // model is replaced only when the whole file has been read successfully.
 //
-// The file streams through one fixed buffer of kSceneReadBufferSize bytes; the
-// reader never holds the whole file and stops reading after the last record.
+// The file streams through one fixed buffer of kSceneReadBufferSize bytes, on
+// the stack of the loading thread; the reader never holds the whole file and
+// stops reading after the last record.
 #pragma once
 
 #include <cstddef>
