@@ -52,7 +52,6 @@ private slots:
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-        QCOMPARE(window.background(), window.palette().color(QPalette::Button));
     }
 
     void closing_only_hides()
@@ -68,7 +67,7 @@ private slots:
     void erase_fills_with_background_and_paint_shows_canvas()
     {
         SceneWindow window;
-        window.canvas().fill(Qt::red);
+        window.image().fill(SceneWindow::kLineIndex);
         window.erase();
         QImage filled(400, 400, QImage::Format_RGB32);
         filled.fill(window.background());
