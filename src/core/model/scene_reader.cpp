@@ -26,7 +26,6 @@ constexpr unsigned char kEndOfData = 26;
 constexpr unsigned char kCr = 13;
 constexpr unsigned char kLf = 10;
 
-
 int hex_value(unsigned char c)
 {
     if (c >= '0' && c <= '9') return c - '0';
