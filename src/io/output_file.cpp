@@ -166,23 +166,29 @@ OutputFile::OutputFile(std::string path) : buffer_(*this), stream_(&buffer_)
     }
     name_ = path;
     if (path.empty()) fail(ENOENT);
-    if (const int error = follow_links(path)) fail(error);
 
-    // A name that ends in "/" is a folder's: opening it gives the system's
-    // reason (EISDIR, ENOTDIR, ENOENT) and never creates a file.
-    const bool folder_name = path.ends_with('/');
+    // What the path names once the kernel has followed every link: only a
+    // regular file or a name not yet in use is replaced. Anything else is
+    // opened as named, so that the kernel's own links such as /dev/stdout
+    // reach the descriptor they stand for.
     struct stat st {};
-    if (!folder_name && ::stat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT) fail(errno);
-        open_replacement(path, false, 0666 & ~current_umask(), 0, 0);
-    } else if (!folder_name && S_ISREG(st.st_mode)) {
-        // A file the shell could not open for writing is not replaced either.
-        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
-        open_replacement(path, true, st.st_mode & 07777, st.st_uid, st.st_gid);
-    } else {
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) fail(errno);
+    // A name that ends in "/" is a folder's: opening it gives the system's
+    // reason and never creates a file.
+    if ((exists && !S_ISREG(st.st_mode)) || path.ends_with('/')) {
         fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd_ < 0) fail(errno);
+        return;
     }
+    if (const int error = follow_links(path)) fail(error);
+    if (!exists) {
+        open_replacement(path, false, 0666 & ~current_umask(), 0, 0);
+        return;
+    }
+    // A file the shell could not open for writing is not replaced either.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
+    open_replacement(path, true, st.st_mode & 07777, st.st_uid, st.st_gid);
 }
 
 void OutputFile::open_replacement(const std::string& target, bool existed, unsigned mode,
