@@ -41,9 +41,7 @@ constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SI
 // async-signal-safe calls.
 extern "C" void remove_temporaries_and_reraise(int signal)
 {
-    for (auto& slot : g_temporaries) {
-        if (const char* path = slot.load()) ::unlink(path);
-    }
+    remove_temporaries();
     ::raise(signal);
 }
 
@@ -128,6 +126,13 @@ mode_t current_umask() noexcept
 }
 
 }  // namespace
+
+void remove_temporaries() noexcept
+{
+    for (auto& slot : g_temporaries) {
+        if (const char* path = slot.load()) ::unlink(path);
+    }
+}
 
 OutputFile::Buffer::Buffer(OutputFile& file) : file_(file), bytes_(kBufferSize)
 {

@@ -107,4 +107,9 @@ private:
     std::ostream stream_;
 };
 
+// Removes every temporary still being written, as a terminating signal does:
+// for a program that has to end without unwinding (from std::terminate).
+// Only async-signal-safe calls.
+void remove_temporaries() noexcept;
+
 }  // namespace mirador::io

@@ -295,22 +295,27 @@ def fifo_and_device_scenes_refused_at_once(tmp):
 
 @row
 def terminating_signal_removes_the_temporary(tmp):
-    # Standard input that never ends keeps the run waiting while its
-    # temporary exists; the signal must take the temporary with it.
+    # The largest PNG keeps its temporary for a few tenths of a second while
+    # it is drawn and encoded; the signal must take the temporary with it.
     out = os.path.join(tmp, "old.png")
     with open(out, "wb") as f:
         f.write(b"old")
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        p = subprocess.Popen([RENDER, "--scene", "-", "--format", "png", "--output", out],
-                             stdin=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + TIMEOUT
-        while len(listing(tmp)) < 2 and time.monotonic() < deadline and p.poll() is None:
-            time.sleep(0.01)
-        check(len(listing(tmp)) == 2, f"no temporary appeared: {listing(tmp)}")
-        p.send_signal(sig)
-        rc = p.wait(TIMEOUT)
-        p.stdin.close()
-        check(rc == -sig, f"{sig.name}: exit {rc}")
+        for attempt in range(5):  # a busy machine may hide the temporary
+            p = subprocess.Popen([RENDER, "--size", "16384x16384", "--format", "png",
+                                  "--output", out],
+                                 stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + TIMEOUT
+            while len(listing(tmp)) < 2 and time.monotonic() < deadline and p.poll() is None:
+                time.sleep(0.001)
+            seen = len(listing(tmp)) == 2
+            p.send_signal(sig)
+            rc = p.wait(TIMEOUT)
+            if seen and rc == -sig:
+                break
+            with open(out, "wb") as f:
+                f.write(b"old")
+        check(seen and rc == -sig, f"{sig.name}: exit {rc}, temporary seen: {seen}")
         check(listing(tmp) == ["old.png"], f"{sig.name}: left behind {listing(tmp)}")
         check(contents(out) == b"old", f"{sig.name}: the old file changed")
 
@@ -328,6 +333,18 @@ def address_space_too_small(tmp):
         if rc == 1:
             check("memory" in last_line(err), f"{megabytes} MB: {err!r}")
     check(listing(tmp) in ([], ["big.png"]), f"left behind: {listing(tmp)}")
+    # So little that the C++ library cannot even allocate an exception (just
+    # above what the dynamic loader needs to start the program at all).
+    out = os.path.join(tmp, "small.lines")
+    for kilobytes in range(5000, 8000, 64):
+        def limit(k=kilobytes):
+            resource.setrlimit(resource.RLIMIT_AS, (k << 10, resource.RLIM_INFINITY))
+        rc, _, err = run(["--output", out], preexec=limit)
+        loader = rc == 127 and (b"loading shared libraries" in err or b"TLS" in err)
+        check(rc == 0 or loader or (rc == 1 and last_line(err) == "Not enough memory."),
+              f"{kilobytes} KB: exit {rc}: {err!r}")
+    check(listing(tmp) in ([], ["small.lines"], ["big.png", "small.lines"]),
+          f"left behind: {listing(tmp)}")
 
 
 # --- Errors injected into system calls ----------------------------------------

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -140,10 +141,38 @@ void print(std::string_view text)
     out.commit();
 }
 
+// Reports that memory ran out, without asking for any.
+int report_no_memory()
+{
+    io::write_standard_error(kNotEnoughMemory);
+    io::write_standard_error(".\n");
+    return kFailure;
+}
+
 int report_failure(std::string_view message)
 {
-    io::write_standard_error(report_text(io::printable(message)) + "\n");
+    try {
+        io::write_standard_error(report_text(io::printable(message)) + "\n");
+    } catch (const std::bad_alloc&) {
+        return report_no_memory();
+    }
     return kFailure;
+}
+
+// With too little memory for even an exception, the C++ library ends the
+// program through std::terminate with no exception active. Nothing else in
+// this program calls terminate without one, so that too is a lack of memory:
+// the temporary goes and the message says so. Anything else is reported as
+// the library reports it.
+[[noreturn]] void on_terminate()
+{
+    if (!std::current_exception()) {
+        io::remove_temporaries();
+        report_no_memory();
+        std::_Exit(kFailure);
+    }
+    __gnu_cxx::__verbose_terminate_handler();
+    std::abort();
 }
 
 int run(const std::vector<std::string_view>& args)
@@ -164,12 +193,12 @@ int run(const std::vector<std::string_view>& args)
     case Options::Action::Render: break;
     }
 
-    // The output opens first, so that one that cannot be written is reported
-    // before a scene is read.
+    // The output opens once the scene has been read, so that its temporary
+    // exists only while the picture is drawn and written.
     refuse_output_over_scene(options);
-    io::OutputFile file(options.output.value_or("-"));
     const auto state = std::make_unique<ViewerState>();
     prepare(options, *state);
+    io::OutputFile file(options.output.value_or("-"));
     draw(options, *state, file);
     return 0;
 }
@@ -179,11 +208,12 @@ int run(const std::vector<std::string_view>& args)
 int main(int argc, char** argv)
 {
     io::reserve_standard_descriptors();
+    std::set_terminate(on_terminate);
     try {
         return run(std::vector<std::string_view>(argv + 1, argv + argc));
     } catch (const Failure& e) {
         return report_failure(e.what());
     } catch (const std::bad_alloc&) {
-        return report_failure(kNotEnoughMemory);
+        return report_no_memory();
     }
 }
