@@ -141,12 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome pieces = run(start, [&](WireModel& m) { mirador::load_scene_text(bytes, m, piece); });
     const std::string path = file_with(bytes);
     const Outcome file = run(start, [&](WireModel& m) { mirador::load_scene_file(path, m); });
-    const Outcome descriptor = run(start, [&](WireModel& m) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) fail("open");
-        mirador::load_scene_descriptor(fd, m);
-        ::close(fd);
-    });
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail("open");
+    const Outcome descriptor = run(start, [&](WireModel& m) { mirador::load_scene_descriptor(fd, m); });
+    ::close(fd);
 
     if (!(whole == pieces)) fail("loading in pieces gives another outcome");
     if (!(whole == file)) fail("loading from a file gives another outcome");
