@@ -199,6 +199,9 @@ OutputFile::OutputFile(std::string path) : buffer_(*this), stream_(&buffer_)
 void OutputFile::open_replacement(const std::string& target, bool existed, unsigned mode,
                                   unsigned owner, unsigned group)
 {
+    // Everything that allocates comes first: from the creation of the
+    // temporary on, nothing may throw before it is removed again.
+    target_ = target;
     std::string temporary = folder_of(target) + ".mirador-XXXXXX";
     // No signal may come between creating the temporary and registering it.
     const sigset_t cleanup = cleanup_signal_set();
@@ -213,7 +216,6 @@ void OutputFile::open_replacement(const std::string& target, bool existed, unsig
         temporary_.clear();
         fail(error);
     }
-    target_ = target;
 
     // The owner first: changing it clears the set-user-ID and set-group-ID
     // bits that the mode then sets again. Only a privileged process may give

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """The renderer's failure cases through the real program, one row each.
 
-    render_failures.py RENDERER EXPECTED_DIR EXAMPLES_DIR
+    render_failures.py RENDERER EXPECTED_DIR EXAMPLES_DIR [--sanitized]
+
+--sanitized says the renderer is built with AddressSanitizer, which cannot
+start under a limit of the address space: those rows are skipped.
 
 Every row runs the program with a time limit, so that a program that hangs
 fails its row instead of the suite. A row names what it checks; the script
@@ -20,6 +23,7 @@ import tempfile
 import time
 
 RENDER, EXPECTED, EXAMPLES = map(os.path.abspath, sys.argv[1:4])
+SANITIZED = "--sanitized" in sys.argv[4:]
 TIMEOUT = 10
 HOUSE = os.path.join(EXAMPLES, "house.scene")
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
@@ -323,6 +327,8 @@ def terminating_signal_removes_the_temporary(tmp):
 @row
 def address_space_too_small(tmp):
     # Whatever runs out, the answer is a message and exit 1, never an abort.
+    if SANITIZED:
+        raise Skip("AddressSanitizer needs more address space than any limit here")
     out = os.path.join(tmp, "big.png")
     for megabytes in (8, 16, 32, 64, 128, 256):
         def limit(m=megabytes):
