@@ -118,19 +118,20 @@ void draw(const Options& o, const ViewerState& state, io::OutputFile& file)
     } catch (const Failure&) {
         fault = std::current_exception();
     }
-    if (!fault) {
-        output->finish();
-        file.commit();
-        return;
-    }
-    if (!file.replaces()) {
+    // A file is finished only after the whole drawing; a streamed output
+    // also after a fault, so that its reader gets what was drawn before it.
+    if (!fault || !file.replaces()) {
         try {
             output->finish();
         } catch (const Failure&) {
+            if (!fault) throw;
         }
     }
-    file.abandon();
-    std::rethrow_exception(fault);
+    if (fault) {
+        file.abandon();
+        std::rethrow_exception(fault);
+    }
+    file.commit();
 }
 
 // Writes `text` to standard output and closes it, every error reported.
