@@ -6,8 +6,10 @@ document against docs/trace.schema.json; checks that the trace agrees with
 usage: validate_trace_json.py RENDERER SCHEMA SCENE_DIR
 """
 import json
+import os
 import subprocess
 import sys
+import tempfile
 
 import jsonschema
 
@@ -51,4 +53,25 @@ for args, expected_exit in cases:
         failures += 1
     else:
         print(f"ok   {name}")
+# A trace is whole after a fault too: an output file gets it, and the
+# status is still 1; a stage picture after a fault leaves the file alone.
+with tempfile.TemporaryDirectory() as scratch:
+    trace_file = os.path.join(scratch, "fault.json")
+    run = subprocess.run([renderer, "--format", "json", "--vpn", "0", "0", "0", "--output", trace_file],
+                         capture_output=True, text=True)
+    picture = os.path.join(scratch, "fault.svg")
+    stage = subprocess.run([renderer, "--format", "svg", "--stage", "world", "--vpn", "0", "0", "0",
+                            "--output", picture], capture_output=True, text=True)
+    try:
+        assert run.returncode == 1 and stage.returncode == 1
+        with open(trace_file, encoding="utf-8") as f:
+            doc = json.load(f)
+        validator.validate(doc)
+        assert doc["fault"]["kind"] == "invalid_operation"
+        assert not os.path.exists(picture)
+    except (AssertionError, OSError, ValueError, jsonschema.ValidationError) as e:
+        print(f"FAIL fault into a file: {e!r}", file=sys.stderr)
+        failures += 1
+    else:
+        print("ok   fault into a file")
 sys.exit(1 if failures else 0)

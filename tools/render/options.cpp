@@ -25,7 +25,8 @@ const std::string_view kHelp =
     "  --parallel               parallel projection instead of perspective\n"
     "\n"
     "Model:\n"
-    "  --scene FILE             draw the model of a scene file instead of the built-in house\n"
+    "  --scene FILE             draw the model of a scene file instead of the built-in house;\n"
+    "                           - reads it from standard input\n"
     "  --fit                    fit the camera to the scene file's model (needs --scene) and\n"
     "                           write the fitted parameters to standard error\n"
     "\n"
@@ -39,11 +40,14 @@ const std::string_view kHelp =
     "                           draw the picture, the world with the camera, or the\n"
     "                           canonical volume with the normalized model [device]\n"
     "  --exact                  write the trace's numbers as hexadecimal floats\n"
-    "  --output FILE            write to FILE instead of standard output (needed for png)\n"
+    "  --output FILE            write to FILE instead of standard output (needed for png;\n"
+    "                           - is standard output); FILE is replaced only once the whole\n"
+    "                           picture is written, and left as it was on any failure\n"
     "  --help                   show this help and exit\n"
     "  --version                show the version and exit\n"
     "\n"
-    "Exit status: 0 on success, 1 if the model could not be read or drawn, 2 on a usage error.\n";
+    "Exit status: 0 on success, 1 if the model could not be read or drawn or the output\n"
+    "could not be written, 2 on a usage error.\n";
 
 namespace {
 
@@ -163,6 +167,9 @@ Options parse_options(const std::vector<std::string_view>& args)
             o.exact = true;
         } else if (arg == "--output") {
             o.output = std::string(values(arg, 1)[0]);
+            if (o.output->empty()) {
+                throw UsageError("invalid output '': give a file name, or - for standard output");
+            }
         } else {
             throw UsageError("unknown argument '" + std::string(arg) + "'");
         }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "png_writer.h"
 #include "stage_palette.h"
 #include "viewing/stages.h"
 #include "viewing/trace.h"
@@ -246,12 +247,13 @@ std::string stage_svg(Stage stage, int width, int height, const std::vector<Stag
 
 class TracedOutput final : public Output {
 public:
-    TracedOutput(const Options& o, const ViewerState& state, std::ostream& text, std::string name)
-        : o_(o), state_(state), text_(text), name_(std::move(name)), surface_(o.height)
+    TracedOutput(const Options& o, const ViewerState& state, io::OutputFile& file)
+        : o_(o), state_(state), file_(file), surface_(o.height)
     {
     }
     Surface& surface() override { return surface_; }
     DrawingObserver* observer() override { return &recorder_; }
+    bool whole_after_fault() const override { return o_.format == Format::Trace || o_.format == Format::Json; }
 
     void finish() override
     {
@@ -293,7 +295,10 @@ public:
                     pen.move_to(l.from);
                     pen.line_to(l.to);
                 }
-                save_png(image, *o_.output);
+                write_png(image, [&](const unsigned char* bytes, std::size_t count) {
+                    file_.stream().write(reinterpret_cast<const char*>(bytes), std::streamsize(count));
+                    file_.check();
+                });
                 return;
             }
             }
@@ -311,25 +316,22 @@ private:
 
     void write_text(const std::string& s)
     {
-        text_ << s;
-        text_.flush();
-        if (!text_) throw Failure("Cannot write " + name_);
+        file_.stream() << s;
+        file_.check();
     }
 
     const Options& o_;
     const ViewerState& state_;
-    std::ostream& text_;
-    std::string name_;
+    io::OutputFile& file_;
     NoPicture surface_;
     TraceRecorder recorder_;
 };
 
 }  // namespace
 
-std::unique_ptr<Output> make_traced_output(const Options& o, const ViewerState& state, std::ostream& text,
-                                           const std::string& text_name)
+std::unique_ptr<Output> make_traced_output(const Options& o, const ViewerState& state, io::OutputFile& file)
 {
-    return std::make_unique<TracedOutput>(o, state, text, text_name);
+    return std::make_unique<TracedOutput>(o, state, file);
 }
 
 }  // namespace mirador::render

@@ -2,14 +2,14 @@
 // as text (--format trace) or JSON (--format json, see docs/trace-format.md),
 // and the world and normalized stage pictures (--stage) in every format. The
 // redraw draws onto no picture; its observer records the trace, and
-// finishing writes the output from it, also after a fault.
+// finishing writes the output from it. A trace is whole after a fault too
+// (it ends with the fault) and is written then; a stage picture is not.
 #pragma once
 
 #include <memory>
-#include <ostream>
-#include <string>
 
 #include "options.h"
+#include "output_file.h"
 #include "outputs.h"
 #include "viewer_state.h"
 
@@ -20,6 +20,6 @@ namespace mirador::render {
 
 // `state` must outlive the output: finishing reads its model and camera.
 std::unique_ptr<Output> make_traced_output(const Options& options, const ViewerState& state,
-                                           std::ostream& text, const std::string& text_name);
+                                           io::OutputFile& file);
 
 }  // namespace mirador::render
