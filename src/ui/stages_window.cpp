@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -100,22 +101,29 @@ public:
 
     bool shows(const std::shared_ptr<const Trace>& trace) const { return trace_ == trace; }
 
+    // A trace of the same shape only repaints the rows that changed: a new
+    // number in one field changes a few rows of a few matrices.
     void set_trace(std::shared_ptr<const Trace> trace)
     {
-        beginResetModel();
+        const std::shared_ptr<const Trace> old = std::move(trace_);
+        const int old_rows = old ? rows_of(*old) : -1;
+        if (!trace || old_rows != rows_of(*trace)) {
+            beginResetModel();
+            trace_ = std::move(trace);
+            endResetModel();
+            return;
+        }
         trace_ = std::move(trace);
-        endResetModel();
+        for (int r = 0; r < old_rows; ++r) {
+            if (!same_row(*old, *trace_, static_cast<std::size_t>(r))) {
+                emit dataChanged(index(r, 0), index(r, columnCount({}) - 1));
+            }
+        }
     }
 
     int rowCount(const QModelIndex& parent) const override
     {
-        if (parent.isValid() || !trace_) return 0;
-        switch (table_) {
-        case Table::Matrices: return static_cast<int>(4 * trace_->matrices.size() + (trace_->fault ? 1 : 0));
-        case Table::Vertices: return static_cast<int>(trace_->vertices.size());
-        case Table::Edges: return static_cast<int>(trace_->edges.size());
-        }
-        return 0;
+        return parent.isValid() || !trace_ ? 0 : rows_of(*trace_);
     }
     int columnCount(const QModelIndex& parent) const override
     {
@@ -185,6 +193,45 @@ public:
     }
 
 private:
+    int rows_of(const Trace& t) const
+    {
+        switch (table_) {
+        case Table::Matrices: return static_cast<int>(4 * t.matrices.size() + (t.fault ? 1 : 0));
+        case Table::Vertices: return static_cast<int>(t.vertices.size());
+        case Table::Edges: return static_cast<int>(t.edges.size());
+        }
+        return 0;
+    }
+
+    // Whether row `r` shows the same in both traces, bit for bit.
+    bool same_row(const Trace& a, const Trace& b, std::size_t r) const
+    {
+        const auto bits = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+        switch (table_) {
+        case Table::Matrices:
+            if (r / 4 >= a.matrices.size()) return a.fault->message == b.fault->message;
+            return a.matrices[r / 4].step == b.matrices[r / 4].step &&
+                   bits(a.matrices[r / 4].m[static_cast<int>(r % 4)], b.matrices[r / 4].m[static_cast<int>(r % 4)]);
+        case Table::Vertices: {
+            const VertexStages& x = a.vertices[r];
+            const VertexStages& y = b.vertices[r];
+            return x.number == y.number && bits(x.world, y.world) && bits(x.normalized, y.normalized) &&
+                   x.view_reference.has_value() == y.view_reference.has_value() &&
+                   (!x.view_reference || bits(*x.view_reference, *y.view_reference));
+        }
+        case Table::Edges: {
+            const EdgeOutcome& x = a.edges[r].outcome;
+            const EdgeOutcome& y = b.edges[r].outcome;
+            return x.number == y.number && x.from == y.from && x.to == y.to && x.fate == y.fate &&
+                   bits(x.clip.t_enter, y.clip.t_enter) && bits(x.clip.t_leave, y.clip.t_leave) &&
+                   x.clip.enter_by == y.clip.enter_by && x.clip.leave_by == y.clip.leave_by &&
+                   x.clip.rejected_by == y.clip.rejected_by && a.edges[r].from_pixel == b.edges[r].from_pixel &&
+                   a.edges[r].to_pixel == b.edges[r].to_pixel;
+        }
+        }
+        return false;
+    }
+
     Table table_;
     std::shared_ptr<const Trace> trace_;
 };
@@ -220,13 +267,15 @@ void StageViewWidget::render()
             failure_ = QString::fromStdString(f.what());
         }
     }
-    // The picture's own pixels, shown through its palette: Qt converts only
-    // what it paints.
-    if (shown_.isNull()) {
-        shown_ = QImage(image_.pixels(), image_.width(), image_.height(), image_.width(), QImage::Format_Indexed8);
-        QList<QRgb> colours;
-        for (const Rgb c : image_.palette()) colours.push_back(0xff000000u | c);
-        shown_.setColorTable(colours);
+    // The palette's indices become the screen's colours once here, so that
+    // painting only copies.
+    if (shown_.isNull()) shown_ = QImage(image_.width(), image_.height(), QImage::Format_RGB32);
+    QRgb colours[256] = {};
+    for (std::size_t i = 0; i < image_.palette().size(); ++i) colours[i] = 0xff000000u | image_.palette()[i];
+    for (int y = 0; y < image_.height(); ++y) {
+        const ColourIndex* from = image_.row(y);
+        auto* to = reinterpret_cast<QRgb*>(shown_.scanLine(y));
+        for (int x = 0; x < image_.width(); ++x) to[x] = colours[from[x]];
     }
     update();
 }

@@ -56,7 +56,7 @@ private:
     std::vector<StageSegment> segments_;
     QString failure_;
     Image image_;
-    QImage shown_;  // image_'s pixels with its palette, not a copy
+    QImage shown_;  // image_ in screen colours, converted once per drawing
     QPoint last_;
 };
 
