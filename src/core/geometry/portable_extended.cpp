@@ -44,28 +44,31 @@ struct ExtendedAccess {
     // range with ternary value t, into the x87 range: overflow to infinity,
     // and a second rounding of subnormal results that MPFR makes from t as
     // if the first had not happened. Only such results take this path.
-    static void fit_range(mpfr_ptr r, int t)
+    static int fit_range(mpfr_ptr r, int t)
     {
         const mpfr_exp_t emin = mpfr_get_emin();
         const mpfr_exp_t emax = mpfr_get_emax();
         mpfr_set_emin(kEmin);
         mpfr_set_emax(kEmax);
         t = mpfr_check_range(r, t, MPFR_RNDN);
-        mpfr_subnormalize(r, t, MPFR_RNDN);
+        t = mpfr_subnormalize(r, t, MPFR_RNDN);
         mpfr_set_emin(emin);
         mpfr_set_emax(emax);
+        return t;
     }
 
-    // Reads the result MPFR left in `view` back into `v`.
-    static void finish(PortableExtended& v, View& view, int t)
+    // Reads the result MPFR left in `view` back into `v`; returns the final
+    // ternary value (zero when the result is exact).
+    static int finish(PortableExtended& v, View& view, int t)
     {
         mpfr_ptr r = view.get();
         if (mpfr_regular_p(r)) {
             const mpfr_exp_t e = mpfr_custom_get_exp(r);
-            if (e > kEmax || e < kNormalMin) [[unlikely]] fit_range(r, t);
+            if (e > kEmax || e < kNormalMin) [[unlikely]] t = fit_range(r, t);
         }
         v.kind_ = static_cast<std::int32_t>(mpfr_custom_get_kind(r));
         v.exponent_ = mpfr_regular_p(r) ? static_cast<std::int32_t>(mpfr_custom_get_exp(r)) : 0;
+        return t;
     }
 
     template <typename Op>
@@ -125,9 +128,12 @@ struct ExtendedAccess {
         const std::string text(first, p);
         PortableExtended parsed;
         View r(parsed);
-        const int t = mpfr_strtofr(r.get(), text.c_str(), nullptr, 10, MPFR_RNDN);
-        finish(parsed, r, t);
-        if (mpfr_inf_p(r.get())) return {p, std::errc::result_out_of_range};
+        int t = mpfr_strtofr(r.get(), text.c_str(), nullptr, 10, MPFR_RNDN);
+        // As the C library's strtold: out of range when the result overflows,
+        // or when it is below the normal range and inexact.
+        const bool tiny = mpfr_regular_p(r.get()) && mpfr_custom_get_exp(r.get()) < kNormalMin;
+        t = finish(parsed, r, t);
+        if (mpfr_inf_p(r.get()) || (tiny && t != 0)) return {p, std::errc::result_out_of_range};
         value = parsed;
         return {p, std::errc{}};
     }

@@ -125,7 +125,8 @@ std::int64_t nearest_integer(PortableExtended a) noexcept;
 
 // Parses a decimal number as std::from_chars parses one for long double
 // ("[-]digits[.digits][e[+-]digits]"), correctly rounded to 64 bits;
-// result_out_of_range for a magnitude beyond the largest finite value.
+// result_out_of_range, leaving `value` as it was, for a magnitude beyond the
+// largest finite value or an inexact one below the smallest normal value.
 std::from_chars_result from_chars(const char* first, const char* last,
                                   PortableExtended& value) noexcept;
 
