@@ -7,6 +7,8 @@
 #include <cmath>
 #include <optional>
 
+#include "recording_surface.h"
+#include "view_settings/fields.h"
 #include "viewer_state.h"
 #include "viewing/drawing.h"
 #if MIRADOR_BENCH_PORTABLE
@@ -16,6 +18,7 @@
 namespace {
 
 using namespace mirador;
+using mirador::testing::RecordingSurface;
 
 ViewParams house_camera() { return initial_field_params({0, 400, 0, 400}); }
 
@@ -103,26 +106,29 @@ void redraw(const ViewParams& p, const WireModel& model, Surface& surface)
     M t, r, vo, n, total;
     identity(t);
     t[0][3] = -p.vrp.x, t[1][3] = -p.vrp.y, t[2][3] = -p.vrp.z;
-    const Vec4 rz = unit(p.vpn), rx = unit(cross(p.vup, rz)), ry = cross(rz, rx);
+    const Vec4 rz = unit(homogeneous(p.vpn)), rx = unit(cross(homogeneous(p.vup), rz));
+    const Vec4 ry = cross(rz, rx);
     identity(r);
     r[0][0] = rx.x, r[0][1] = rx.y, r[0][2] = rx.z;
     r[1][0] = ry.x, r[1][1] = ry.y, r[1][2] = ry.z;
     r[2][0] = rz.x, r[2][1] = rz.y, r[2][2] = rz.z;
     mul(r, t, vo);
 
-    const double cwx = (p.u_min + p.u_max) / 2, cwy = (p.v_min + p.v_max) / 2;
+    const auto [u_min, u_max, v_min, v_max] = p.window;
+    const auto [f, b] = p.planes;
+    const double cwx = (u_min + u_max) / 2, cwy = (v_min + v_max) / 2;
     const double dx = cwx - p.prp.x, dy = cwy - p.prp.y, dz = -p.prp.z;
     M sh, t1, s, mpp;
     identity(sh);
     sh[0][2] = -dx / dz, sh[1][2] = -dy / dz;
     identity(t1);
     t1[0][3] = -p.prp.x, t1[1][3] = -p.prp.y, t1[2][3] = -p.prp.z;
-    const double d = p.b - p.prp.z;
+    const double d = b - p.prp.z;
     identity(s);
-    s[0][0] = -2 * p.prp.z / ((p.u_max - p.u_min) * d);
-    s[1][1] = -2 * p.prp.z / ((p.v_max - p.v_min) * d);
+    s[0][0] = -2 * p.prp.z / ((u_max - u_min) * d);
+    s[1][1] = -2 * p.prp.z / ((v_max - v_min) * d);
     s[2][2] = -1 / d;
-    const double z_min = -(p.f - p.prp.z) / d;
+    const double z_min = -(f - p.prp.z) / d;
     identity(mpp);
     mpp[2][2] = 1 / (1 + z_min), mpp[2][3] = -z_min / (1 + z_min), mpp[3][2] = -1, mpp[3][3] = 0;
     mul(sh, t1, n);
@@ -138,26 +144,27 @@ void redraw(const ViewParams& p, const WireModel& model, Surface& surface)
             o[k] = total[k][0] * v.x + total[k][1] * v.y + total[k][2] * v.z + total[k][3] * v.w;
         w[i] = {o[0], o[1], o[2], o[3]};
     }
-    const double sx = (p.xv_max - p.xv_min) / 2, sy = (p.yv_max - p.yv_min) / 2;
+    const double xv_min = p.viewport.x_min, yv_min = p.viewport.y_min;
+    const double sx = (p.viewport.x_max - xv_min) / 2, sy = (p.viewport.y_max - yv_min) / 2;
     for (int i = 0; i < model.edge_count; ++i) {
-        Vec4 a = w[model.edges[i].from - 1], b = w[model.edges[i].to - 1];
-        const double ddx = b.x - a.x, ddy = b.y - a.y, ddz = b.z - a.z, ddw = b.w - a.w;
+        Vec4 a = w[model.edges[i].from - 1], c = w[model.edges[i].to - 1];
+        const double ddx = c.x - a.x, ddy = c.y - a.y, ddz = c.z - a.z, ddw = c.w - a.w;
         double te = 0, tl = 1;
         if (!clip_t(-ddx - ddw, a.x + a.w, te, tl) || !clip_t(ddx - ddw, a.w - a.x, te, tl) ||
             !clip_t(-ddy - ddw, a.y + a.w, te, tl) || !clip_t(ddy - ddw, a.w - a.y, te, tl) ||
             !clip_t(ddz, -a.z, te, tl) || !clip_t(-ddz - ddw, a.w + a.z, te, tl))
             continue;
         const Vec4 a0 = a;
-        if (tl < 1) b = {tl * ddx + a0.x, tl * ddy + a0.y, tl * ddz + a0.z, tl * ddw + a0.w};
+        if (tl < 1) c = {tl * ddx + a0.x, tl * ddy + a0.y, tl * ddz + a0.z, tl * ddw + a0.w};
         if (te > 0) a = {te * ddx + a0.x, te * ddy + a0.y, te * ddz + a0.z, te * ddw + a0.w};
         const auto pixel = [&](Vec4 q) {
-            const double x = sx * q.x + (sx + p.xv_min) * q.w;
-            const double y = sy * q.y + (sy + p.yv_min) * q.w;
+            const double x = sx * q.x + (sx + xv_min) * q.w;
+            const double y = sy * q.y + (sy + yv_min) * q.w;
             return Pixel{static_cast<std::int32_t>(std::nearbyint(x / q.w)),
                          surface.client_height() - static_cast<std::int32_t>(std::nearbyint(y / q.w))};
         };
         surface.move_to(pixel(a));
-        surface.line_to(pixel(b));
+        surface.line_to(pixel(c));
     }
 }
 

@@ -1,60 +1,87 @@
+# SPDX-License-Identifier: MIT
 # Installation and packaging.
 #
 # The two programs install their own targets (src/ui, tools/render); this file
-# adds what a desktop needs around them: the menu entry, the icon and the
-# renderer's manual page. CPack turns the installed tree into a Debian package
-# whose dependencies dpkg-shlibdeps reads from the binaries.
+# adds what a desktop needs around them: the menu entry, the icon, the scene
+# files' MIME type, the software centres' metainfo, the manual pages, and the
+# copyright and changelog that Debian asks of every package. CPack turns the
+# installed tree into a Debian package whose dependencies dpkg-shlibdeps reads
+# from the binaries.
 
 set(MIRADOR_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+set(MIRADOR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/mirador3d)
 
-install(FILES ${MIRADOR_PACKAGING_DIR}/mirador3d.desktop
+install(FILES ${MIRADOR_PACKAGING_DIR}/${MIRADOR_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${MIRADOR_PACKAGING_DIR}/${MIRADOR_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${MIRADOR_PACKAGING_DIR}/mirador3d.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# application/x-mirador3d-scene for *.scene; Debian's shared-mime-info rebuilds
+# its database from this folder through a dpkg trigger.
+install(FILES ${MIRADOR_PACKAGING_DIR}/mirador3d.mime.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME mirador3d.xml)
+install(FILES ${MIRADOR_PACKAGING_DIR}/copyright DESTINATION ${MIRADOR_DOC_DIR})
 
-# Debian keeps its manual pages compressed. gzip -n leaves the name and time
-# out of the header, so the same page always gives the same bytes.
+# Debian keeps its manual pages and changelogs compressed. gzip -9n leaves the
+# name and time out of the header, so the same file always gives the same
+# bytes; lintian asks for exactly that.
 find_program(MIRADOR_GZIP gzip)
 mark_as_advanced(MIRADOR_GZIP)
-set(MIRADOR_MAN_PAGE ${MIRADOR_PACKAGING_DIR}/mirador3d-render.1)
-if(MIRADOR_GZIP)
-  set(MIRADOR_MAN_PAGE_GZ ${PROJECT_BINARY_DIR}/packaging/mirador3d-render.1.gz)
-  add_custom_command(
-    OUTPUT ${MIRADOR_MAN_PAGE_GZ}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
-    COMMAND ${MIRADOR_GZIP} -9 -n -c ${MIRADOR_MAN_PAGE} > ${MIRADOR_MAN_PAGE_GZ}
-    DEPENDS ${MIRADOR_MAN_PAGE}
-    COMMENT "Compressing the manual page of mirador3d-render"
-    VERBATIM)
-  add_custom_target(mirador_man_page ALL DEPENDS ${MIRADOR_MAN_PAGE_GZ})
-  install(FILES ${MIRADOR_MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-else()
-  install(FILES ${MIRADOR_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(mirador_compressed)
+# mirador_install_compressed(SOURCE NAME DESTINATION): install SOURCE as
+# NAME.gz in DESTINATION, or as NAME when there is no gzip.
+function(mirador_install_compressed source name destination)
+  if(MIRADOR_GZIP)
+    set(output ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
+      COMMAND ${MIRADOR_GZIP} -9 -n -c ${source} > ${output}
+      DEPENDS ${source}
+      COMMENT "Compressing ${name}"
+      VERBATIM)
+    install(FILES ${output} DESTINATION ${destination})
+    set(mirador_compressed ${mirador_compressed} ${output} PARENT_SCOPE)
+  else()
+    install(FILES ${source} DESTINATION ${destination} RENAME ${name})
+  endif()
+endfunction()
+
+mirador_install_compressed(${MIRADOR_PACKAGING_DIR}/mirador3d.1 mirador3d.1
+                           ${CMAKE_INSTALL_MANDIR}/man1)
+mirador_install_compressed(${MIRADOR_PACKAGING_DIR}/mirador3d-render.1 mirador3d-render.1
+                           ${CMAKE_INSTALL_MANDIR}/man1)
+mirador_install_compressed(${MIRADOR_PACKAGING_DIR}/changelog changelog ${MIRADOR_DOC_DIR})
+if(mirador_compressed)
+  add_custom_target(mirador_compressed_docs ALL DEPENDS ${mirador_compressed})
 endif()
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME mirador3d)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Mirador 3D developers")
-set(CPACK_PACKAGE_CONTACT "Mirador 3D developers")
+set(CPACK_PACKAGE_VENDOR "The Mirador 3D developers")
+# The address is at mirador3d.example, a name of the project's own.
+set(MIRADOR_MAINTAINER "Mirador 3D developers <developers@mirador3d.example>")
+set(CPACK_PACKAGE_CONTACT "${MIRADOR_MAINTAINER}")
 # Debian wants the synopsis without a leading article.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for 3D wireframe models through the synthetic camera")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Mirador 3D developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${MIRADOR_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGE_DESCRIPTION
-    "Mirador 3D shows a wireframe model through a camera set up with the\n"
-    "parameters of the standard viewing model: view reference point, view-plane\n"
-    "normal, view-up vector, projection reference point, window, front and back\n"
-    "clipping planes, and perspective or parallel projection.\n"
-    "\n"
-    "The package holds the viewer, mirador3d, and a command-line renderer,\n"
-    "mirador3d-render, that draws the same pixels as text, SVG or PNG.")
+    "Mirador 3D helps students and teachers of computer graphics see the\n"
+    "synthetic camera at work: type the view reference point, view-plane\n"
+    "normal, view-up vector, projection reference point, window and clipping\n"
+    "planes, choose perspective or parallel projection, and a wireframe model\n"
+    "is drawn through that camera. Every picture is reproducible to the last\n"
+    "bit, so an exercise has exactly one right drawing, and the command-line\n"
+    "renderer mirador3d-render draws the same pixels as text, SVG or PNG.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # The Qt libraries come from dpkg-shlibdeps. Qt's platform plugins are loaded
 # at run time, so dpkg-shlibdeps cannot see them: on Debian 12 the xcb plugin

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "application.h"
+#include "viewer.h"
 #include "control_panel.h"
 #include "qt_user_dialogs.h"
 

@@ -1,7 +1,8 @@
 #include "control_panel.h"
 
 #include <algorithm>
-#include <exception>
+#include <cassert>
+#include <new>
 #include <string_view>
 
 #include <QApplication>
@@ -20,7 +21,8 @@
 #include <QWindow>
 
 #include "canvas_surface.h"
-#include "model/scene_reader.h"
+#include "failure.h"
+#include "open_scene.h"
 #include "report.h"
 #include "scene_window.h"
 #include "user_dialogs.h"
@@ -30,13 +32,13 @@ namespace mirador::ui {
 
 namespace {
 
-struct LabelSpec {
+struct LabelLayout {
     const char* name;
     int left, top, width, height;
     const char* caption;
 };
 
-constexpr LabelSpec kLabels[] = {
+constexpr LabelLayout kLabels[] = {
     {"Label1", 88, 24, 81, 13, "X          Y          Z"},
     {"Label2", 40, 40, 22, 13, "VRP"},
     {"Label3", 40, 64, 22, 13, "VPN"},
@@ -47,9 +49,9 @@ constexpr LabelSpec kLabels[] = {
     {"Label8", 48, 168, 130, 13, "(u-min, u-max, v-min, v-max)"},
 };
 
-// Where Edit1 to Edit18 stand, in edit-number order; their initial texts
-// are the core's kInitialFieldTexts.
-constexpr QPoint kFields[kFieldCount] = {
+// Where Edit1 to Edit18 stand, by edit number; their names and initial
+// texts come from the core's field table.
+constexpr QPoint kFieldPositions[kFieldCount] = {
     {72, 40},  {112, 40},  {152, 40},                // VRP
     {72, 64},  {112, 64},  {152, 64},                // VPN
     {72, 88},  {112, 88},  {152, 88},                // VUP
@@ -114,7 +116,7 @@ void ControlPanel::build_controls()
     client->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(client);
 
-    for (const LabelSpec& spec : kLabels) {
+    for (const LabelLayout& spec : kLabels) {
         auto* label = new QLabel(QString::fromUtf8(spec.caption), client);
         label->setObjectName(QString::fromLatin1(spec.name));
         // Labels size themselves to their text, never smaller than laid out.
@@ -123,18 +125,19 @@ void ControlPanel::build_controls()
                            std::max(spec.height, text.height()));
     }
 
-    for (int i = 0; i < kFieldCount; ++i) {
-        const std::string_view initial = kInitialFieldTexts[static_cast<std::size_t>(i)];
-        auto* edit = new QLineEdit(
-            QString::fromUtf8(initial.data(), static_cast<qsizetype>(initial.size())), client);
-        edit->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
-        edit->setGeometry(QRect(kFields[i], QSize(kFieldWidth, kFieldHeight)));
+    const FieldTexts initial = initial_field_texts(".");
+    for (const FieldDescriptor& descriptor : kFields) {
+        const auto i = static_cast<std::size_t>(descriptor.edit - 1);
+        auto* edit = new QLineEdit(QString::fromStdString(initial[i]), client);
+        edit->setObjectName(QString::fromLatin1(descriptor.control.data(),
+                                                static_cast<qsizetype>(descriptor.control.size())));
+        edit->setGeometry(QRect(kFieldPositions[i], QSize(kFieldWidth, kFieldHeight)));
         // The fields are narrow: give the text the style's inner margins, so
         // that five characters such as 28.28 show whole.
         edit->setTextMargins(-1, 0, -2, 0);
         connect(edit, &QLineEdit::textChanged, this,
                 [this] { fields_changed_since_report_ = true; });
-        fields_[static_cast<std::size_t>(i)] = edit;
+        fields_[i] = edit;
     }
 
     redraw_button_ = new QPushButton(QStringLiteral("Redibujar"), client);
@@ -186,9 +189,7 @@ void ControlPanel::attach_scene_window(SceneWindow& scene)
 
 QLineEdit* ControlPanel::field(int number) const
 {
-    if (number < 1 || number > kFieldCount) {
-        return nullptr;
-    }
+    assert(number >= 1 && number <= kFieldCount);
     return fields_[static_cast<std::size_t>(number - 1)];
 }
 
@@ -241,7 +242,7 @@ void ControlPanel::projection_toggled(int id, bool checked)
     if (!checked) {
         return;
     }
-    state_.params.parallel = id != 0;
+    state_.params.projection = id != 0 ? Projection::Parallel : Projection::Perspective;
     run_redraw(Origin::Command);
 }
 
@@ -259,25 +260,21 @@ void ControlPanel::run_redraw(Origin origin)
         } else {
             scene_->show_in_front();
         }
-        state_.viewport.x_min = 0;
-        state_.viewport.x_max = scene_->client_width();
-        state_.viewport.y_min = 0;
-        state_.viewport.y_max = scene_->client_height();
-
-        std::array<std::string, kFieldCount> texts;
-        std::array<std::string_view, kFieldCount> views;
+        state_.params.viewport = {0, scene_->client_width(), 0, scene_->client_height()};
+        FieldTexts texts;
+        FieldTextViews views;
         for (std::size_t i = 0; i < texts.size(); ++i) {
             texts[i] = fields_[i]->text().toStdString();
             views[i] = texts[i];
         }
         read_fields(state_.params, views, decimal_separator_);
-
-        set_viewport_edges(state_.params, state_.viewport);
         scene_->erase();
         draw_scene();
         last_report_.reset();
-    } catch (const std::exception& failure) {
+    } catch (const Failure& failure) {
         report(QString::fromStdString(failure.what()), origin);
+    } catch (const std::bad_alloc&) {
+        report(QString::fromLatin1(kNotEnoughMemory), origin);
     }
     emit redraw_command_finished();
 }
@@ -292,12 +289,10 @@ void ControlPanel::open_command()
         return;
     }
     try {
-        load_scene_file(QFile::encodeName(*name).toStdString(), state_.model);
-        state_.box = compute_bounding_box(state_.model);
-        const ViewFit fit = fit_view_to_model(state_.box, state_.viewport, decimal_separator_);
-        set_view_params(state_.params, fit.setup);
-        for (std::size_t i = 0; i < fit.texts.size(); ++i) {
-            field(kFieldReadOrder[i])->setText(QString::fromStdString(fit.texts[i]));
+        const FieldTexts texts =
+            open_scene(state_, QFile::encodeName(*name).toStdString(), decimal_separator_);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            fields_[i]->setText(QString::fromStdString(texts[i]));
         }
         // The fit is a perspective view; the choice follows it without
         // running a second redraw.
@@ -308,8 +303,10 @@ void ControlPanel::open_command()
         scene_->erase();
         draw_scene();
         last_report_.reset();
-    } catch (const std::exception& failure) {
+    } catch (const Failure& failure) {
         report(QString::fromStdString(failure.what()), Origin::Command);
+    } catch (const std::bad_alloc&) {
+        report(QString::fromLatin1(kNotEnoughMemory), Origin::Command);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "view_settings/fields.h"
 #include "viewer_state.h"
 
 class QAction;

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "application.h"
+#include "viewer.h"
 #include "qt_user_dialogs.h"
 
 int main(int argc, char* argv[])

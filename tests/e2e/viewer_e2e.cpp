@@ -24,7 +24,8 @@
 #include <QThread>
 
 #include "house_segments.h"
-#include "model/scene_reader.h"
+#include "open_scene.h"
+#include "recording_surface.h"
 #include "viewer_state.h"
 #include "viewing/drawing.h"
 
@@ -181,12 +182,10 @@ QImage drawn(const Segments& segments, QRgb background)
 Segments fitted_drawing(const QString& path)
 {
     mirador::ViewerState state;
-    mirador::load_scene_file(QFile::encodeName(path).toStdString(), state.model);
-    state.box = mirador::compute_bounding_box(state.model);
-    state.viewport = {0, 400, 0, 400};
-    mirador::set_view_params(state.params,
-                             mirador::fit_view_to_model(state.box, state.viewport, ".").setup);
-    mirador::RecordingSurface recording(400);
+    mirador::initialize_viewer_state(state);
+    state.params.viewport = {0, 400, 0, 400};
+    (void)mirador::open_scene(state, QFile::encodeName(path).toStdString(), ".");
+    mirador::testing::RecordingSurface recording(400);
     mirador::redraw(state.params, state.model, recording);
     Segments segments;
     const auto& calls = recording.calls();

@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
 # Checks one aspect of an installed Mirador 3D tree.
 #
-#   check-install.sh CHECK PREFIX VERSION BINDIR DATADIR MANDIR [CMAKE BUILD_DIR]
+#   check-install.sh CHECK PREFIX VERSION BINDIR DATADIR MANDIR APP_ID [ARG...]
 #
 # CHECK is one of
-#   tree           install BUILD_DIR into a fresh PREFIX with CMAKE
-#   programs       both programs are there, run from there and give their version
-#   desktop_entry  the menu entry validates and names the installed program and icon
-#   icon           the scalable icon is there and is an SVG picture
-#   man_page       the renderer's manual page formats without a warning and
-#                  documents every option of --help
+#   tree CMAKE BUILD_DIR  install BUILD_DIR into a fresh PREFIX with CMAKE
+#   programs         both programs are there, run from there and give their version
+#   desktop_entry    the menu entry validates, names the installed program and
+#                    icon, and opens the scene files' MIME type
+#   icon             the scalable icon is there and is an SVG picture
+#   man_page         the renderer's manual page formats without a warning and
+#                    documents every option of --help
+#   viewer_man_page  the viewer's manual page formats without a warning,
+#                    documents its command line and points to the renderer's
+#   metainfo         the AppStream metainfo validates and names the installed
+#                    desktop entry, programs and MIME type
+#   mime_type        the shared-mime-info file gives *.scene its MIME type
+#   doc LICENSE      the copyright file carries LICENSE's text; the changelog
+#                    and the metainfo's newest release are this version
 # Exit status: 0 passed, 1 failed, 77 skipped (a tool the check needs is missing).
 set -euo pipefail
 
-check=$1 prefix=$2 version=$3 bindir=$4 datadir=$5 mandir=$6
+check=$1 prefix=$2 version=$3 bindir=$4 datadir=$5 mandir=$6 app_id=$7
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 skip() { echo "SKIP: $*" >&2; exit 77; }
@@ -21,24 +29,48 @@ need_file() { [[ -f "$1" ]] || fail "$1 is not installed"; }
 
 viewer=$prefix/$bindir/mirador3d
 renderer=$prefix/$bindir/mirador3d-render
-desktop=$prefix/$datadir/applications/mirador3d.desktop
+desktop=$prefix/$datadir/applications/$app_id.desktop
+metainfo=$prefix/$datadir/metainfo/$app_id.metainfo.xml
+mime_file=$prefix/$datadir/mime/packages/mirador3d.xml
 icon=$prefix/$datadir/icons/hicolor/scalable/apps/mirador3d.svg
 man_dir=$prefix/$mandir/man1
+doc_dir=$prefix/$datadir/doc/mirador3d
+scene_type=application/x-mirador3d-scene
 
-# The manual page, compressed or not, as roff text on standard output.
-man_source() {
-  if [[ -f $man_dir/mirador3d-render.1.gz ]]; then
-    gzip -dc "$man_dir/mirador3d-render.1.gz"
-  elif [[ -f $man_dir/mirador3d-render.1 ]]; then
-    cat "$man_dir/mirador3d-render.1"
+# A file, compressed (NAME.gz) or not (NAME), as text on standard output.
+maybe_compressed() {
+  if [[ -f $1.gz ]]; then
+    gzip -dc "$1.gz"
+  elif [[ -f $1 ]]; then
+    cat "$1"
   else
-    fail "no manual page mirador3d-render.1 in $man_dir"
+    fail "$1 is not installed, compressed or not"
   fi
+}
+
+# Roff text on standard input formats without a single warning.
+formats_cleanly() {
+  command -v groff > /dev/null || skip "groff is not installed"
+  local warnings
+  warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
+  [[ -z $warnings ]] || fail "groff warns about the manual page $1: $warnings"
+}
+
+# The value of KEY in the desktop entry's main group.
+desktop_value() { sed -n "s/^$1=//p" "$desktop"; }
+
+# python3 EXPRESSION over the metainfo parsed as `root`; prints each result.
+metainfo_query() {
+  command -v python3 > /dev/null || skip "python3 is not installed"
+  python3 -c 'import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+for value in eval(sys.argv[2]):
+    print(value)' "$metainfo" "$1"
 }
 
 case $check in
 tree)
-  cmake=$7 build_dir=$8
+  cmake=$8 build_dir=$9
   rm -rf "$prefix"
   "$cmake" --install "$build_dir" --prefix "$prefix"
   echo "installed files:"
@@ -71,13 +103,17 @@ desktop_entry)
   need_file "$desktop"
   command -v desktop-file-validate > /dev/null || skip "desktop-file-validate is not installed"
   desktop-file-validate "$desktop" || fail "$desktop does not validate"
-  value() { sed -n "s/^$1=//p" "$desktop"; }
-  [[ $(value Exec) == mirador3d ]] || fail "Exec is '$(value Exec)'"
-  [[ -x $prefix/$bindir/$(value Exec) ]] || fail "Exec names no installed program"
-  [[ $(value Icon) == mirador3d ]] || fail "Icon is '$(value Icon)'"
-  [[ $(value Name) == "Mirador 3D" ]] || fail "Name is '$(value Name)'"
-  [[ $(value Terminal) == false ]] || fail "Terminal is '$(value Terminal)'"
-  [[ ";$(value Categories)" == *";Graphics;"* ]] || fail "Categories lack Graphics"
+  # A file manager's "Open with" passes one file in place of %f.
+  [[ $(desktop_value Exec) == "mirador3d %f" ]] || fail "Exec is '$(desktop_value Exec)'"
+  program=$(desktop_value Exec)
+  [[ -x $prefix/$bindir/${program%% *} ]] || fail "Exec names no installed program"
+  [[ $(desktop_value Icon) == mirador3d ]] || fail "Icon is '$(desktop_value Icon)'"
+  [[ $(desktop_value Name) == "Mirador 3D" ]] || fail "Name is '$(desktop_value Name)'"
+  [[ $(desktop_value Terminal) == false ]] || fail "Terminal is '$(desktop_value Terminal)'"
+  [[ $(desktop_value MimeType) == "$scene_type;" ]] || fail "MimeType is '$(desktop_value MimeType)'"
+  for category in Education Science Graphics; do
+    [[ ";$(desktop_value Categories)" == *";$category;"* ]] || fail "Categories lack $category"
+  done
   ;;
 
 icon)
@@ -90,10 +126,8 @@ icon)
   ;;
 
 man_page)
-  source=$(man_source)
-  command -v groff > /dev/null || skip "groff is not installed"
-  warnings=$(printf '%s\n' "$source" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
-  [[ -z $warnings ]] || fail "groff warns about the manual page: $warnings"
+  source=$(maybe_compressed "$man_dir/mirador3d-render.1")
+  printf '%s\n' "$source" | formats_cleanly mirador3d-render.1
 
   # The page belongs to this version.
   th=$(printf '%s\n' "$source" | grep -m1 '^\.TH ')
@@ -106,6 +140,86 @@ man_page)
   [[ $help_options == "$page_options" ]] ||
     fail "options of --help and of the manual page differ:
 $(diff <(echo "$help_options") <(echo "$page_options") || true)"
+  ;;
+
+viewer_man_page)
+  source=$(maybe_compressed "$man_dir/mirador3d.1")
+  printf '%s\n' "$source" | formats_cleanly mirador3d.1
+  th=$(printf '%s\n' "$source" | grep -m1 '^\.TH ')
+  [[ $th == ".TH MIRADOR3D 1 "*"$version"* ]] || fail "the title line '$th' is not of section 1 and version $version"
+  text=$(printf '%s\n' "$source" | sed 's/\\-/-/g; s/\\%//g')
+  # The viewer's one option, its file argument and the renderer's page.
+  options=$(grep -o -- '--[a-z][a-z-]*' <<< "$text" | sort -u)
+  [[ $options == --version ]] || fail "the page documents the options '$options' instead of --version alone"
+  synopsis=$(sed -n '/^\.SH SYNOPSIS/,/^\.SH/p' <<< "$text")
+  grep -q '^\.RI \[ FILE \]$' <<< "$synopsis" || fail "the synopsis does not show [FILE]"
+  grep -q '^\.BR mirador3d-render (1)' <<< "$text" || fail "the page does not point to mirador3d-render(1)"
+  grep -q "$scene_type" <<< "$text" || fail "the page does not name the MIME type $scene_type"
+  # ... and the renderer's page points back.
+  maybe_compressed "$man_dir/mirador3d-render.1" | grep -q '^\.BR mirador3d (1)' ||
+    fail "the renderer's page does not point to mirador3d(1)"
+  ;;
+
+metainfo)
+  need_file "$metainfo"
+  command -v appstreamcli > /dev/null || skip "appstreamcli is not installed"
+  appstreamcli validate --no-net "$metainfo" || fail "$metainfo does not validate"
+  [[ $(metainfo_query '[root.findtext("id")]') == "$app_id" ]] || fail "the metainfo's id is not $app_id"
+  launchable=$(metainfo_query '[e.text for e in root.iter("launchable")]')
+  [[ $launchable == "$app_id.desktop" ]] || fail "the metainfo launches '$launchable'"
+  need_file "$prefix/$datadir/applications/$launchable"
+  for license in metadata_license project_license; do
+    [[ $(metainfo_query "[root.findtext('$license')]") == MIT ]] || fail "$license is not MIT"
+  done
+  categories=$(metainfo_query '[e.text for e in root.iter("category")]' | tr '\n' ' ')
+  [[ $categories == "Education Science Graphics " ]] || fail "the categories are '$categories'"
+  binaries=$(metainfo_query '[e.text for e in root.iter("binary")]' | tr '\n' ' ')
+  [[ $binaries == "mirador3d mirador3d-render " ]] || fail "the metainfo provides the binaries '$binaries'"
+  for binary in $binaries; do
+    [[ -x $prefix/$bindir/$binary ]] || fail "the metainfo provides $binary, which is not installed"
+  done
+  mediatypes=$(metainfo_query '[e.text for e in root.iter("mediatype")]')
+  [[ $mediatypes == "$scene_type" ]] || fail "the metainfo provides the media types '$mediatypes'"
+  ;;
+
+mime_type)
+  need_file "$mime_file"
+  command -v update-mime-database > /dev/null || skip "update-mime-database is not installed"
+  # Build a database from this file alone, as the system's is built from
+  # every package's.
+  data=$(mktemp -d)
+  trap 'rm -rf "$data"' EXIT
+  database=$data/mime
+  mkdir -p "$database/packages"
+  cp "$mime_file" "$database/packages/"
+  errors=$(XDG_DATA_HOME=$data XDG_DATA_DIRS=$data update-mime-database "$database" 2>&1)
+  [[ -z $errors ]] || fail "update-mime-database reports: $errors"
+  globs=$(grep -v '^#' "$database/globs")
+  [[ $globs == "$scene_type:*.scene" ]] || fail "the MIME database's globs are '$globs'"
+  subclasses=$(cat "$database/subclasses")
+  [[ $subclasses == "$scene_type text/plain" ]] || fail "the MIME database's subclasses are '$subclasses'"
+  ;;
+
+doc)
+  license=$8
+  need_file "$doc_dir/copyright"
+  copyright=$doc_dir/copyright
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+    fail "$copyright does not declare Debian's copyright format 1.0"
+  grep -qx 'Copyright: [0-9]* The Mirador 3D developers' "$copyright" || fail "$copyright names no copyright holder"
+  # The license paragraph, without its leading blank and with "." for empty
+  # lines, is LICENSE from its permission text on.
+  packaged=$(sed -n '/^License: Expat$/,/^$/p' "$copyright" | sed '1d; /^$/d; s/^ //; s/^\.$//')
+  original=$(sed -n '/^Permission is hereby granted/,$p' "$license")
+  [[ $packaged == "$original" ]] || fail "the license in $copyright differs from $license:
+$(diff <(echo "$original") <(echo "$packaged") || true)"
+
+  need_file "$doc_dir/changelog.gz"
+  gzip -t "$doc_dir/changelog.gz" || fail "changelog.gz is not a whole gzip file"
+  top=$(gzip -dc "$doc_dir/changelog.gz" | head -n 1)
+  [[ $top == "mirador3d ($version) "* ]] || fail "the changelog's newest entry '$top' is not version $version"
+  newest=$(metainfo_query '[e.get("version") for e in root.iter("release")][:1]')
+  [[ $newest == "$version" ]] || fail "the metainfo's newest release is '$newest', not $version"
   ;;
 
 *)

@@ -49,18 +49,18 @@ std::uint64_t env_number(const char* name, std::uint64_t fallback)
     return value;
 }
 
-Vec4 direction(double x, double y, double z) { return {x, y, z, 1}; }
+Vec3 direction(double x, double y, double z) { return {x, y, z}; }
 
 // A random finite vector of three small dyadic components, not all zero.
-Vec4 nonzero_direction(Rng& rng)
+Vec3 nonzero_direction(Rng& rng)
 {
     for (;;) {
-        const Vec4 v = direction(dyadic(rng, 32, 2), dyadic(rng, 32, 2), dyadic(rng, 32, 2));
+        const Vec3 v = direction(dyadic(rng, 32, 2), dyadic(rng, 32, 2), dyadic(rng, 32, 2));
         if (v.x != 0 || v.y != 0 || v.z != 0) return v;
     }
 }
 
-double squared_length(const Vec4& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+double squared_length(const Vec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
 // A positive dyadic number in (0, max] with two fraction bits.
 double positive(Rng& rng, std::int64_t max_quarters)
@@ -87,9 +87,9 @@ double tiny(Rng& rng)
 // Every double of the parameter set that a damage may replace.
 std::vector<double*> numbers_of(ViewParams& p)
 {
-    return {&p.vrp.x, &p.vrp.y, &p.vrp.z,  &p.vpn.x,  &p.vpn.y,  &p.vpn.z,  &p.vup.x,  &p.vup.y,
-            &p.vup.z, &p.prp.x, &p.prp.y,  &p.prp.z,  &p.u_min,  &p.u_max,  &p.v_min,  &p.v_max,
-            &p.f,     &p.b,     &p.xv_min, &p.xv_max, &p.yv_min, &p.yv_max, &p.zv_min, &p.zv_max};
+    std::vector<double*> numbers;
+    for (const FieldDescriptor& field : kFields) numbers.push_back(&field.value(p));
+    return numbers;
 }
 
 }  // namespace
@@ -143,42 +143,37 @@ Case sensible_camera(Rng& rng, bool parallel)
 {
     Case c;
     ViewParams& p = c.params;
-    p.parallel = parallel;
+    p.projection = parallel ? Projection::Parallel : Projection::Perspective;
     p.vrp = {dyadic(rng, 32, 2), dyadic(rng, 32, 2), dyadic(rng, 32, 2)};
     p.vpn = nonzero_direction(rng);
     // VUP at least about 18 degrees away from VPN's line.
     for (;;) {
         p.vup = nonzero_direction(rng);
-        const Vec4 a = p.vup, b = p.vpn;
-        const Vec4 cross =
+        const Vec3 a = p.vup, b = p.vpn;
+        const Vec3 cross =
             direction(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
         if (squared_length(cross) >= 0.1 * squared_length(a) * squared_length(b)) break;
     }
-    p.u_min = dyadic(rng, 32, 2);
-    p.u_max = p.u_min + positive(rng, 256);
-    p.v_min = dyadic(rng, 32, 2);
-    p.v_max = p.v_min + positive(rng, 256);
+    p.window.u_min = dyadic(rng, 32, 2);
+    p.window.u_max = p.window.u_min + positive(rng, 256);
+    p.window.v_min = dyadic(rng, 32, 2);
+    p.window.v_max = p.window.v_min + positive(rng, 256);
     p.prp.x = dyadic(rng, 32, 2);
     p.prp.y = dyadic(rng, 32, 2);
     if (parallel) {
         p.prp.z = one_in(rng, 2) ? positive(rng, 400) : -positive(rng, 400);
-        p.f = dyadic(rng, 32, 2);
+        p.planes.front = dyadic(rng, 32, 2);
     } else {
         p.prp.z = positive(rng, 400);
-        p.f = p.prp.z - positive(rng, 400);
+        p.planes.front = p.prp.z - positive(rng, 400);
     }
-    p.b = p.f - positive(rng, 400);
+    p.planes.back = p.planes.front - positive(rng, 400);
 
     // Mostly ordinary window sizes, now and then a very small one.
     const std::int64_t max_side = one_in(rng, 8) ? 4 : 2000;
     const auto width = std::int32_t(uniform(rng, 1, max_side));
     const auto height = std::int32_t(uniform(rng, 1, max_side));
-    p.xv_min = 0;
-    p.xv_max = width;
-    p.yv_min = 0;
-    p.yv_max = height;
-    p.zv_min = 0;
-    p.zv_max = 0;
+    p.viewport = {0, width, 0, height};
     c.client_height = height;
     fill_model(rng, p.vrp, c.model);
     return c;
@@ -244,22 +239,22 @@ Case degenerate_case(Rng& rng)
                 break;
             case 2:  // PRP on the view plane, beside or in line with the window's centre
                 p.prp.z = 0;
-                if (one_in(rng, 2)) p.prp.x = (p.u_min + p.u_max) / 2;
+                if (one_in(rng, 2)) p.prp.x = (p.window.u_min + p.window.u_max) / 2;
                 break;
             case 3:
-                p.u_max = p.u_min;
+                p.window.u_max = p.window.u_min;
                 break;
             case 4:
-                p.v_max = p.v_min;
+                p.window.v_max = p.window.v_min;
                 break;
             case 5:
-                p.f = p.b;
+                p.planes.front = p.planes.back;
                 break;
             case 6:  // the back plane through the eye
-                p.b = p.prp.z;
+                p.planes.back = p.prp.z;
                 break;
             case 7:  // front and back planes one step apart: z_min may round to -1
-                p.f = std::nextafter(p.b, std::numeric_limits<double>::infinity());
+                p.planes.front = std::nextafter(p.planes.back, std::numeric_limits<double>::infinity());
                 break;
             case 8: {  // a parameter near the largest double
                 auto numbers = numbers_of(p);
@@ -308,11 +303,13 @@ Case degenerate_case(Rng& rng)
                 c.client_height = one_in(rng, 2) ? std::numeric_limits<std::int32_t>::max()
                                                  : std::numeric_limits<std::int32_t>::min();
                 break;
-            case 15:  // a viewport whose pixels lie beyond 32-bit integers
-                (one_in(rng, 2) ? p.xv_max : p.yv_max) = std::ldexp(1.0, int(uniform(rng, 31, 60)));
+            case 15:  // a viewport at the end of the integer range
+                (one_in(rng, 2) ? p.viewport.x_max : p.viewport.y_max) =
+                    std::numeric_limits<std::int32_t>::max();
                 break;
             default:
-                p.parallel = !p.parallel;
+                p.projection = p.projection == Projection::Parallel ? Projection::Perspective
+                                                                    : Projection::Parallel;
                 break;
         }
     }
@@ -327,16 +324,11 @@ std::string describe(const ViewParams& p, std::int32_t client_height)
         std::snprintf(text, sizeof text, " %s=%a", name, v);
         out += text;
     };
-    out += p.parallel ? "parallel" : "perspective";
-    const std::pair<const char*, double> numbers[] = {
-        {"vrp.x", p.vrp.x},  {"vrp.y", p.vrp.y},  {"vrp.z", p.vrp.z},  {"vpn.x", p.vpn.x},
-        {"vpn.y", p.vpn.y},  {"vpn.z", p.vpn.z},  {"vup.x", p.vup.x},  {"vup.y", p.vup.y},
-        {"vup.z", p.vup.z},  {"prp.x", p.prp.x},  {"prp.y", p.prp.y},  {"prp.z", p.prp.z},
-        {"umin", p.u_min},   {"umax", p.u_max},   {"vmin", p.v_min},   {"vmax", p.v_max},
-        {"front", p.f},      {"back", p.b},       {"xvmin", p.xv_min}, {"xvmax", p.xv_max},
-        {"yvmin", p.yv_min}, {"yvmax", p.yv_max}, {"zvmin", p.zv_min}, {"zvmax", p.zv_max}};
-    for (const auto& [name, value] : numbers)
-        add(name, value);
+    out += p.projection == Projection::Parallel ? "parallel" : "perspective";
+    ViewParams copy = p;
+    for (const FieldDescriptor& field : kFields) add(field.name.data(), field.value(copy));
+    out += " viewport=" + std::to_string(p.viewport.x_min) + "," + std::to_string(p.viewport.x_max) +
+           "," + std::to_string(p.viewport.y_min) + "," + std::to_string(p.viewport.y_max);
     out += " client_height=" + std::to_string(client_height);
     return out;
 }

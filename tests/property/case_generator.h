@@ -15,6 +15,7 @@
 #include <string>
 
 #include "model/wire_model.h"
+#include "view_settings/fields.h"
 #include "view_settings/view_params.h"
 
 namespace mirador::property

@@ -68,16 +68,14 @@ int main(int argc, char** argv)
             "--vpn", number(p.vpn.x), number(p.vpn.y), number(p.vpn.z),
             "--vup", number(p.vup.x), number(p.vup.y), number(p.vup.z),
             "--prp", number(p.prp.x), number(p.prp.y), number(p.prp.z),
-            "--window", number(p.u_min), number(p.u_max), number(p.v_min), number(p.v_max),
-            "--front", number(p.f), "--back", number(p.b)};
-        if (p.parallel) args.push_back("--parallel");
+            "--window", number(p.window.u_min), number(p.window.u_max), number(p.window.v_min),
+            number(p.window.v_max), "--front", number(p.planes.front), "--back", number(p.planes.back)};
+        if (p.projection == Projection::Parallel) args.push_back("--parallel");
         // The viewport's size, kept small enough for quick pictures.
-        const auto side = [](double v) {
-            const long n = static_cast<long>(v);
-            return std::to_string(n < 1 ? 1 : n > 1200 ? 1200 : n);
-        };
+        const auto side = [](std::int64_t n) { return std::to_string(n < 1 ? 1 : n > 1200 ? 1200 : n); };
         args.push_back("--size");
-        args.push_back(side(p.xv_max - p.xv_min) + "x" + side(p.yv_max - p.yv_min));
+        args.push_back(side(std::int64_t(p.viewport.x_max) - p.viewport.x_min) + "x" +
+                       side(std::int64_t(p.viewport.y_max) - p.viewport.y_min));
         if (!one_in(rng, 5)) {
             char name[32];
             std::snprintf(name, sizeof name, "/%05d.scene", i);

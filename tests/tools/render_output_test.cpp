@@ -14,10 +14,10 @@ TEST(LinesSurface, NumbersEachDrawnEdge)
 {
     ViewerState state;
     initialize_viewer_state(state);
-    state.params.xv_max = state.params.yv_max = 400;
+    state.params.viewport = {0, 400, 0, 400};
     state.params.prp.z = 28.28;
-    state.params.u_min = -10;
-    state.params.u_max = 10;
+    state.params.window.u_min = -10;
+    state.params.window.u_max = 10;
     std::ostringstream out;
     LinesSurface surface(out, 400);
     redraw(state.params, state.model, surface);
@@ -31,7 +31,7 @@ TEST(SvgSurface, StrokesRunThroughPixelCentres)
     SvgSurface surface(out, 4, 3);
     surface.move_to({-1, 0});
     surface.line_to({-3, 2147483647});
-    surface.finish();
+    surface.close();
     const std::string svg = out.str();
     EXPECT_NE(svg.find("width=\"4\" height=\"3\" viewBox=\"0 0 4 3\""), std::string::npos);
     EXPECT_NE(svg.find("<line x1=\"-0.5\" y1=\"0.5\" x2=\"-2.5\" y2=\"2147483647.5\"/>"),

@@ -28,10 +28,13 @@
 #include <QtTest>
 
 #include "house_segments.h"
-#include "application.h"
+#include "viewer.h"
 #include "control_panel.h"
 #include "model/scene_reader.h"
+#include "open_scene.h"
+#include "recording_surface.h"
 #include "scene_window.h"
+#include "view_settings/fit.h"
 #include "user_dialogs.h"
 #include "viewing/drawing.h"
 
@@ -85,7 +88,7 @@ QImage drawn(const Segments& segments)
 // The segments the core draws for a parameter set and model.
 Segments core_segments(const ViewParams& params, const WireModel& model)
 {
-    RecordingSurface recording(400);
+    testing::RecordingSurface recording(400);
     redraw(params, model, recording);
     Segments segments;
     const auto& calls = recording.calls();
@@ -349,7 +352,7 @@ private slots:
         QCOMPARE(viewer.state().box, expected.box);
         QCOMPARE(viewer.state().params, expected.params);
         QCOMPARE(viewer.state().params.prp.z, 28.284271247461902);
-        QCOMPARE(viewer.state().viewport, DeviceViewport{});
+        QCOMPARE(viewer.state().params.viewport, DeviceViewport{});
         QVERIFY(viewer.scene().isVisible());
         QVERIFY(!viewer.panel().isVisible());
     }
@@ -361,9 +364,7 @@ private slots:
         QCOMPARE(run.redraws.count(), 1);
         QVERIFY(run.dialogs.errors.isEmpty());
         QCOMPARE(run.state().params.prp.z, 28.28);
-        QCOMPARE(run.state().viewport, (DeviceViewport{0, 400, 0, 400}));
-        QCOMPARE(run.state().params.xv_max, 400.0);
-        QCOMPARE(run.state().params.yv_max, 400.0);
+        QCOMPARE(run.state().params.viewport, (DeviceViewport{0, 400, 0, 400}));
         const QImage& canvas = run.scene().canvas();
         QCOMPARE(canvas, drawn(kHousePerspective));
         for (const auto& [a, b] : kHousePerspective) {
@@ -394,7 +395,7 @@ private slots:
         run.redraws.clear();
         QTest::mouseClick(run.radio(1), Qt::LeftButton);
         QCOMPARE(run.redraws.count(), 1);
-        QVERIFY(run.state().params.parallel);
+        QCOMPARE(run.state().params.projection, Projection::Parallel);
         QCOMPARE(run.scene().canvas(), drawn(kHouseParallel));
 
         // Choosing the item already chosen raises no event.
@@ -404,11 +405,11 @@ private slots:
         // "Redibujar" keeps the projection kind.
         run.click_redraw();
         QCOMPARE(run.redraws.count(), 2);
-        QVERIFY(run.state().params.parallel);
+        QCOMPARE(run.state().params.projection, Projection::Parallel);
 
         QTest::mouseClick(run.radio(0), Qt::LeftButton);
         QCOMPARE(run.redraws.count(), 3);
-        QVERIFY(!run.state().params.parallel);
+        QCOMPARE(run.state().params.projection, Projection::Perspective);
         QCOMPARE(run.scene().canvas(), drawn(kHousePerspective));
     }
 
@@ -442,7 +443,7 @@ private slots:
         ViewParams typed = old;
         for (int n = 1; n <= kFieldCount; ++n) {
             const double value = 100 + n;
-            field_value(typed, n) = value;
+            field_descriptor(n).value(typed) = value;
             type_into(run.edit(n), QString::number(value));
         }
         type_into(run.edit(bad_field), bad_text);
@@ -457,13 +458,12 @@ private slots:
         for (int n : kFieldReadOrder) {
             if (n == bad_field) {
                 reached = true;
-                QCOMPARE(field_value(now, n), field_value(old, n));
+                QCOMPARE(field_descriptor(n).value(now), field_descriptor(n).value(old));
                 continue;
             }
-            QCOMPARE(field_value(now, n), reached ? field_value(old, n) : field_value(typed, n));
+            QCOMPARE(field_descriptor(n).value(now), reached ? field_descriptor(n).value(old) : field_descriptor(n).value(typed));
         }
-        // The viewport edges of the set are not touched after a rejection.
-        QCOMPARE(now.xv_max, old.xv_max);
+        QCOMPARE(now.viewport, old.viewport);
     }
 
     void accepted_texts_data()
@@ -494,10 +494,10 @@ private slots:
         Running run;
         type_into(run.edit(17), QStringLiteral("-20"));  // u-max = u-min
         ViewParams expected_params = run.state().params;
-        expected_params.u_max = -20;
+        expected_params.window.u_max = -20;
         QString expected;
         try {
-            RecordingSurface recording(400);
+            testing::RecordingSurface recording(400);
             redraw(expected_params, run.state().model, recording);
         } catch (const Failure& failure) {
             expected = QString::fromStdString(failure.what()) + u'.';
@@ -518,7 +518,7 @@ private slots:
         QCOMPARE(p.vrp.x, 16.0);
         QCOMPARE(p.prp.y, 25.0);
         QCOMPARE(p.prp.z, 28.284271247461902);
-        QCOMPARE(run.state().viewport, (DeviceViewport{0, 400, 0, 400}));
+        QCOMPARE(run.state().params.viewport, (DeviceViewport{0, 400, 0, 400}));
 
         type_into(run.edit(12), QStringLiteral("28,28"));
         run.click_redraw();
@@ -627,7 +627,7 @@ private slots:
         Running run;
         QTest::mouseClick(run.radio(1), Qt::LeftButton);
         run.scene().close();
-        const DeviceViewport viewport = run.state().viewport;
+        const DeviceViewport viewport = run.state().params.viewport;
         const int redraws = run.redraws.count();
         // The load replaces what the file gives and keeps entries beyond it.
         WireModel cube = run.state().model;
@@ -639,18 +639,17 @@ private slots:
         load_scene_file(path.toStdString(), cube);
         QCOMPARE(run.state().model, cube);
         QCOMPARE(run.state().box, compute_bounding_box(cube));
-        ViewParams fitted;
-        set_view_params(fitted, fit_view_to_model(compute_bounding_box(cube), viewport, ".").setup);
+        const ViewParams fitted = fit_view_to_model(compute_bounding_box(cube), viewport);
         QCOMPARE(run.state().params, fitted);
         QCOMPARE(run.state().params.prp.x, 1.25);
         QCOMPARE(run.field_texts(), kOffsetCubeTexts);
         // Perspective is chosen with no redraw of its own; the scene window
         // stays hidden and the viewport is not taken again.
         QVERIFY(run.radio(0)->isChecked());
-        QVERIFY(!run.state().params.parallel);
+        QCOMPARE(run.state().params.projection, Projection::Perspective);
         QCOMPARE(run.redraws.count(), redraws);
         QVERIFY(!run.scene().isVisible());
-        QCOMPARE(run.state().viewport, viewport);
+        QCOMPARE(run.state().params.viewport, viewport);
         const Segments exact = core_segments(fitted, cube);
         QVERIFY(!exact.empty());
         QCOMPARE(run.scene().canvas(), drawn(exact));
@@ -658,8 +657,8 @@ private slots:
         run.click_redraw();
         ViewParams from_texts = fitted;
         from_texts.prp.x = 1.3;
-        from_texts.u_min = -0.8;
-        from_texts.u_max = 3.3;
+        from_texts.window.u_min = -0.8;
+        from_texts.window.u_max = 3.3;
         QCOMPARE(run.state().params, from_texts);
         const Segments rounded = core_segments(from_texts, cube);
         QVERIFY(rounded != exact);
@@ -690,6 +689,9 @@ private slots:
         QTest::newRow("malformed count") << QByteArray("ten\r\n");
         QTest::newRow("edge to a missing vertex") << QByteArray("1\r\n0 0 0\r\n1\r\n1 2\r\n");
         QTest::newRow("coordinate overflow") << QByteArray("1\r\n1e400 0 0\r\n0\r\n");
+        // Read cleanly; the box's depth then overflows in the fit.
+        QTest::newRow("fit overflows")
+            << QByteArray("2\r\n0 0 -1e308\r\n0 0 1e308\r\n1\r\n1 2\r\n");
     }
 
     void failed_open_changes_nothing()
@@ -706,8 +708,8 @@ private slots:
 
         QString expected;
         try {
-            WireModel scratch;
-            load_scene_file(path.toStdString(), scratch);
+            ViewerState scratch = before;
+            (void)open_scene(scratch, path.toStdString(), ".");
         } catch (const Failure& failure) {
             expected = QString::fromStdString(failure.what()) + u'.';
         }

@@ -1,18 +1,20 @@
 // mirador3d-render: draws a model through the synthetic camera into a file or
 // onto standard output, exactly as the viewer's scene window draws it.
-#include <QImage>
-#include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
-#include "image_surface.h"
+#include "failure.h"
 #include "model/scene_reader.h"
+#include "open_scene.h"
 #include "options.h"
 #include "outputs.h"
 #include "report.h"
+#include "view_settings/fields.h"
 #include "viewer_state.h"
 #include "viewing/drawing.h"
 
@@ -28,89 +30,59 @@ using namespace mirador::render;
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
 
-// The names of the fitted parameters, in the order of the fit's texts.
-constexpr const char* kFitNames[kFieldCount] = {
-    "vrp.x", "vrp.y", "vrp.z", "vpn.x", "vpn.y", "vpn.z", "vup.x", "vup.y",  "vup.z",
-    "prp.x", "prp.y", "prp.z", "front", "back",  "umin",  "umax",  "vmin", "vmax"};
-
 // Sets up the model and the camera the options ask for. A scene file is read
-// into the state's model; with --fit the camera comes from its extent.
+// into the state's model; with --fit the camera comes from its extent, and
+// the fitted texts go to standard error in the order the fields are read.
 void prepare(const Options& o, ViewerState& state)
 {
     initialize_viewer_state(state);
-    state.viewport = {0, o.width, 0, o.height};
     state.params = o.camera;
-    set_viewport_edges(state.params, state.viewport);
-    if (o.scene) {
+    state.params.viewport = {0, o.width, 0, o.height};
+    if (!o.scene) return;
+    if (!o.fit) {
         load_scene_file(*o.scene, state.model);
-        if (o.fit) {
-            state.box = compute_bounding_box(state.model);
-            const ViewFit fit = fit_view_to_model(state.box, state.viewport, ".");
-            for (int i = 0; i < kFieldCount; ++i) {
-                std::cerr << kFitNames[i] << '=' << fit.texts[i] << '\n';
-            }
-            set_view_params(state.params, fit.setup);
-        }
+        return;
+    }
+    const FieldTexts texts = open_scene(state, *o.scene, ".");
+    for (const int edit : kFieldReadOrder) {
+        std::cerr << field_descriptor(edit).name << '=' << texts[static_cast<std::size_t>(edit - 1)]
+                  << '\n';
     }
 }
 
-// Draws onto the output the options name. What was drawn before a fault is
-// written out before the fault goes on.
+// Draws onto the output the options name, then finishes it, also after a
+// fault: what was drawn before it is written out. The drawing's fault is the
+// one reported, even when finishing fails too.
 void draw(const Options& o, const ViewerState& state)
 {
-    if (o.format == Format::Png) {
-        QImage image(o.width, o.height, QImage::Format_RGB32);
-        if (image.isNull()) {
-            throw Failure("Not enough memory for a picture of " + std::to_string(o.width) + "x" +
-                          std::to_string(o.height) + " pixels");
-        }
-        image.fill(kBackground);
-        const auto save = [&] {
-            if (!image.save(QString::fromStdString(*o.output), "PNG")) {
-                throw Failure("Cannot write " + *o.output);
-            }
-        };
-        try {
-            ImageSurface surface(image);
-            redraw(state.params, state.model, surface);
-        } catch (const Failure&) {
-            save();
-            throw;
-        }
-        save();
-        return;
-    }
-
     std::ofstream file;
-    if (o.output) {
+    if (o.output && o.format != Format::Png) {
         file.open(*o.output, std::ios::binary | std::ios::trunc);
         if (!file) throw Failure("Cannot write " + *o.output);
     }
-    std::ostream& out = o.output ? static_cast<std::ostream&>(file) : std::cout;
-    const auto finish = [&] {
-        out.flush();
-        if (!out) throw Failure(o.output ? "Cannot write " + *o.output : "Cannot write the output");
-    };
-    if (o.format == Format::Lines) {
-        LinesSurface surface(out, o.height);
-        try {
-            redraw(state.params, state.model, surface);
-        } catch (const Failure&) {
-            out.flush();
-            throw;
-        }
-    } else {
-        SvgSurface surface(out, o.width, o.height);
-        try {
-            redraw(state.params, state.model, surface);
-        } catch (const Failure&) {
-            surface.finish();
-            out.flush();
-            throw;
-        }
-        surface.finish();
+    std::ostream& text = file.is_open() ? static_cast<std::ostream&>(file) : std::cout;
+    const std::unique_ptr<Output> output =
+        make_output(o, text, o.output ? *o.output : std::string("the output"));
+
+    std::exception_ptr fault;
+    try {
+        redraw(state.params, state.model, output->surface());
+    } catch (const Failure&) {
+        fault = std::current_exception();
     }
-    finish();
+    try {
+        output->finish();
+    } catch (const Failure&) {
+        if (!fault) throw;
+    }
+    if (fault) std::rethrow_exception(fault);
+}
+
+int report_failure(std::string_view message)
+{
+    std::cout.flush();
+    std::cerr << report_text(message) << '\n';
+    return kFailure;
 }
 
 }  // namespace
@@ -127,8 +99,9 @@ int main(int argc, char** argv)
                   << kUsage << "Try 'mirador3d-render --help' for more information.\n";
         return kUsageError;
     } catch (const Failure& e) {
-        std::cerr << report_text(e.what()) << '\n';
-        return kFailure;
+        return report_failure(e.what());
+    } catch (const std::bad_alloc&) {
+        return report_failure(kNotEnoughMemory);
     }
 
     if (options.action == Options::Action::Help) {
@@ -140,14 +113,14 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    auto state = std::make_unique<ViewerState>();
     try {
+        const auto state = std::make_unique<ViewerState>();
         prepare(options, *state);
         draw(options, *state);
     } catch (const Failure& e) {
-        std::cout.flush();
-        std::cerr << report_text(e.what()) << '\n';
-        return kFailure;
+        return report_failure(e.what());
+    } catch (const std::bad_alloc&) {
+        return report_failure(kNotEnoughMemory);
     }
     return 0;
 }

@@ -1,14 +1,15 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "view_settings/text_to_number.h"
 
 namespace mirador::render {
 
-const char* const kUsage = "Usage: mirador3d-render [OPTION]...\n";
+const std::string_view kUsage = "Usage: mirador3d-render [OPTION]...\n";
 
-const char* const kHelp =
+const std::string_view kHelp =
     "Usage: mirador3d-render [OPTION]...\n"
     "Draw a wireframe model through the synthetic camera, as the Mirador 3D viewer draws it.\n"
     "\n"
@@ -61,8 +62,15 @@ Options parse_options(const std::vector<std::string_view>& args)
     o.camera = initial_field_params({});  // the viewer's first drawing
     std::size_t i = 0;
 
+    // A value may start with "-" (a negative number) but never with "--":
+    // that is the next option, so the values before it are too few.
     const auto values = [&](std::string_view option, std::size_t count) {
-        if (args.size() - i < count) {
+        const bool too_few =
+            args.size() - i < count ||
+            std::any_of(args.begin() + static_cast<std::ptrdiff_t>(i),
+                        args.begin() + static_cast<std::ptrdiff_t>(i + count),
+                        [](std::string_view v) { return v.starts_with("--"); });
+        if (too_few) {
             throw UsageError("option '" + std::string(option) + "' needs " +
                              std::to_string(count) + (count == 1 ? " value" : " values"));
         }
@@ -94,13 +102,13 @@ Options parse_options(const std::vector<std::string_view>& args)
         } else if (arg == "--prp") {
             numbers(arg, {&c.prp.x, &c.prp.y, &c.prp.z});
         } else if (arg == "--window") {
-            numbers(arg, {&c.u_min, &c.u_max, &c.v_min, &c.v_max});
+            numbers(arg, {&c.window.u_min, &c.window.u_max, &c.window.v_min, &c.window.v_max});
         } else if (arg == "--front") {
-            numbers(arg, {&c.f});
+            numbers(arg, {&c.planes.front});
         } else if (arg == "--back") {
-            numbers(arg, {&c.b});
+            numbers(arg, {&c.planes.back});
         } else if (arg == "--parallel") {
-            c.parallel = true;
+            c.projection = Projection::Parallel;
         } else if (arg == "--scene") {
             o.scene = std::string(values(arg, 1)[0]);
         } else if (arg == "--fit") {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "view_settings/fields.h"
 #include "view_settings/view_params.h"
 
 namespace mirador::render {
@@ -36,7 +37,7 @@ public:
 // UsageError.
 Options parse_options(const std::vector<std::string_view>& args);
 
-extern const char* const kUsage;
-extern const char* const kHelp;
+extern const std::string_view kUsage;
+extern const std::string_view kHelp;
 
 }  // namespace mirador::render

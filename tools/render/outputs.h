@@ -1,10 +1,16 @@
-// The renderer's three outputs, each a drawing surface that writes as it is
-// drawn on, so that a drawing that ends in a fault keeps what came before.
+// The renderer's three outputs. Each is a drawing surface and a finish step
+// that runs once the drawing has ended, whether it drew every edge or stopped
+// at a fault, so that what was drawn before a fault is written out too.
 #pragma once
 
 #include <QColor>
+#include <QImage>
+#include <memory>
 #include <ostream>
+#include <string>
 
+#include "image_surface.h"
+#include "options.h"
 #include "viewing/drawing.h"
 
 namespace mirador::render {
@@ -12,6 +18,14 @@ namespace mirador::render {
 // The background of the scene window under Qt's standard palette (the
 // button colour).
 inline constexpr QRgb kBackground = 0xffefefef;
+
+class Output {
+public:
+    virtual ~Output() = default;
+    virtual Surface& surface() = 0;
+    // Completes the output; a failure to write raises Failure.
+    virtual void finish() = 0;
+};
 
 // One text line "N X0 Y0 X1 Y1" per drawn edge.
 class LinesSurface : public Surface {
@@ -29,14 +43,14 @@ private:
     Pixel from_;
 };
 
-// An SVG picture of 1-pixel black lines on the background; finish() closes it.
+// An SVG picture of 1-pixel black lines on the background; close() ends it.
 class SvgSurface : public Surface {
 public:
     SvgSurface(std::ostream& out, int width, int height);
     void move_to(Pixel p) override { from_ = p; }
     void line_to(Pixel p) override;
     std::int32_t client_height() const override { return height_; }
-    void finish();
+    void close();
 
 private:
     std::ostream& out_;
@@ -44,5 +58,10 @@ private:
     Pixel from_;
 };
 
+// The output the options ask for: lines or SVG onto `text` (the output file
+// or standard output, already open), or a PNG picture saved to the output
+// file. `text_name` names `text` in a failure's message.
+std::unique_ptr<Output> make_output(const Options& options, std::ostream& text,
+                                    const std::string& text_name);
 
 }  // namespace mirador::render

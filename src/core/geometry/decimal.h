@@ -8,6 +8,9 @@
 
 namespace mirador {
 
+// The digits 0 to 9 of every number text; nothing else counts as a digit.
+[[nodiscard]] constexpr bool is_decimal_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
 // The value (-1)^negative * digits * 10^exponent. `digits` holds only the
 // characters 0 to 9, possibly none or with leading zeros (then the value is
 // zero, with the sign kept).
@@ -19,11 +22,11 @@ struct DecimalNumber {
 
 // True when the magnitude is beyond the range of the extended format
 // (about 1.19e4932).
-bool exceeds_extended_range(const DecimalNumber& number);
+[[nodiscard]] bool exceeds_extended_range(const DecimalNumber& number);
 
 // The value correctly rounded to double. A magnitude too large for a finite
 // double raises FloatFault(Overflow); one too small gives a subnormal or a
 // zero of the number's sign.
-double decimal_to_double(const DecimalNumber& number);
+[[nodiscard]] double decimal_to_double(const DecimalNumber& number);
 
 }  // namespace mirador

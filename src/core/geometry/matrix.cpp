@@ -6,39 +6,6 @@
 
 namespace mirador {
 
-Matrix4 identity_matrix()
-{
-    Matrix4 r;
-    for (int i = 0; i < 4; ++i) r[i][i] = 1;
-    return r;
-}
-
-Matrix4 translation_matrix(double dx, double dy, double dz)
-{
-    Matrix4 r = identity_matrix();
-    r[0][3] = dx;
-    r[1][3] = dy;
-    r[2][3] = dz;
-    return r;
-}
-
-Matrix4 scaling_matrix(double sx, double sy, double sz)
-{
-    Matrix4 r = identity_matrix();
-    r[0][0] = sx;
-    r[1][1] = sy;
-    r[2][2] = sz;
-    return r;
-}
-
-Matrix4 shear_matrix(double shx, double shy)
-{
-    Matrix4 r = identity_matrix();
-    r[0][2] = shx;
-    r[1][2] = shy;
-    return r;
-}
-
 Matrix4 matrix_product(const Matrix4& a, const Matrix4& b)
 {
     Matrix4 c;

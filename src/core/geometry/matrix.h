@@ -14,8 +14,11 @@ namespace mirador {
 
 struct Matrix4 {
     std::array<std::array<double, 4>, 4> m{};
-    std::array<double, 4>& operator[](int row) { return m[row]; }
-    const std::array<double, 4>& operator[](int row) const { return m[row]; }
+    constexpr std::array<double, 4>& operator[](int row) { return m[static_cast<std::size_t>(row)]; }
+    constexpr const std::array<double, 4>& operator[](int row) const
+    {
+        return m[static_cast<std::size_t>(row)];
+    }
     friend bool operator==(const Matrix4&, const Matrix4&) = default;
 };
 
@@ -26,20 +29,32 @@ inline constexpr int kMaxVertices = 100;
 using VertexArray = std::array<Vec4, kMaxVertices>;
 
 // 1 on the diagonal, +0 elsewhere.
-Matrix4 identity_matrix();
+[[nodiscard]] constexpr Matrix4 identity_matrix()
+{
+    return {{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}};
+}
 
 // The identity with column 4 = (dx, dy, dz, 1).
-Matrix4 translation_matrix(double dx, double dy, double dz);
+[[nodiscard]] constexpr Matrix4 translation_matrix(double dx, double dy, double dz)
+{
+    return {{{{1, 0, 0, dx}, {0, 1, 0, dy}, {0, 0, 1, dz}, {0, 0, 0, 1}}}};
+}
 
 // The identity with the diagonal (sx, sy, sz, 1).
-Matrix4 scaling_matrix(double sx, double sy, double sz);
+[[nodiscard]] constexpr Matrix4 scaling_matrix(double sx, double sy, double sz)
+{
+    return {{{{sx, 0, 0, 0}, {0, sy, 0, 0}, {0, 0, sz, 0}, {0, 0, 0, 1}}}};
+}
 
 // The identity with [1,3] = shx and [2,3] = shy: x' = x + shx z, y' = y + shy z.
-Matrix4 shear_matrix(double shx, double shy);
+[[nodiscard]] constexpr Matrix4 shear_matrix(double shx, double shy)
+{
+    return {{{{1, 0, shx, 0}, {0, 1, shy, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}};
+}
 
 // A B. Each element is a running sum that starts at +0 and is rounded to
 // double after each of its four additions, k = 1 to 4 in order.
-Matrix4 matrix_product(const Matrix4& a, const Matrix4& b);
+[[nodiscard]] Matrix4 matrix_product(const Matrix4& a, const Matrix4& b);
 
 // dest[i] = M source[i] for the first `count` vertices (at most the capacity);
 // each component ((m1 x + m2 y) + m3 z) + m4 w is rounded once. Entries from

@@ -15,8 +15,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
-#include <string>
+
+#include "failure.h"
 
 #if MIRADOR_PORTABLE_EXTENDED
 #include "geometry/portable_extended.h"
@@ -41,33 +41,26 @@ using Extended = long double;
 inline Extended floor(Extended value) { return std::floor(value); }
 #endif
 
-// Every failure the viewer reports. what() is the message without the full
-// stop that the error box appends.
-class Failure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 enum class FaultKind { InvalidOperation, DivisionByZero, Overflow };
 
 // One of the three arithmetic faults, with its fixed message.
 class FloatFault : public Failure {
 public:
     explicit FloatFault(FaultKind kind);
-    FaultKind kind() const noexcept { return kind_; }
+    [[nodiscard]] FaultKind kind() const noexcept { return kind_; }
 
 private:
     FaultKind kind_;
 };
 
-const char* fault_message(FaultKind kind) noexcept;
+[[nodiscard]] const char* fault_message(FaultKind kind) noexcept;
 
 [[noreturn]] void raise_fault(FaultKind kind);
 
 // Rounds an intermediate to double, as every store does. A result whose
 // rounded magnitude exceeds the largest double is an overflow; a NaN (which
 // only an invalid step can make) is an invalid operation.
-inline double store(Extended value)
+[[nodiscard]] inline double store(Extended value)
 {
     const double stored = static_cast<double>(value);
     if (!std::isfinite(stored)) [[unlikely]] {
@@ -78,7 +71,7 @@ inline double store(Extended value)
 
 // a / b in extended precision; 0/0 is an invalid operation and x/0 a
 // division by zero.
-inline Extended divide(Extended a, Extended b)
+[[nodiscard]] inline Extended divide(Extended a, Extended b)
 {
     if (b == 0) [[unlikely]] {
         raise_fault(a == 0 || a != a ? FaultKind::InvalidOperation : FaultKind::DivisionByZero);
@@ -87,11 +80,11 @@ inline Extended divide(Extended a, Extended b)
 }
 
 // The square root in extended precision; a negative operand is invalid.
-Extended square_root(Extended a);
+[[nodiscard]] Extended square_root(Extended a);
 
 // Rounds an extended value straight to the nearest 32-bit integer, halves to
 // the even neighbour. A value outside the 32-bit range has no integer result:
 // invalid operation, as the processor's own conversion reports it.
-std::int32_t round_to_int32(Extended value);
+[[nodiscard]] std::int32_t round_to_int32(Extended value);
 
 }  // namespace mirador

@@ -4,28 +4,24 @@
 
 namespace mirador {
 
-namespace {
-Extended ext(double v) { return v; }
-}  // namespace
-
 Vec4 cross_product(Vec4 a, Vec4 b)
 {
     Vec4 r;
-    r.x = store(ext(a.y) * b.z - ext(a.z) * b.y);
-    r.y = store(ext(a.z) * b.x - ext(a.x) * b.z);
-    r.z = store(ext(a.x) * b.y - ext(a.y) * b.x);
+    r.x = store(Extended(a.y) * b.z - Extended(a.z) * b.y);
+    r.y = store(Extended(a.z) * b.x - Extended(a.x) * b.z);
+    r.z = store(Extended(a.x) * b.y - Extended(a.y) * b.x);
     r.w = 1;
     return r;
 }
 
 Vec4 vector_difference(Vec4 a, Vec4 b)
 {
-    return {store(ext(a.x) - b.x), store(ext(a.y) - b.y), store(ext(a.z) - b.z), 1};
+    return {store(Extended(a.x) - b.x), store(Extended(a.y) - b.y), store(Extended(a.z) - b.z), 1};
 }
 
 double vector_length(Vec4 v)
 {
-    return store(square_root((ext(v.x) * v.x + ext(v.y) * v.y) + ext(v.z) * v.z));
+    return store(square_root((Extended(v.x) * v.x + Extended(v.y) * v.y) + Extended(v.z) * v.z));
 }
 
 Vec4 normalize(Vec4 v)

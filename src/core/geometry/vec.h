@@ -19,17 +19,20 @@ struct Vec3 {
     friend bool operator==(const Vec3&, const Vec3&) = default;
 };
 
+// (p.x, p.y, p.z, 1).
+[[nodiscard]] constexpr Vec4 homogeneous(Vec3 p) { return {p.x, p.y, p.z, 1}; }
+
 // a × b = (a.y b.z - a.z b.y, a.z b.x - a.x b.z, a.x b.y - a.y b.x, 1).
 // Both products and their difference stay extended; w of a and b is not read.
-Vec4 cross_product(Vec4 a, Vec4 b);
+[[nodiscard]] Vec4 cross_product(Vec4 a, Vec4 b);
 
 // a - b with w = 1, whatever a.w and b.w are.
-Vec4 vector_difference(Vec4 a, Vec4 b);
+[[nodiscard]] Vec4 vector_difference(Vec4 a, Vec4 b);
 
 // sqrt((x² + y²) + z²), rounded once; w is not read.
-double vector_length(Vec4 v);
+[[nodiscard]] double vector_length(Vec4 v);
 
 // v / |v| with w = 1. A zero vector divides 0 by 0: invalid operation.
-Vec4 normalize(Vec4 v);
+[[nodiscard]] Vec4 normalize(Vec4 v);
 
 }  // namespace mirador

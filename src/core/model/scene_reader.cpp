@@ -27,7 +27,6 @@ constexpr unsigned char kEndOfData = 26;
 constexpr unsigned char kCr = 13;
 constexpr unsigned char kLf = 10;
 
-constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 int hex_value(unsigned char c)
 {
@@ -381,7 +380,7 @@ std::optional<std::int32_t> parse_scene_integer(std::string_view run)
     if (p == end) return std::nullopt;
     std::int64_t magnitude = 0;
     for (; p != end; ++p) {
-        if (!is_digit(*p)) return std::nullopt;
+        if (!is_decimal_digit(*p)) return std::nullopt;
         magnitude = magnitude * 10 + (*p - '0');
         if (magnitude > std::int64_t{1} << 31) return std::nullopt;
     }
@@ -417,9 +416,9 @@ std::optional<double> parse_scene_real(std::string_view run)
     }
     std::size_t digit_count = 0;
     std::int64_t fraction_digits = 0;
-    for (; p != end && is_digit(*p); ++p) digits[digit_count++] = static_cast<char>(*p);
+    for (; p != end && is_decimal_digit(*p); ++p) digits[digit_count++] = static_cast<char>(*p);
     if (p != end && *p == '.') {
-        for (++p; p != end && is_digit(*p); ++p) {
+        for (++p; p != end && is_decimal_digit(*p); ++p) {
             digits[digit_count++] = static_cast<char>(*p);
             ++fraction_digits;
         }
@@ -432,8 +431,8 @@ std::optional<double> parse_scene_real(std::string_view run)
             exponent_negative = *p == '-';
             ++p;
         }
-        if (p == end || !is_digit(*p)) return std::nullopt;
-        for (; p != end && is_digit(*p); ++p) {
+        if (p == end || !is_decimal_digit(*p)) return std::nullopt;
+        for (; p != end && is_decimal_digit(*p); ++p) {
             exponent = std::min(exponent * 10 + (*p - '0'), kExponentCap);
         }
         if (exponent_negative) exponent = -exponent;

@@ -1,5 +1,6 @@
 #include "view_settings/number_text.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +11,7 @@ namespace mirador {
 
 std::string format_number(double value, std::string_view sep)
 {
+    assert(std::isfinite(value));
     const double magnitude = std::fabs(value);
     std::string text;
     if (magnitude >= 0x1p53) {

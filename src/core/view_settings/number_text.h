@@ -9,6 +9,7 @@
 
 namespace mirador {
 
-std::string format_number(double value, std::string_view decimal_separator);
+// `value` must be finite: every number the program stores is.
+[[nodiscard]] std::string format_number(double value, std::string_view decimal_separator);
 
 }  // namespace mirador

@@ -11,19 +11,13 @@ ConversionError::ConversionError(std::string_view text)
 {
 }
 
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
-
 double text_to_number(std::string_view text, std::string_view sep)
 {
     std::size_t i = 0;
     const std::size_t n = text.size();
     const auto digits_from = [&](std::size_t start) {
         std::size_t end = start;
-        while (end < n && is_digit(text[end])) ++end;
+        while (end < n && is_decimal_digit(text[end])) ++end;
         return end;
     };
 
@@ -49,7 +43,7 @@ double text_to_number(std::string_view text, std::string_view sep)
         ++i;
         bool exp_negative = false;
         if (i < n && (text[i] == '+' || text[i] == '-')) exp_negative = text[i++] == '-';
-        while (i < n && is_digit(text[i])) {
+        while (i < n && is_decimal_digit(text[i])) {
             if (exponent >= 500) throw ConversionError(text);
             exponent = exponent * 10 + (text[i++] - '0');
         }

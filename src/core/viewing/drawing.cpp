@@ -1,6 +1,7 @@
 #include "viewing/drawing.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "geometry/numeric.h"
 #include "viewing/clipper.h"
@@ -8,9 +9,14 @@
 
 namespace mirador {
 
-Matrix4 viewport_matrix(double xv_min, double xv_max, double yv_min, double yv_max, double zv_min,
-                        double zv_max)
+Matrix4 viewport_matrix(DeviceViewport viewport)
 {
+    const double xv_min = viewport.x_min;
+    const double xv_max = viewport.x_max;
+    const double yv_min = viewport.y_min;
+    const double yv_max = viewport.y_max;
+    const double zv_min = 0;
+    const double zv_max = 0;
     const double sx = store((Extended(xv_max) - xv_min) / 2);
     const double sy = store((Extended(yv_max) - yv_min) / 2);
     const double sz = store(Extended(zv_max) - zv_min);
@@ -42,19 +48,21 @@ Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface&
     pixel.x = round_to_int32(divide(x, w));
     const std::int32_t row = round_to_int32(divide(y, w));
     const std::int64_t flipped = std::int64_t(surface.client_height()) - row;
-    if (flipped < INT32_MIN || flipped > INT32_MAX) raise_fault(FaultKind::InvalidOperation);
+    if (flipped < std::numeric_limits<std::int32_t>::min() ||
+        flipped > std::numeric_limits<std::int32_t>::max()) {
+        raise_fault(FaultKind::InvalidOperation);
+    }
     pixel.y = static_cast<std::int32_t>(flipped);
     return pixel;
 }
 
 void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
-                  const WireModel& model, double xv_min, double xv_max, double yv_min,
-                  double yv_max, double zv_min, double zv_max, Surface& surface)
+                  const WireModel& model, DeviceViewport viewport, Surface& surface)
 {
     const Matrix4 total = matrix_product(normalizing, view_orientation);
     VertexArray working{};
     transform_vertices(model.vertices, total, working, model.vertex_count);
-    const Matrix4 viewport = viewport_matrix(xv_min, xv_max, yv_min, yv_max, zv_min, zv_max);
+    const Matrix4 device = viewport_matrix(viewport);
 
     // Only the vertices transformed above may be used: an edge that names any
     // other is skipped.
@@ -65,8 +73,8 @@ void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
         if (e.from == 0 || e.from > vertices || e.to == 0 || e.to > vertices) continue;
         const auto visible = clip_line({working[e.from - 1], working[e.to - 1]});
         if (!visible) continue;
-        const Pixel a = to_device_point(viewport, visible->p0, surface);
-        const Pixel b = to_device_point(viewport, visible->p1, surface);
+        const Pixel a = to_device_point(device, visible->p0, surface);
+        const Pixel b = to_device_point(device, visible->p1, surface);
         surface.begin_edge(i + 1);
         surface.move_to(a);
         surface.line_to(b);
@@ -77,10 +85,8 @@ void redraw(const ViewParams& params, const WireModel& model, Surface& surface)
 {
     const Matrix4 view_orientation = view_orientation_matrix(params.vrp, params.vpn, params.vup);
     const Matrix4 normalizing =
-        normalizing_matrix(params.parallel, params.prp, params.u_min, params.u_max, params.v_min,
-                           params.v_max, params.f, params.b);
-    render_scene(view_orientation, normalizing, model, params.xv_min, params.xv_max,
-                 params.yv_min, params.yv_max, params.zv_min, params.zv_max, surface);
+        normalizing_matrix(params.projection, params.prp, params.window, params.planes);
+    render_scene(view_orientation, normalizing, model, params.viewport, surface);
 }
 
 }  // namespace mirador

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "geometry/matrix.h"
 #include "model/wire_model.h"
@@ -33,46 +32,21 @@ public:
     virtual std::int32_t client_height() const = 0;
 };
 
-// T(xv_min, yv_min, zv_min) S(sx, sy, sz) T(1, 1, 1) P, where P sets z to 0:
+// T(xv_min, yv_min, 0) S(sx, sy, 0) T(1, 1, 1) P, where P sets z to 0:
 // x/w and y/w in [-1, 1] land on [xv_min, xv_max] and [yv_min, yv_max].
-Matrix4 viewport_matrix(double xv_min, double xv_max, double yv_min, double yv_max, double zv_min,
-                        double zv_max);
+[[nodiscard]] Matrix4 viewport_matrix(DeviceViewport viewport);
 
 // The pixel of a clipped point: X'/W' straight from extended precision to the
 // nearest integer, and the row flipped against the surface's client height.
-Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface& surface);
+[[nodiscard]] Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface& surface);
 
 // Transforms the model through normalizing x view orientation and draws every
 // edge in order. An edge whose from or to is 0 or beyond the vertex count is
 // skipped. The first fault ends the drawing; lines drawn before it stay.
 void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
-                  const WireModel& model, double xv_min, double xv_max, double yv_min,
-                  double yv_max, double zv_min, double zv_max, Surface& surface);
+                  const WireModel& model, DeviceViewport viewport, Surface& surface);
 
 // Builds both camera matrices from `params` and renders the model.
 void redraw(const ViewParams& params, const WireModel& model, Surface& surface);
-
-// A surface that remembers each call, for tests, benchmarks and the renderer.
-class RecordingSurface : public Surface {
-public:
-    struct Call {
-        enum Kind { MoveTo, LineTo } kind;
-        Pixel at;
-        friend bool operator==(const Call&, const Call&) = default;
-    };
-
-    explicit RecordingSurface(std::int32_t client_height) : height_(client_height) {}
-    void move_to(Pixel p) override { calls_.push_back({Call::MoveTo, p}); }
-    void line_to(Pixel p) override { calls_.push_back({Call::LineTo, p}); }
-    std::int32_t client_height() const override { return height_; }
-    void set_client_height(std::int32_t height) { height_ = height; }
-
-    const std::vector<Call>& calls() const { return calls_; }
-    void clear() { calls_.clear(); }
-
-private:
-    std::int32_t height_;
-    std::vector<Call> calls_;
-};
 
 }  // namespace mirador

@@ -12,21 +12,22 @@
 
 #include "geometry/matrix.h"
 #include "geometry/vec.h"
+#include "view_settings/view_params.h"
 
 namespace mirador {
 
 // Rows 1-3 are the unit vectors of u, v and n: n = VPN/|VPN|,
 // u = normalize(VUP x n), v = n x u.
-Matrix4 rotation_matrix(Vec4 vpn, Vec4 vup);
+[[nodiscard]] Matrix4 rotation_matrix(Vec3 vpn, Vec3 vup);
 
 // R T(-VRP): the rotation after the translation of VRP to the origin.
-Matrix4 view_orientation_matrix(Vec3 vrp, Vec4 vpn, Vec4 vup);
+[[nodiscard]] Matrix4 view_orientation_matrix(Vec3 vrp, Vec3 vpn, Vec3 vup);
 
 // Parallel:    S(2/(umax-umin), 2/(vmax-vmin), 1/(F-B)) T(-CW, -F) SH
 // Perspective: Mpp S(sx, sy, sz) SH T(-PRP)
 // where CW is the window's centre and SH the shear that makes CW - PRP
 // parallel to n; always formed as Mpp (S (T2 (SH T1))).
-Matrix4 normalizing_matrix(bool parallel, Vec3 prp, double u_min, double u_max, double v_min,
-                           double v_max, double f, double b);
+[[nodiscard]] Matrix4 normalizing_matrix(Projection projection, Vec3 prp, ViewWindow window,
+                                         ClipPlanes planes);
 
 }  // namespace mirador

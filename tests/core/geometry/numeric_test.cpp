@@ -37,16 +37,16 @@ TEST(Numeric, Faults)
     EXPECT_STREQ(FloatFault(FaultKind::DivisionByZero).what(), "Floating point division by zero");
     EXPECT_STREQ(FloatFault(FaultKind::Overflow).what(), "Floating point overflow");
 
-    EXPECT_TRUE(raises(FaultKind::Overflow, [] { store(Extended(DBL_MAX) * 2); }));
+    EXPECT_TRUE(raises(FaultKind::Overflow, [] { (void)store(Extended(DBL_MAX) * 2); }));
     // Just above the largest double, but below the rounding threshold.
     EXPECT_EQ(store(Extended(DBL_MAX) + 0x1p969L), DBL_MAX);
-    EXPECT_TRUE(raises(FaultKind::Overflow, [] { store(Extended(DBL_MAX) + 0x1p970L); }));
-    EXPECT_TRUE(raises(FaultKind::Overflow, [] { store(-Extended(DBL_MAX) * 2); }));
-    EXPECT_TRUE(raises(FaultKind::InvalidOperation, [] { divide(0, 0); }));
-    EXPECT_TRUE(raises(FaultKind::InvalidOperation, [] { divide(-0.0, 0); }));
-    EXPECT_TRUE(raises(FaultKind::DivisionByZero, [] { divide(1, 0); }));
-    EXPECT_TRUE(raises(FaultKind::DivisionByZero, [] { divide(-1e-300, -0.0); }));
-    EXPECT_TRUE(raises(FaultKind::InvalidOperation, [] { square_root(-1); }));
+    EXPECT_TRUE(raises(FaultKind::Overflow, [] { (void)store(Extended(DBL_MAX) + 0x1p970L); }));
+    EXPECT_TRUE(raises(FaultKind::Overflow, [] { (void)store(-Extended(DBL_MAX) * 2); }));
+    EXPECT_TRUE(raises(FaultKind::InvalidOperation, [] { (void)divide(0, 0); }));
+    EXPECT_TRUE(raises(FaultKind::InvalidOperation, [] { (void)divide(-0.0, 0); }));
+    EXPECT_TRUE(raises(FaultKind::DivisionByZero, [] { (void)divide(1, 0); }));
+    EXPECT_TRUE(raises(FaultKind::DivisionByZero, [] { (void)divide(-1e-300, -0.0); }));
+    EXPECT_TRUE(raises(FaultKind::InvalidOperation, [] { (void)square_root(-1); }));
 }
 
 TEST(Numeric, RoundToInt32)
@@ -63,9 +63,9 @@ TEST(Numeric, RoundToInt32)
     };
     for (const Case& c : cases) EXPECT_EQ(round_to_int32(c.value), c.expected) << double(c.value);
 
-    EXPECT_TRUE(raises(FaultKind::InvalidOperation, [] { round_to_int32(2147483647.5L); }));
-    EXPECT_TRUE(raises(FaultKind::InvalidOperation, [] { round_to_int32(-2147483649.0L); }));
-    EXPECT_TRUE(raises(FaultKind::InvalidOperation, [] { round_to_int32(1e30L); }));
+    EXPECT_TRUE(raises(FaultKind::InvalidOperation, [] { (void)round_to_int32(2147483647.5L); }));
+    EXPECT_TRUE(raises(FaultKind::InvalidOperation, [] { (void)round_to_int32(-2147483649.0L); }));
+    EXPECT_TRUE(raises(FaultKind::InvalidOperation, [] { (void)round_to_int32(1e30L); }));
 }
 
 }  // namespace

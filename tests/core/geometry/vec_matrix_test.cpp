@@ -34,8 +34,8 @@ TEST(Vectors, LengthOfHugeAndTinyVectors)
     EXPECT_EQ(vector_length({3 * 0x1p600, 4 * 0x1p600, 0, 1}), 5 * 0x1p600);
     EXPECT_EQ(vector_length({0x1p-1074, 0, 0, 1}), 0x1p-1074);
     EXPECT_EQ(normalize({0x1p-1074, 0, 0, 1}), (Vec4{1, 0, 0, 1}));
-    EXPECT_TRUE(testing::raises(FaultKind::Overflow, [] { vector_length({1.5e308, 1.5e308, 0, 1}); }));
-    EXPECT_TRUE(testing::raises(FaultKind::InvalidOperation, [] { normalize({0, 0, 0, 1}); }));
+    EXPECT_TRUE(testing::raises(FaultKind::Overflow, [] { (void)vector_length({1.5e308, 1.5e308, 0, 1}); }));
+    EXPECT_TRUE(testing::raises(FaultKind::InvalidOperation, [] { (void)normalize({0, 0, 0, 1}); }));
 }
 
 TEST(Vectors, ResultOverAnArgument)
@@ -107,7 +107,7 @@ TEST(Matrices, ProductOverAFactor)
 TEST(Matrices, ProductOverflow)
 {
     EXPECT_TRUE(testing::raises(FaultKind::Overflow, [] {
-        matrix_product(scaling_matrix(1e200, 1, 1), scaling_matrix(1e200, 1, 1));
+        (void)matrix_product(scaling_matrix(1e200, 1, 1), scaling_matrix(1e200, 1, 1));
     }));
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -51,6 +54,19 @@ TEST(TextToNumber, Accepted)
     // The exponent's digits are taken until it reaches 500 (here 999, with a
     // leading zero); the fraction's 800 digits bring the value back into range.
     EXPECT_EQ(text_to_number("0." + std::string(799, '0') + "1e0999", "."), 1e199);
+    // An exponent of exactly 500 is read whole; 4999 zeros bring 1e500 back
+    // to 1e-4500, below the double range.
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(text_to_number("0." + std::string(4999, '0') + "1e500", ".")),
+              std::bit_cast<std::uint64_t>(0.0));
+}
+
+TEST(TextToNumber, AFurtherExponentDigitAfter500Rejects)
+{
+    // In range once read (the value would be 1), but the exponent reached 500
+    // before its last digit.
+    const std::string text = "0." + std::string(4999, '0') + "1e5000";
+    EXPECT_THROW((void)text_to_number(text, "."), ConversionError);
+    EXPECT_THROW((void)text_to_number("1e5000", "."), ConversionError);
 }
 
 TEST(TextToNumber, OtherSeparators)
@@ -84,7 +100,7 @@ TEST(TextToNumber, Rejected)
 TEST(TextToNumber, BeyondTheDoubleRangeIsAnOverflow)
 {
     for (const char* text : {"1e400", "-1e400", "1e0500", "1e4931", "179769313486231581e291", "1.18e4932"}) {
-        EXPECT_TRUE(testing::raises(FaultKind::Overflow, [&] { text_to_number(text, "."); }))
+        EXPECT_TRUE(testing::raises(FaultKind::Overflow, [&] { (void)text_to_number(text, "."); }))
             << text;
     }
 }

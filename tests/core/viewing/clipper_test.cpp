@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <optional>
 
 #include "fault_expect.h"
@@ -20,18 +23,21 @@ void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
 
 class ClipLine : public ::testing::TestWithParam<ClipCase> {};
 
+// Each coordinate's bits, so that -0 and +0 differ.
+std::array<std::uint64_t, 4> bits(const Vec4& v)
+{
+    return {std::bit_cast<std::uint64_t>(v.x), std::bit_cast<std::uint64_t>(v.y),
+            std::bit_cast<std::uint64_t>(v.z), std::bit_cast<std::uint64_t>(v.w)};
+}
+
 TEST_P(ClipLine, VisiblePieceBitForBit)
 {
     const ClipCase& c = GetParam();
     const std::optional<Segment> out = clip_line(c.in);
     ASSERT_EQ(out.has_value(), c.out.has_value());
     if (out) {
-        EXPECT_EQ(out->p0, c.out->p0);
-        EXPECT_EQ(out->p1, c.out->p1);
-        // An end that did not move keeps its input, down to the sign of zero.
-        if (c.in.p0 == c.out->p0) {
-            EXPECT_EQ(std::signbit(out->p0.z), std::signbit(c.in.p0.z));
-        }
+        EXPECT_EQ(bits(out->p0), bits(c.out->p0)) << "near end";
+        EXPECT_EQ(bits(out->p1), bits(c.out->p1)) << "far end";
     }
 }
 
@@ -66,7 +72,16 @@ INSTANTIATE_TEST_SUITE_P(
         ClipCase{"crossing w = 0", {{0, 0, -0.5, 1}, {0, 0, 0.5, -1}},
                  Segment{{0, 0, -0.5, 1}, {0, 0, 0, 0}}},
         ClipCase{"the zero end keeps its sign", {{0, 0, -0.0, 1}, {0, 0, -0.5, 1}},
-                 Segment{{0, 0, -0.0, 1}, {0, 0, -0.5, 1}}}));
+                 Segment{{0, 0, -0.0, 1}, {0, 0, -0.5, 1}}},
+        // t-enter stays exactly 0: a near end of -0 is not recomputed (which
+        // would give 0 dx + -0 = +0).
+        ClipCase{"a near end of -0 keeps its sign", {{-0.0, 0, -0.5, 1}, {0.5, 0, -0.5, 1}},
+                 Segment{{-0.0, 0, -0.5, 1}, {0.5, 0, -0.5, 1}}},
+        // The far end lies on the front plane, so t-leave is exactly 1 and the
+        // end keeps its input; recomputed it would be 1 dx + 0.75 = 0, since
+        // dx = 1e-17 - 0.75 rounds to -0.75.
+        ClipCase{"t-leave exactly 1 keeps the far end", {{0.75, 0, -0.5, 1}, {1e-17, 0, 0, 1}},
+                 Segment{{0.75, 0, -0.5, 1}, {1e-17, 0, 0, 1}}}));
 
 TEST(ClipT, BoundsAreStrict)
 {

@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "fault_expect.h"
-#include "house_table.h"
 #include "geometry/numeric.h"
+#include "house_table.h"
+#include "recording_surface.h"
+#include "view_settings/fields.h"
 #include "viewer_state.h"
 
 namespace mirador {
 namespace {
 
+using testing::RecordingSurface;
 using Call = RecordingSurface::Call;
 
 // The camera of the first drawing: the start-up parameters with the control
@@ -53,15 +56,15 @@ TEST(HouseTable, Perspective)
 TEST(HouseTable, Parallel)
 {
     ViewParams p = house_camera();
-    p.parallel = true;
+    p.projection = Projection::Parallel;
     EXPECT_EQ(draw(p, house()), calls_for(testing::kHouseParallel));
 }
 
 TEST(HouseTable, NarrowWindowClipsAtTheRightEdge)
 {
     ViewParams p = house_camera();
-    p.u_min = -10;
-    p.u_max = 10;
+    p.window.u_min = -10;
+    p.window.u_max = 10;
     EXPECT_EQ(draw(p, house()), calls_for(testing::kHouseNarrowWindow));
 }
 
@@ -92,21 +95,14 @@ TEST(Redraw, RowsFollowTheClientHeightNotTheViewport)
 // the view plane at z = 0.
 ViewParams identity_camera()
 {
-    ViewSetup s;
-    s.parallel = true;
-    s.vpn = {0, 0, 1};
-    s.vup = {0, 1, 0};
-    s.prp = {0, 0, 1};
-    s.u_min = -1;
-    s.u_max = 1;
-    s.v_min = -1;
-    s.v_max = 1;
-    s.f = 0;
-    s.b = -1;
-    s.xv_max = 400;
-    s.yv_max = 400;
     ViewParams p;
-    set_view_params(p, s);
+    p.projection = Projection::Parallel;
+    p.vpn = {0, 0, 1};
+    p.vup = {0, 1, 0};
+    p.prp = {0, 0, 1};
+    p.window = {-1, 1, -1, 1};
+    p.planes = {0, -1};
+    p.viewport = {0, 400, 0, 400};
     return p;
 }
 
@@ -156,7 +152,7 @@ TEST(Redraw, ACountBeyondTheCapacityReadsOnlyTheCapacity)
 
 TEST(ViewportMatrix, RowsAndCorners)
 {
-    const Matrix4 v = viewport_matrix(0, 400, 0, 400, 0, 0);
+    const Matrix4 v = viewport_matrix({0, 400, 0, 400});
     Matrix4 expected;
     expected[0] = {200, 0, 0, 200};
     expected[1] = {0, 200, 0, 200};
@@ -201,7 +197,7 @@ TEST(ToDevicePoint, QuotientGoesStraightToTheInteger)
 TEST(ToDevicePoint, Faults)
 {
     using testing::raises;
-    const Matrix4 v = viewport_matrix(0, 400, 0, 400, 0, 0);
+    const Matrix4 v = viewport_matrix({0, 400, 0, 400});
     const RecordingSurface surface(400);
     struct Case {
         const char* name;
@@ -216,7 +212,7 @@ TEST(ToDevicePoint, Faults)
         {"a column beyond 32 bits", {1e10, 0, 0, 1}, FaultKind::InvalidOperation},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(raises(c.kind, [&] { to_device_point(v, c.point, surface); })) << c.name;
+        EXPECT_TRUE(raises(c.kind, [&] { (void)to_device_point(v, c.point, surface); })) << c.name;
     }
 }
 

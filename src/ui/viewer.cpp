@@ -1,4 +1,4 @@
-#include "application.h"
+#include "viewer.h"
 
 #include <QLocale>
 

@@ -1,0 +1,21 @@
+// Opening a scene file: the model, its extent and the camera fitted to it,
+// all or nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "view_settings/fields.h"
+#include "viewer_state.h"
+
+namespace mirador {
+
+// Loads the scene file at `path`, computes its box and fits the view to it on
+// the state's viewport, then commits model, box and parameters to `state`
+// together and returns the texts the fields are to show, written with
+// `decimal_separator`. A failure at any step (the reader's SceneFileError, an
+// overflow of the fit) leaves `state` exactly as it was.
+FieldTexts open_scene(ViewerState& state, const std::string& path,
+                      std::string_view decimal_separator);
+
+}  // namespace mirador

@@ -1,0 +1,41 @@
+#include "view_settings/fields.h"
+
+#include "view_settings/text_to_number.h"
+
+namespace mirador {
+
+void read_fields(ViewParams& params, const FieldTextViews& texts, std::string_view sep)
+{
+    for (const int edit : kFieldReadOrder) {
+        field_descriptor(edit).value(params) =
+            text_to_number(texts[static_cast<std::size_t>(edit - 1)], sep);
+    }
+}
+
+FieldTexts initial_field_texts(std::string_view sep)
+{
+    FieldTexts texts;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string_view initial = kFields[i].initial_text;
+        std::string& text = texts[i];
+        const std::size_t point = initial.find('.');
+        text.assign(initial.substr(0, point));
+        if (point != std::string_view::npos) {
+            text.append(sep);
+            text.append(initial.substr(point + 1));
+        }
+    }
+    return texts;
+}
+
+ViewParams initial_field_params(DeviceViewport viewport)
+{
+    ViewParams p = startup_view_params(viewport);
+    const FieldTexts texts = initial_field_texts(".");
+    FieldTextViews views;
+    for (std::size_t i = 0; i < texts.size(); ++i) views[i] = texts[i];
+    read_fields(p, views, ".");
+    return p;
+}
+
+}  // namespace mirador

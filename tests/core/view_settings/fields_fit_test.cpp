@@ -1,0 +1,245 @@
+// The start-up parameters, the field table, reading the fields in their
+// order, the fit, and opening a scene all or nothing.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "fault_expect.h"
+#include "model/scene_reader.h"
+#include "open_scene.h"
+#include "view_settings/fields.h"
+#include "view_settings/fit.h"
+#include "view_settings/text_to_number.h"
+#include "viewer_state.h"
+
+namespace mirador {
+namespace {
+
+FieldTextViews views_of(const FieldTexts& texts)
+{
+    FieldTextViews views;
+    for (std::size_t i = 0; i < texts.size(); ++i) views[i] = texts[i];
+    return views;
+}
+
+TEST(StartUp, ParametersBeforeTheFirstRedraw)
+{
+    ViewerState state;
+    initialize_viewer_state(state);
+    const ViewParams& p = state.params;
+    EXPECT_EQ(p.vrp, (Vec3{16, 0, 54}));
+    EXPECT_EQ(p.vpn, (Vec3{1, 0, 1}));
+    EXPECT_EQ(p.vup, (Vec3{0, 1, 0}));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(p.prp.z), std::bit_cast<std::uint64_t>(28.284271247461902));
+    EXPECT_EQ(p.window, (ViewWindow{-20, 20, -5, 35}));
+    EXPECT_EQ(p.planes, (ClipPlanes{1, -29}));
+    EXPECT_EQ(p.viewport, (DeviceViewport{}));
+    EXPECT_EQ(p.projection, Projection::Perspective);
+    EXPECT_EQ(state.box, (BoundingBox{0, 0, 30, 16, 16, 54}));
+}
+
+TEST(FieldTable, EachParameterOnceInEditOrder)
+{
+    std::set<const double*> seen;
+    ViewParams p;
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        const FieldDescriptor& f = kFields[i];
+        EXPECT_EQ(f.edit, static_cast<int>(i) + 1);
+        EXPECT_EQ(f.control, "Edit" + std::to_string(i + 1));
+        seen.insert(&f.value(p));
+    }
+    EXPECT_EQ(seen.size(), kFields.size());
+    EXPECT_EQ(std::set<int>(kFieldReadOrder.begin(), kFieldReadOrder.end()).size(), kFields.size());
+}
+
+TEST(InitialTexts, WrittenWithTheLocalesSeparator)
+{
+    EXPECT_EQ(initial_field_texts(".")[11], "28.28");
+    EXPECT_EQ(initial_field_texts(",")[11], "28,28");
+    // Either way they read back to the same first drawing.
+    for (const char* sep : {".", ","}) {
+        ViewParams p = startup_view_params({0, 400, 0, 400});
+        read_fields(p, views_of(initial_field_texts(sep)), sep);
+        EXPECT_EQ(p, initial_field_params({0, 400, 0, 400})) << sep;
+    }
+    EXPECT_EQ(initial_field_params({}).prp.z, 28.28);
+}
+
+TEST(ReadFields, StoresEveryFieldInItsParameter)
+{
+    ViewParams p;
+    p.projection = Projection::Parallel;
+    p.viewport = {1, 2, 3, 4};
+    FieldTexts texts;
+    for (int i = 0; i < kFieldCount; ++i) texts[i] = std::to_string(i + 1);
+    read_fields(p, views_of(texts), ".");
+    EXPECT_EQ(p.vrp, (Vec3{1, 2, 3}));
+    EXPECT_EQ(p.vpn, (Vec3{4, 5, 6}));
+    EXPECT_EQ(p.vup, (Vec3{7, 8, 9}));
+    EXPECT_EQ(p.prp, (Vec3{10, 11, 12}));
+    EXPECT_EQ(p.planes, (ClipPlanes{13, 14}));
+    EXPECT_EQ(p.window, (ViewWindow{.u_min = 15, .u_max = 17, .v_min = 16, .v_max = 18}));
+    // Neither the projection nor the viewport change.
+    EXPECT_EQ(p.projection, Projection::Parallel);
+    EXPECT_EQ(p.viewport, (DeviceViewport{1, 2, 3, 4}));
+}
+
+TEST(ReadFields, StopsAtTheFirstRejectedFieldInReadOrder)
+{
+    // Edit16 (v-min) is read after Edit17 (u-max): a bad Edit16 leaves u-max
+    // stored and v-min and v-max as they were.
+    ViewParams p;
+    FieldTexts texts = initial_field_texts(".");
+    texts[15] = "1,5";
+    texts[17] = "also bad";
+    try {
+        read_fields(p, views_of(texts), ".");
+        FAIL() << "accepted";
+    } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), "'1,5' is not a valid floating point value");
+    }
+    EXPECT_EQ(p.window, (ViewWindow{.u_min = -20, .u_max = 20, .v_min = 0, .v_max = 0}));
+}
+
+TEST(ReadFields, AnOverflowKeepsThatFieldsValue)
+{
+    ViewParams p;
+    p.prp = {1, 2, 3};
+    FieldTexts texts = initial_field_texts(".");
+    texts[10] = "1e400";
+    EXPECT_TRUE(testing::raises(FaultKind::Overflow, [&] { read_fields(p, views_of(texts), "."); }));
+    EXPECT_EQ(p.prp, (Vec3{0, 2, 3}));
+    EXPECT_EQ(p.vrp, (Vec3{16, 0, 54}));
+}
+
+TEST(ReadFields, ThePointIsNotTheCommaLocalesSeparator)
+{
+    ViewParams p;
+    try {
+        read_fields(p, views_of(initial_field_texts(".")), ",");
+        FAIL() << "accepted";
+    } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), "'28.28' is not a valid floating point value");
+    }
+    EXPECT_EQ(p.prp, (Vec3{0, 25, 0}));
+}
+
+struct FitCase {
+    const char* name;
+    BoundingBox box;
+    std::array<const char*, kFieldCount> texts;  // by edit number
+};
+
+TEST(FitViewToModel, Texts)
+{
+    const FitCase cases[] = {
+        {"the house",
+         {0, 0, 30, 16, 16, 54},
+         {"0", "0", "54.0", "0", "0", "1", "0", "1", "0", "8.0", "8.0", "24.0", "0", "-24.0",
+          "-1.0", "-1.0", "17.0", "17.0"}},
+        {"halves",
+         {0.25, 0, 0, 2.25, 0, 1},
+         {"0", "0", "1.0", "0", "0", "1", "0", "1", "0", "1.3", "0.0", "1.0", "0", "-1.0", "-0.8",
+          "-1.0", "3.3", "1.0"}},
+        {"flat",
+         {0, 0, 5, 1, 1, 5},
+         {"0", "0", "5.0", "0", "0", "1", "0", "1", "0", "0.5", "0.5", "0.0", "0", "0.0", "-1.0",
+          "-1.0", "2.0", "2.0"}},
+        {"no vertices",
+         {32000, 32000, 32000, -32000, -32000, -32000},
+         {"0", "0", "-32000.0", "0", "0", "1", "0", "1", "0", "0.0", "0.0", "64000.0", "0",
+          "64000.0", "31999.0", "31999.0", "-31999.0", "-31999.0"}},
+    };
+    for (const FitCase& c : cases) {
+        const FieldTexts texts = fitted_field_texts(fit_view_to_model(c.box, {0, 400, 0, 300}), ".");
+        for (int i = 0; i < kFieldCount; ++i) EXPECT_EQ(texts[i], c.texts[i]) << c.name << " " << i;
+    }
+}
+
+TEST(FitViewToModel, SetsTheUnroundedNumbers)
+{
+    const ViewParams p = fit_view_to_model({0.25, 0, 0, 2.25, 0, 1}, {0, 400, 0, 300});
+    EXPECT_EQ(p.projection, Projection::Perspective);
+    EXPECT_EQ(p.prp, (Vec3{1.25, 0, 1}));
+    EXPECT_EQ(p.window, (ViewWindow{-0.75, 3.25, -1, 1}));
+    EXPECT_EQ(p.vrp, (Vec3{0, 0, 1}));
+    EXPECT_EQ(p.vpn, (Vec3{0, 0, 1}));
+    EXPECT_EQ(p.vup, (Vec3{0, 1, 0}));
+    EXPECT_EQ(p.planes, (ClipPlanes{0, -1}));
+    EXPECT_EQ(p.viewport, (DeviceViewport{0, 400, 0, 300}));
+    EXPECT_EQ(fitted_field_texts(p, ",")[9], "1,3");
+
+    // A flat box gives B = -0 and PRP z = +0, both written "0.0".
+    const ViewParams flat = fit_view_to_model({0, 0, 5, 1, 1, 5}, {});
+    EXPECT_TRUE(std::signbit(flat.planes.back));
+    EXPECT_FALSE(std::signbit(flat.prp.z));
+    // Without vertices PRP z is |ZMax - ZMin| while B is its plain negation.
+    const ViewParams empty = fit_view_to_model({32000, 32000, 32000, -32000, -32000, -32000}, {});
+    EXPECT_EQ(empty.prp.z, 64000);
+    EXPECT_EQ(empty.planes.back, 64000);
+}
+
+TEST(FitViewToModel, ADepthBeyondTheDoubleRangeOverflows)
+{
+    EXPECT_TRUE(testing::raises(FaultKind::Overflow,
+                                [] { (void)fit_view_to_model({0, 0, -1e308, 0, 0, 1e308}, {}); }));
+}
+
+// A state that differs from anything an open would give, so that a partial
+// commit shows.
+ViewerState opened_house()
+{
+    ViewerState state;
+    initialize_viewer_state(state);
+    state.params = initial_field_params({0, 400, 0, 400});
+    state.params.projection = Projection::Parallel;
+    return state;
+}
+
+TEST(OpenScene, CommitsModelBoxAndCameraTogether)
+{
+    ViewerState state = opened_house();
+    const FieldTexts texts =
+        open_scene(state, std::string(MIRADOR_EXAMPLES_DIR) + "/cube.scene", ",");
+    EXPECT_EQ(state.box, compute_bounding_box(state.model));
+    EXPECT_EQ(state.params, fit_view_to_model(state.box, {0, 400, 0, 400}));
+    EXPECT_EQ(texts, fitted_field_texts(state.params, ","));
+    EXPECT_EQ(state.model.edge_count, 12);
+}
+
+TEST(OpenScene, AFailureAtAnyStepChangesNothing)
+{
+    const std::string dir = ::testing::TempDir();
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"bad number", "2\n0 0 0\n1 x 1\n1\n1 2\n"},
+        // Read cleanly, but the depth of the box overflows in the fit.
+        {"fit overflows", "2\n0 0 -1e308\n0 0 1e308\n1\n1 2\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir + "/open_case.scene";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(c.text, f);
+        std::fclose(f);
+        ViewerState state = opened_house();
+        const ViewerState before = state;
+        EXPECT_THROW(open_scene(state, path, "."), Failure) << c.name;
+        EXPECT_EQ(state.model, before.model) << c.name;
+        EXPECT_EQ(state.box, before.box) << c.name;
+        EXPECT_EQ(state.params, before.params) << c.name;
+    }
+    ViewerState state = opened_house();
+    const ViewerState before = state;
+    EXPECT_THROW(open_scene(state, dir + "/no such file.scene", "."), SceneFileError);
+    EXPECT_EQ(state.params, before.params);
+}
+
+}  // namespace
+}  // namespace mirador
