@@ -1,7 +1,6 @@
 #include "viewing/camera_geometry.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "geometry/numeric.h"
 #include "viewing/viewing.h"
@@ -17,6 +16,8 @@ Matrix4 inverse_view_orientation(const Matrix4& r, Vec3 vrp)
 }
 
 namespace {
+
+Extended magnitude(Extended x) { return x < 0 ? -x : x; }
 
 struct ToWorld {
     Matrix4 inverse;
@@ -38,7 +39,7 @@ CameraGeometry camera_geometry(const ViewParams& p)
     const auto [u_min, u_max, v_min, v_max] = p.window;
     CameraGeometry g;
     g.vrp = p.vrp;
-    g.axis_length = store(std::max(std::fabs(Extended(u_max) - u_min), std::fabs(Extended(v_max) - v_min)) / 2);
+    g.axis_length = store(std::max(magnitude(Extended(u_max) - u_min), magnitude(Extended(v_max) - v_min)) / 2);
     const double l = g.axis_length;
     g.axis_ends = {world(l, 0, 0), world(0, l, 0), world(0, 0, l)};
     const std::array<std::array<double, 2>, 4> corners{
@@ -52,11 +53,11 @@ CameraGeometry camera_geometry(const ViewParams& p)
     const Vec4 dop = vector_difference(cw, homogeneous(prp));
     const auto at_depth = [&](const std::array<double, 2>& c, double n) {
         if (p.projection == Projection::Perspective) {
-            const Extended k = divide(Extended(n) - prp.z, 0 - Extended(prp.z));
+            const Extended k = divide(Extended(n) - prp.z, Extended(0) - prp.z);
             return world(store(prp.x + (Extended(c[0]) - prp.x) * k), store(prp.y + (Extended(c[1]) - prp.y) * k),
                          n);
         }
-        const Extended k = divide(n, dop.z);
+        const Extended k = divide(Extended(n), dop.z);
         return world(store(c[0] + dop.x * k), store(c[1] + dop.y * k), n);
     };
     const double f = p.planes.front;
@@ -68,7 +69,7 @@ CameraGeometry camera_geometry(const ViewParams& p)
     const double highest = std::max({f, b, 0.0});
     const double lowest = std::min({f, b, 0.0});
     const double farthest =
-        std::fabs(Extended(highest) - prp.z) > std::fabs(Extended(lowest) - prp.z) ? highest : lowest;
+        magnitude(Extended(highest) - prp.z) > magnitude(Extended(lowest) - prp.z) ? highest : lowest;
     for (std::size_t i = 0; i < 4; ++i) {
         g.projectors[i] = p.projection == Projection::Perspective
                               ? std::array<Vec3, 2>{g.prp, at_depth(corners[i], farthest)}

@@ -103,8 +103,8 @@ namespace {
 
 // Homogeneous points to and from the clipper's volume scaled to the box
 // |x|, |y| <= 4w, -4.5w <= z <= 3.5w; the factors are powers of two.
-Vec4 shrink(const Vec4& p) { return {p.x / 4, p.y / 4, store((Extended(p.z) - 3.5L * p.w) / 8), p.w}; }
-Vec4 grow(const Vec4& p) { return {p.x * 4, p.y * 4, store(Extended(p.z) * 8 + 3.5L * p.w), p.w}; }
+Vec4 shrink(const Vec4& p) { return {p.x / 4, p.y / 4, store((Extended(p.z) - Extended(3.5) * p.w) / 8), p.w}; }
+Vec4 grow(const Vec4& p) { return {p.x * 4, p.y * 4, store(Extended(p.z) * 8 + Extended(3.5) * p.w), p.w}; }
 
 // The piece of a homogeneous segment inside that box, divided by w; false if
 // nothing of it is there or it degenerates to the homogeneous origin.
