@@ -370,6 +370,7 @@ StagesWindow::StagesWindow(QWidget* parent) : QWidget(parent, Qt::Window)
         view->setModel(model);
         view->setFont(fixed);
         view->verticalHeader()->hide();
+        view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
         view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         view->horizontalHeader()->setDefaultSectionSize(kind == TraceTableModel::Table::Matrices ? 150 : 200);
         view->horizontalHeader()->resizeSection(0, kind == TraceTableModel::Table::Edges ? 40 : 130);

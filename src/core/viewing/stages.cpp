@@ -91,11 +91,13 @@ std::vector<StageSegment> world_stage(const ViewParams& camera, const WireModel&
     }
 
     const CameraGeometry g = camera_geometry(camera);
+    // The volume first and the axes last, so that the axes, lying in the
+    // view plane with the window, stay in sight on top of it.
+    box_edges(g.front, g.back, SegmentKind::ViewVolume, out);
+    for (const auto& p : g.projectors) out.push_back({p[0], p[1], SegmentKind::Projector, 0});
+    for (std::size_t i = 0; i < 4; ++i) out.push_back({g.window[i], g.window[(i + 1) % 4], SegmentKind::Window, 0});
     const SegmentKind axes[] = {SegmentKind::AxisU, SegmentKind::AxisV, SegmentKind::AxisN};
     for (std::size_t i = 0; i < 3; ++i) out.push_back({g.vrp, g.axis_ends[i], axes[i], 0});
-    for (std::size_t i = 0; i < 4; ++i) out.push_back({g.window[i], g.window[(i + 1) % 4], SegmentKind::Window, 0});
-    for (const auto& p : g.projectors) out.push_back({p[0], p[1], SegmentKind::Projector, 0});
-    box_edges(g.front, g.back, SegmentKind::ViewVolume, out);
     return out;
 }
 

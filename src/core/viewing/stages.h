@@ -44,7 +44,9 @@ struct StageSegment {
     friend bool operator==(const StageSegment&, const StageSegment&) = default;
 };
 
-// The model and the camera in world coordinates. Edges the trace does not
+// The model and the camera in world coordinates, in drawing order: the
+// model's pieces, the view volume, the projectors, the window, the axes.
+// Edges the trace does not
 // reach (a redraw ended by a fault) are drawn whole as Model; the camera's
 // geometry may raise the camera's own fault (camera_geometry.h).
 [[nodiscard]] std::vector<StageSegment> world_stage(const ViewParams& camera, const WireModel& model,
@@ -67,7 +69,7 @@ struct StageView {
 // The starting views: the world from the side of the start-up camera, so
 // that its view volume shows its depth; the canonical volume from the front
 // right, above.
-inline constexpr StageView kWorldStageView{-50, 25, 1};
+inline constexpr StageView kWorldStageView{-55, 45, 1};
 inline constexpr StageView kNormalizedStageView{30, 25, 1};
 
 // A parallel camera looking at the box of `segments` (at least the canonical
