@@ -175,6 +175,7 @@ Options parse_options(const std::vector<std::string_view>& args)
         }
     }
     if (o.fit && !o.scene) throw UsageError("--fit needs --scene");
+    if (o.exact && o.format != Format::Trace) throw UsageError("--exact needs --format trace");
     if (o.format == Format::Png && !o.output) throw UsageError("the png format needs --output");
     return o;
 }
