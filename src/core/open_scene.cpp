@@ -21,4 +21,12 @@ FieldTexts open_scene(ViewerState& state, const std::string& path, std::string_v
     return texts;
 }
 
+FieldTexts refit_scene(ViewerState& state, std::string_view sep)
+{
+    const ViewParams params = fit_view_to_model(state.box, state.params.viewport);
+    FieldTexts texts = fitted_field_texts(params, sep);
+    state.params = params;
+    return texts;
+}
+
 }  // namespace mirador

@@ -18,4 +18,9 @@ namespace mirador {
 FieldTexts open_scene(ViewerState& state, const std::string& path,
                       std::string_view decimal_separator);
 
+// Fits the view again to the model in `state`, on the state's viewport, as
+// open_scene does after a load: commits the fitted parameters and returns
+// their texts. An overflow of the fit leaves `state` as it was.
+FieldTexts refit_scene(ViewerState& state, std::string_view decimal_separator);
+
 }  // namespace mirador

@@ -3,7 +3,9 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace mirador::ui {
 
@@ -42,9 +44,35 @@ std::optional<QString> QtUserDialogs::choose_file_to_open(QWidget* parent)
     return last_name_;
 }
 
+QString shortened_to_width(const QString& text, const QFontMetrics& metrics, int max_width)
+{
+    QStringList words = text.split(u' ');
+    bool shortened = false;
+    for (QString& word : words) {
+        if (metrics.horizontalAdvance(word) > max_width) {
+            word = metrics.elidedText(word, Qt::ElideMiddle, max_width);
+            shortened = true;
+        }
+    }
+    return shortened ? words.join(u' ') : text;
+}
+
 void QtUserDialogs::show_error(QWidget* parent, const QString& text)
 {
-    QMessageBox::critical(parent, kApplicationTitle, text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, text, QMessageBox::Ok, parent);
+    // A message quotes what the user typed, which is never markup.
+    box.setTextFormat(Qt::PlainText);
+    // A long word (a bad text of thousands of digits, a deep path) cannot be
+    // wrapped: it is shortened to half the screen's width, and the whole
+    // message is kept under the details button.
+    const QScreen* screen = parent != nullptr ? parent->screen() : box.screen();
+    const int max_width = screen != nullptr ? screen->availableGeometry().width() / 2 : 400;
+    const QString shown = shortened_to_width(text, box.fontMetrics(), max_width);
+    if (shown != text) {
+        box.setText(shown);
+        box.setDetailedText(text);
+    }
+    box.exec();
 }
 
 }  // namespace mirador::ui

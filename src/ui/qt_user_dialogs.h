@@ -1,10 +1,13 @@
 // The real boxes: Qt's file dialog ("OpenDialog1": every file listed, no
 // filter, any name accepted, the last name offered again) and a critical
-// message box titled with the application's title and one OK button.
+// message box titled with the application's title and one OK button, never
+// wider than the screen.
 #pragma once
 
 #include <QPointer>
 #include <QString>
+
+class QFontMetrics;
 
 #include "user_dialogs.h"
 
@@ -13,6 +16,11 @@ class QFileDialog;
 namespace mirador::ui {
 
 inline const QString kApplicationTitle = QStringLiteral("Mirador 3D");
+
+// `text` with every word (a run without blanks) wider than `max_width` in
+// `metrics` shortened in its middle to that width, so that a box can wrap
+// it at its blanks; the text itself when nothing needs shortening.
+QString shortened_to_width(const QString& text, const QFontMetrics& metrics, int max_width);
 
 class QtUserDialogs : public UserDialogs {
 public:

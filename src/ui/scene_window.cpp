@@ -17,6 +17,9 @@ SceneWindow::SceneWindow(QWidget* parent)
     // The canvas covers the whole client area, so Qt need not erase it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(kClientWidth, kClientHeight);
+    // Showing the window, at creation and on every redraw, never takes the
+    // keyboard from the control panel (a window manager would activate it).
+    setAttribute(Qt::WA_ShowWithoutActivating);
     move(kLeft, kTop);
     canvas_.fill(background());
     show();
@@ -27,25 +30,20 @@ QColor SceneWindow::background() const
     return palette().color(QPalette::Button);
 }
 
-void SceneWindow::show_in_front()
+void SceneWindow::show_without_activating(bool raise_window)
 {
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     show();
-    raise();
-    activateWindow();
-}
-
-void SceneWindow::show_without_activating()
-{
-    const bool quiet = testAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_ShowWithoutActivating, true);
-    show();
-    setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+    if (raise_window) {
+        raise();
+    }
 }
 
 void SceneWindow::erase()
 {
     canvas_.fill(background());
-    present();
 }
 
 void SceneWindow::present()

@@ -17,19 +17,19 @@ public:
     static constexpr int kLeft = 367;
     static constexpr int kTop = 108;
 
-    // Creates the window and shows it.
+    // Creates the window and shows it, without taking the keyboard.
     explicit SceneWindow(QWidget* parent = nullptr);
 
-    // Makes the window visible, puts it in front and activates it.
-    void show_in_front();
-    // Makes the window visible where it is in the stack, leaving the active
-    // window and the keyboard as they are.
-    void show_without_activating();
+    // Makes the window visible, restores it when it was minimised and, with
+    // `raise`, puts it in front. The window is never activated: the active
+    // window and the keyboard stay where the user put them.
+    void show_without_activating(bool raise = true);
 
     std::int32_t client_width() const { return width(); }
     std::int32_t client_height() const { return height(); }
 
-    // Fills the canvas with the background colour and repaints at once.
+    // Fills the canvas with the background colour; the window shows it at
+    // the next present().
     void erase();
 
     // The canvas lines are drawn on; call present() once they are drawn.

@@ -60,7 +60,7 @@ private slots:
         QVERIFY(window.close());
         QVERIFY(!window.isVisible());
         QVERIFY(!window.testAttribute(Qt::WA_QuitOnClose));
-        window.show_in_front();
+        window.show_without_activating();
         QVERIFY(window.isVisible());
     }
 
