@@ -67,8 +67,15 @@ private slots:
     void erase_fills_with_background_and_paint_shows_canvas()
     {
         SceneWindow window;
-        window.canvas().fill(Qt::red);
+        window.image().fill(SceneWindow::kLineIndex);
+        window.present();
+        QImage black(400, 400, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        QCOMPARE(window.canvas(), black);
+        // The erase fills the image only; the screen follows at present().
         window.erase();
+        QCOMPARE(window.canvas(), black);
+        window.present();
         QImage filled(400, 400, QImage::Format_RGB32);
         filled.fill(window.background());
         QCOMPARE(window.canvas(), filled);
