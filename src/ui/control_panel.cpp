@@ -29,6 +29,7 @@
 #include "failure.h"
 #include "field_help.h"
 #include "open_scene.h"
+#include "picture_file.h"
 #include "report.h"
 #include "scene_window.h"
 #include "user_dialogs.h"
@@ -140,11 +141,14 @@ void ControlPanel::build_controls()
     archivo->menuAction()->setObjectName(QStringLiteral("Archivo1"));
     QAction* abrir = archivo->addAction(QStringLiteral("&Abrir..."));
     abrir->setObjectName(QStringLiteral("Abrir1"));
+    QAction* guardar = archivo->addAction(QStringLiteral("&Guardar imagen..."));
+    guardar->setObjectName(QStringLiteral("GuardarImagen1"));
     QAction* separator = archivo->addSeparator();
     separator->setObjectName(QStringLiteral("N1"));
     QAction* salir = archivo->addAction(QStringLiteral("&Salir"));
     salir->setObjectName(QStringLiteral("Salir1"));
     connect(abrir, &QAction::triggered, this, &ControlPanel::open_command);
+    connect(guardar, &QAction::triggered, this, &ControlPanel::save_picture_command);
     connect(salir, &QAction::triggered, this, &ControlPanel::exit_command);
 
     QMenu* ver = menu_bar->addMenu(QStringLiteral("&Ver"));
@@ -409,6 +413,24 @@ void ControlPanel::open_file(const std::string& path)
         scene_->erase();
         draw_scene();
         last_report_.reset();
+    } catch (const Failure& failure) {
+        report(QString::fromStdString(failure.what()), Origin::Command);
+    } catch (const std::bad_alloc&) {
+        report(QString::fromLatin1(kNotEnoughMemory), Origin::Command);
+    }
+}
+
+void ControlPanel::save_picture_command()
+{
+    if (scene_ == nullptr) {
+        return;
+    }
+    const std::optional<QString> name = dialogs_.choose_file_to_save(this);
+    if (!name) {
+        return;
+    }
+    try {
+        save_scene_picture(*scene_, *name);
     } catch (const Failure& failure) {
         report(QString::fromStdString(failure.what()), Origin::Command);
     } catch (const std::bad_alloc&) {

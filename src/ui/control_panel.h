@@ -51,6 +51,7 @@ public:
     // The commands, as the controls and the menu run them.
     void redraw_command();          // "Redibujar", Enter in a field
     void open_command();            // "&Abrir..."
+    void save_picture_command();    // "&Guardar imagen..."
     void fit_command();             // "&Ajustar al modelo"
     void initial_camera_command();  // "&Cámara inicial"
     void exit_command();            // "Salir", "&Salir"

@@ -12,6 +12,7 @@ namespace mirador::ui {
 QtUserDialogs::~QtUserDialogs()
 {
     delete dialog_;
+    delete save_dialog_;
 }
 
 std::optional<QString> QtUserDialogs::choose_file_to_open(QWidget* parent)
@@ -42,6 +43,33 @@ std::optional<QString> QtUserDialogs::choose_file_to_open(QWidget* parent)
     }
     last_name_ = chosen.front();
     return last_name_;
+}
+
+std::optional<QString> QtUserDialogs::choose_file_to_save(QWidget* parent)
+{
+    if (save_dialog_ == nullptr) {
+        save_dialog_ = new QFileDialog(parent);
+        save_dialog_->setObjectName(QStringLiteral("SaveDialog1"));
+        save_dialog_->setWindowTitle(QStringLiteral("Guardar imagen"));
+        save_dialog_->setAcceptMode(QFileDialog::AcceptSave);
+        save_dialog_->setFileMode(QFileDialog::AnyFile);
+        const QString png = QStringLiteral("Imagen PNG (*.png)");
+        const QString svg = QStringLiteral("Imagen SVG (*.svg)");
+        save_dialog_->setNameFilters({png, svg});
+        save_dialog_->setDefaultSuffix(QStringLiteral("png"));
+        QFileDialog* dialog = save_dialog_;
+        QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, svg](const QString& f) {
+            dialog->setDefaultSuffix(f == svg ? QStringLiteral("svg") : QStringLiteral("png"));
+        });
+    }
+    if (save_dialog_->exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList chosen = save_dialog_->selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen.front();
 }
 
 QString shortened_to_width(const QString& text, const QFontMetrics& metrics, int max_width)

@@ -30,10 +30,12 @@ public:
     QtUserDialogs& operator=(const QtUserDialogs&) = delete;
 
     std::optional<QString> choose_file_to_open(QWidget* parent) override;
+    std::optional<QString> choose_file_to_save(QWidget* parent) override;
     void show_error(QWidget* parent, const QString& text) override;
 
 private:
     QPointer<QFileDialog> dialog_;
+    QPointer<QFileDialog> save_dialog_;
     QString last_name_;
 };
 

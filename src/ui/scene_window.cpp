@@ -1,5 +1,9 @@
 #include "scene_window.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -23,6 +27,11 @@ SceneWindow::SceneWindow(QWidget* parent)
     // keyboard from the control panel (a window manager would activate it).
     setAttribute(Qt::WA_ShowWithoutActivating);
     move(kLeft, kTop);
+    auto* copy = new QAction(this);
+    copy->setObjectName(QStringLiteral("Copiar1"));
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, this, [this] { copy_to_clipboard(); });
+    addAction(copy);
     image_.fill(kBackgroundIndex);
     canvas_.fill(background());
     show();
@@ -47,6 +56,12 @@ void SceneWindow::show_without_activating(bool raise_window)
 void SceneWindow::erase()
 {
     image_.fill(kBackgroundIndex);
+    lines_.clear();
+}
+
+void SceneWindow::copy_to_clipboard() const
+{
+    QGuiApplication::clipboard()->setImage(canvas_);
 }
 
 void SceneWindow::present()

@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QProcess>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDropEvent>
@@ -66,6 +68,10 @@ public:
     QStringList errors;
     int dialogs_run = 0;
 
+    std::optional<QString> choose_file_to_save(QWidget* parent) override
+    {
+        return choose_file_to_open(parent);
+    }
     std::optional<QString> choose_file_to_open(QWidget*) override
     {
         ++dialogs_run;
@@ -373,13 +379,15 @@ private slots:
         QVERIFY(archivo != nullptr);
         QCOMPARE(archivo->title(), QStringLiteral("&Archivo"));
         const QList<QAction*> items = archivo->actions();
-        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.size(), 4);
         QCOMPARE(items[0]->objectName(), QStringLiteral("Abrir1"));
         QCOMPARE(items[0]->text(), QStringLiteral("&Abrir..."));
-        QCOMPARE(items[1]->objectName(), QStringLiteral("N1"));
-        QVERIFY(items[1]->isSeparator());
-        QCOMPARE(items[2]->objectName(), QStringLiteral("Salir1"));
-        QCOMPARE(items[2]->text(), QStringLiteral("&Salir"));
+        QCOMPARE(items[1]->objectName(), QStringLiteral("GuardarImagen1"));
+        QCOMPARE(items[1]->text(), QStringLiteral("&Guardar imagen..."));
+        QCOMPARE(items[2]->objectName(), QStringLiteral("N1"));
+        QVERIFY(items[2]->isSeparator());
+        QCOMPARE(items[3]->objectName(), QStringLiteral("Salir1"));
+        QCOMPARE(items[3]->text(), QStringLiteral("&Salir"));
         for (QAction* item : items) {
             QVERIFY(item->shortcuts().isEmpty());
         }
@@ -1136,6 +1144,89 @@ private slots:
         QCOMPARE(run.state().model, opened.model);
         QCOMPARE(run.scene().canvas(), drawn(core_segments(run.state().params, opened.model)));
         QVERIFY(run.dialogs.errors.isEmpty());
+    }
+
+    // "Guardar imagen..." writes the very file mirador3d-render writes for
+    // the same camera, as PNG or SVG.
+    void save_picture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("edits");  // field number, text, ...
+        QTest::addColumn<QStringList>("camera");
+        QTest::newRow("house, PNG") << "house.png" << QStringList{} << QStringList{};
+        QTest::newRow("house, SVG") << "house.SVG" << QStringList{} << QStringList{};
+        QTest::newRow("narrow window, PNG")
+            << "narrow.png" << QStringList{"15", "-10", "17", "10"}
+            << QStringList{"--window", "-10", "10", "-5", "35"};
+        QTest::newRow("narrow window, SVG")
+            << "narrow.svg" << QStringList{"15", "-10", "17", "10"}
+            << QStringList{"--window", "-10", "10", "-5", "35"};
+    }
+
+    void save_picture()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, camera);
+        const QString renderer = qEnvironmentVariable("MIRADOR_RENDER");
+        if (renderer.isEmpty()) {
+            QSKIP("run by CTest, which names mirador3d-render");
+        }
+        QTemporaryDir dir;
+        Running run;
+        for (qsizetype i = 0; i + 1 < edits.size(); i += 2) {
+            type_into(run.edit(edits[i].toInt()), edits[i + 1]);
+        }
+        run.click_redraw();
+        const QString saved = dir.filePath(name);
+        run.dialogs.answers.push_back(saved);
+        run.find<QAction>("GuardarImagen1")->trigger();
+        QVERIFY2(run.dialogs.errors.isEmpty(), qPrintable(run.dialogs.errors.join(' ')));
+
+        const bool svg = name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+        const QString reference = dir.filePath(QStringLiteral("reference"));
+        QProcess render;
+        render.start(renderer, camera + QStringList{"--format", svg ? "svg" : "png", "--output", reference});
+        QVERIFY(render.waitForFinished(30000));
+        QCOMPARE(render.exitCode(), 0);
+        QFile a(saved), b(reference);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        const QByteArray bytes = a.readAll();
+        QVERIFY(bytes.size() > 100);
+        QCOMPARE(bytes, b.readAll());
+        if (!svg) {
+            QCOMPARE(QImage(saved).convertToFormat(QImage::Format_RGB32), run.scene().canvas());
+        }
+    }
+
+    void save_picture_failures()
+    {
+        QTemporaryDir dir;
+        Running run;
+        // Cancelled: nothing written, nothing reported.
+        run.dialogs.answers.push_back(QString());
+        run.find<QAction>("GuardarImagen1")->trigger();
+        QVERIFY(run.dialogs.errors.isEmpty());
+        QVERIFY(QDir(dir.path()).isEmpty());
+
+        const QString missing = dir.filePath(QStringLiteral("no/such/folder.png"));
+        run.dialogs.answers.push_back(missing);
+        run.find<QAction>("GuardarImagen1")->trigger();
+        QCOMPARE(run.dialogs.errors.size(), 1);
+        QVERIFY2(run.dialogs.errors[0].startsWith(QStringLiteral("Cannot write ") + missing + ": "),
+                 qPrintable(run.dialogs.errors[0]));
+    }
+
+    // Ctrl+C in the scene window puts its picture on the clipboard.
+    void copy_picture()
+    {
+        Running run;
+        QGuiApplication::clipboard()->clear();
+        run.scene().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&run.scene()));
+        QTest::keyClick(&run.scene(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+                 drawn(kHousePerspective));
     }
 
     // Every redraw command repaints the scene window once, after its last
