@@ -1,6 +1,7 @@
 #include "scene_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -45,7 +46,14 @@ QColor SceneWindow::background() const
 void SceneWindow::show_without_activating(bool raise_window)
 {
     if (isMinimized()) {
+        // A window manager activates a window that is restored from its
+        // icon; the window that had the keyboard asks for it back.
+        QWidget* active = QApplication::activeWindow();
         setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+        if (active != nullptr && active != this) {
+            active->activateWindow();
+        }
     }
     show();
     if (raise_window) {

@@ -681,6 +681,11 @@ private slots:
         run.click_redraw();
         QVERIFY(run.scene().isVisible());
         QCOMPARE(run.scene().canvas(), drawn(kHousePerspective));
+
+        run.scene().showMinimized();
+        QVERIFY(run.scene().isMinimized());
+        run.click_redraw();
+        QVERIFY(!run.scene().isMinimized());
     }
 
     // A redraw shows the scene window but never activates it; while a modal
