@@ -1,5 +1,8 @@
 #include "scene_window.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -65,6 +68,7 @@ void SceneWindow::erase()
 {
     image_.fill(kBackgroundIndex);
     lines_.clear();
+    erased_ = true;
 }
 
 void SceneWindow::copy_to_clipboard() const
@@ -80,11 +84,24 @@ void SceneWindow::present()
     for (std::size_t i = 0; i < image_.palette().size(); ++i) {
         colours[i] = 0xff000000u | image_.palette()[i];
     }
+    // After an erase most of the image is background: the canvas is filled
+    // at once and only runs of 8 pixels that hold another colour are
+    // converted one by one.
+    static_assert(kClientWidth % 8 == 0);
+    if (erased_) {
+        canvas_.fill(colours[kBackgroundIndex]);
+    }
     for (int y = 0; y < kClientHeight; ++y) {
         const ColourIndex* from = image_.row(y);
         QRgb* to = reinterpret_cast<QRgb*>(canvas_.scanLine(y));
-        for (int x = 0; x < kClientWidth; ++x) to[x] = colours[from[x]];
+        for (int x = 0; x < kClientWidth; x += 8) {
+            std::uint64_t run;
+            std::memcpy(&run, from + x, sizeof run);
+            if (erased_ && run == 0) continue;  // kBackgroundIndex is 0
+            for (int i = x; i < x + 8; ++i) to[i] = colours[from[i]];
+        }
     }
+    erased_ = false;
     // repaint() only paints a visible window; a hidden one is painted from
     // the canvas when it is shown again.
     repaint();

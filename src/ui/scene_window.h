@@ -67,6 +67,8 @@ private:
     Image image_;
     QImage canvas_;
     std::vector<Line> lines_;
+    // Whether the image is all background but for the lines drawn since.
+    bool erased_ = false;
 };
 
 }  // namespace mirador::ui
