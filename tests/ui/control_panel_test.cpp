@@ -782,6 +782,22 @@ private slots:
         QCOMPARE(run.scene().canvas(), drawn(rounded));
     }
 
+    // The name the dialog gives is opened by its bytes in the locale's
+    // encoding. (Qt's dialog lists only names valid in that encoding; a
+    // Latin-1 name under UTF-8 reaches the viewer by a drop or the command
+    // line, tested above.)
+    void open_by_the_dialogs_name_in_bytes()
+    {
+        QTemporaryDir dir;
+        const std::string path = write_scene_bytes(dir, "caf\xc3\xa9 \xe2\x82\xac.scene", kOffsetCube);
+        Running run;
+        run.dialogs.answers.push_back(QFile::decodeName(QByteArray::fromStdString(path)));
+        QVERIFY(run.dialogs.answers.front().endsWith(QStringLiteral("café €.scene")));
+        run.open();
+        QVERIFY2(run.dialogs.errors.isEmpty(), qPrintable(run.dialogs.errors.join(' ')));
+        QCOMPARE(run.field_texts(), kOffsetCubeTexts);
+    }
+
     void open_writes_the_locale_separator()
     {
         QTemporaryDir dir;
