@@ -1,12 +1,10 @@
 #include "picture_file.h"
 
-#include <sstream>
-#include <string>
+#include <ostream>
 
-#include <QByteArray>
-#include <QSaveFile>
+#include <QFile>
 
-#include "failure.h"
+#include "output_file.h"
 #include "outputs.h"
 #include "png_writer.h"
 #include "scene_window.h"
@@ -21,43 +19,40 @@ PictureFormat picture_format_for(const QString& file_name)
 
 namespace {
 
-QByteArray svg_bytes(const SceneWindow& window)
+void write_svg(const SceneWindow& window, std::ostream& out)
 {
-    std::ostringstream text;
-    render::SvgSurface svg(text, window.client_width(), window.client_height());
+    render::SvgSurface svg(out, window.client_width(), window.client_height());
     for (const SceneWindow::Line& line : window.lines()) {
         svg.move_to(line.from);
         svg.line_to(line.to);
     }
     svg.close();
-    const std::string bytes = text.str();
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-QByteArray png_bytes(const SceneWindow& window)
+void write_png(const SceneWindow& window, io::OutputFile& file)
 {
-    QByteArray bytes;
-    write_png(window.image(), [&bytes](const unsigned char* data, std::size_t count) {
-        bytes.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
+    mirador::write_png(window.image(), [&file](const unsigned char* bytes, std::size_t count) {
+        file.stream().write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+        file.check();
     });
-    return bytes;
 }
 
 }  // namespace
 
 void save_scene_picture(const SceneWindow& window, const QString& file_name)
 {
-    const QByteArray bytes = picture_format_for(file_name) == PictureFormat::Svg
-                                 ? svg_bytes(window)
-                                 : png_bytes(window);
-    // QSaveFile writes a temporary beside the file and renames it over the
-    // file on commit, so a failed save leaves the old file whole.
-    QSaveFile file(file_name);
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() &&
-                         file.commit();
-    if (!written) {
-        throw Failure("Cannot write " + file_name.toStdString() + ": " +
-                      file.errorString().toStdString());
+    // The name's bytes as the system knows them, never re-encoded on the way.
+    io::OutputFile file(QFile::encodeName(file_name).toStdString());
+    try {
+        if (picture_format_for(file_name) == PictureFormat::Svg) {
+            write_svg(window, file.stream());
+        } else {
+            write_png(window, file);
+        }
+        file.commit();
+    } catch (...) {
+        file.abandon();
+        throw;
     }
 }
 
