@@ -24,6 +24,7 @@ class OneFile : public UserDialogs {
 public:
     std::optional<QString> file;
     std::optional<QString> choose_file_to_open(QWidget*) override { return file; }
+    std::optional<QString> choose_file_to_save(QWidget*) override { return std::nullopt; }
     void show_error(QWidget*, const QString& text) override { qFatal("error box: %s", qPrintable(text)); }
 };
 

@@ -28,6 +28,7 @@ class NoDialogs : public ui::UserDialogs {
 public:
     QStringList errors;
     std::optional<QString> choose_file_to_open(QWidget*) override { return std::nullopt; }
+    std::optional<QString> choose_file_to_save(QWidget*) override { return std::nullopt; }
     void show_error(QWidget*, const QString& text) override { errors << text; }
 };
 
