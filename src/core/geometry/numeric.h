@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "failure.h"
+#include "geometry/fault_site.h"
 
 static_assert(std::numeric_limits<long double>::digits == 64 &&
                   std::numeric_limits<long double>::max_exponent == 16384,
@@ -30,15 +31,43 @@ using Extended = long double;
 
 enum class FaultKind { InvalidOperation, DivisionByZero, Overflow };
 
-// One of the three arithmetic faults, with its fixed message.
+// One of the three arithmetic faults, with its fixed message and the step
+// where it arose (see fault_site.h). The arithmetic raises it without a site;
+// the code that runs a step names it on the way out, innermost first.
 class FloatFault : public Failure {
 public:
     explicit FloatFault(FaultKind kind);
     [[nodiscard]] FaultKind kind() const noexcept { return kind_; }
+    [[nodiscard]] FaultSite site() const noexcept { return site_; }
+
+    // Names the step, unless an inner step has named it already.
+    void set_step(FaultStep step) noexcept
+    {
+        if (site_.step == FaultStep::Unknown) site_.step = step;
+    }
+    // Names the vertex or edge, unless it is named already.
+    void set_number(std::int32_t number) noexcept
+    {
+        if (site_.number == 0) site_.number = number;
+    }
 
 private:
     FaultKind kind_;
+    FaultSite site_;
 };
+
+// Runs `step` and names `where` on a fault that leaves it. Costs nothing
+// while no fault is raised.
+template <typename Step>
+decltype(auto) at_step(FaultStep where, Step&& step)
+{
+    try {
+        return step();
+    } catch (FloatFault& fault) {
+        fault.set_step(where);
+        throw;
+    }
+}
 
 [[nodiscard]] const char* fault_message(FaultKind kind) noexcept;
 

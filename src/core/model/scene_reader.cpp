@@ -36,14 +36,14 @@ int hex_value(unsigned char c)
     return -1;
 }
 
-SceneFileError io_error(int code)
+SceneFileError io_error(int code, ScenePosition position = {})
 {
-    return SceneFileError(code, "I/O error " + std::to_string(code));
+    return SceneFileError(code, "I/O error " + std::to_string(code), std::move(position));
 }
 
-SceneFileError invalid_numeric_input()
+SceneFileError invalid_numeric_input(ScenePosition position)
 {
-    return SceneFileError(kInvalidNumericInput, "Invalid numeric input");
+    return SceneFileError(kInvalidNumericInput, "Invalid numeric input", std::move(position));
 }
 
 // Where the bytes come from: a file, or bytes in memory.
@@ -116,10 +116,9 @@ public:
     // (which is noted).
     std::int32_t read_integer()
     {
-        char run[kIntegerRunLimit];
-        const std::size_t n = read_run(run, kIntegerRunLimit);
+        const std::size_t n = read_run(run_, kIntegerRunLimit);
         if (n == 0) return 0;
-        const std::optional<std::int32_t> value = parse_scene_integer({run, n});
+        const std::optional<std::int32_t> value = parse_scene_integer({run_, n});
         if (!value) {
             note(kInvalidNumericInput);
             return 0;
@@ -131,15 +130,32 @@ public:
     // (which is noted). A magnitude beyond the range of a double throws at once.
     double read_real()
     {
-        char run[kRealRunLimit];
-        const std::size_t n = read_run(run, kRealRunLimit);
+        const std::size_t n = read_run(run_, kRealRunLimit);
         if (n == 0) return 0;
-        const std::optional<double> value = parse_scene_real({run, n});
+        std::optional<double> value;
+        try {
+            value = parse_scene_real({run_, n});
+        } catch (const FloatFault&) {
+            throw SceneNumberOverflow(run_position());
+        }
         if (!value) {
             note(kInvalidNumericInput);
             return 0;
         }
         return *value;
+    }
+
+    // Names the record that the next numbers belong to.
+    void begin_record(SceneRecord record, std::int32_t number)
+    {
+        record_ = record;
+        number_ = number;
+    }
+
+    // The place and text of the last number read.
+    ScenePosition run_position() const
+    {
+        return {record_, number_, run_line_, run_offset_, std::string(run_, run_size_)};
     }
 
     // Consumes the rest of the line up to and including its end: a CR with
@@ -159,6 +175,8 @@ public:
                 continue;
             }
             pos_ = stop + 1;
+            ++lines_;
+            after_cr_ = false;
             if (stop == cr) {
                 if (pos_ == end_ && !refill()) return;
                 if (buffer_[pos_] == kLf) ++pos_;
@@ -173,8 +191,8 @@ public:
         if (noted_ == 0) return;
         const int code = noted_;
         noted_ = 0;
-        if (code == kInvalidNumericInput && !noted_is_system_) throw invalid_numeric_input();
-        throw io_error(code);
+        if (code == kInvalidNumericInput && !noted_is_system_) throw invalid_numeric_input(noted_at_);
+        throw io_error(code, noted_at_);
     }
 
 private:
@@ -184,12 +202,17 @@ private:
     {
         noted_ = code;
         noted_is_system_ = system;
+        // A malformed number stands at its run; a failure to read, where
+        // reading stopped.
+        noted_at_ = system ? ScenePosition{record_, number_, lines_ + 1, consumed_ + pos_, {}}
+                           : run_position();
     }
 
     // Brings the next bytes into the buffer. False at the end of the data: the
     // end of the file, a byte 26, or a failure to read (which is noted).
     bool refill()
     {
+        consumed_ += end_;
         pos_ = end_ = 0;
         lf_at_ = cr_at_ = kUnknown;
         while (!ended_) {
@@ -229,10 +252,24 @@ private:
     std::size_t read_run(char* out, std::size_t limit)
     {
         for (;;) {
-            if (pos_ == end_ && !refill()) return 0;
-            while (pos_ < end_ && buffer_[pos_] <= 32) ++pos_;
+            if (pos_ == end_ && !refill()) {
+                // No number before the end of the data: an empty text there.
+                run_offset_ = consumed_ + pos_;
+                run_line_ = lines_ + 1;
+                run_size_ = 0;
+                return 0;
+            }
+            for (; pos_ < end_ && buffer_[pos_] <= 32; ++pos_) {
+                // CR LF, CR alone and LF alone each end one line.
+                const unsigned char c = buffer_[pos_];
+                lines_ += (c == kCr) | (c == kLf && !after_cr_);
+                after_cr_ = c == kCr;
+            }
             if (pos_ < end_) break;
         }
+        after_cr_ = false;
+        run_offset_ = consumed_ + pos_;
+        run_line_ = lines_ + 1;
         std::size_t n = 0;
         while (n < limit) {
             if (pos_ == end_ && !refill()) break;
@@ -241,6 +278,7 @@ private:
             out[n++] = static_cast<char>(c);
             ++pos_;
         }
+        run_size_ = n;
         return n;
     }
 
@@ -253,15 +291,26 @@ private:
     bool ended_ = false;        // the buffer holds the last of the data
     int noted_ = 0;             // code of the failure noted last, 0 for none
     bool noted_is_system_ = false;
+    ScenePosition noted_at_;    // where it arose
+    // Where the reading stands, for the position of a failure.
+    std::uint64_t consumed_ = 0;  // bytes of the buffers before this one
+    std::int64_t lines_ = 0;      // line ends passed
+    bool after_cr_ = false;       // the last byte passed was a CR
+    SceneRecord record_ = SceneRecord::None;
+    std::int32_t number_ = 0;
+    char run_[kRealRunLimit] = {};  // the last number's bytes
+    std::size_t run_size_ = 0;
+    std::uint64_t run_offset_ = 0;
+    std::int64_t run_line_ = 0;
 };
 
 // A file that breaks the model's limits is refused at the check of the
 // record that breaks them, once that record has been read cleanly: a
 // malformed number or a failure to read, noted in the same record, is
 // reported instead.
-[[noreturn]] void refuse(int code, const std::string& message)
+[[noreturn]] void refuse(int code, const std::string& message, ScenePosition position)
 {
-    throw SceneFileError(code, message);
+    throw SceneFileError(code, message, std::move(position));
 }
 
 bool refers_to_vertex(std::uint8_t number, std::int32_t vertex_count)
@@ -273,14 +322,17 @@ bool refers_to_vertex(std::uint8_t number, std::int32_t vertex_count)
 // caller's model so that entries beyond the new counts keep their contents.
 void parse_scene(SceneParser& parser, WireModel& loaded)
 {
+    parser.begin_record(SceneRecord::VertexCount, 0);
     const std::int32_t vertex_count = parser.read_integer();
+    const ScenePosition vertex_count_at = parser.run_position();
     loaded.vertex_count = vertex_count;
     parser.skip_line();
     parser.check();
     if (vertex_count > kMaxVertices) {
-        refuse(kTooManyVertices, "Scene file exceeds the capacity of 100 vertices");
+        refuse(kTooManyVertices, "Scene file exceeds the capacity of 100 vertices", vertex_count_at);
     }
     for (std::int32_t i = 0; i < vertex_count; ++i) {
+        parser.begin_record(SceneRecord::Vertex, i + 1);
         Vec4& v = loaded.vertices[static_cast<std::size_t>(i)];
         v.x = parser.read_real();
         v.y = parser.read_real();
@@ -290,23 +342,28 @@ void parse_scene(SceneParser& parser, WireModel& loaded)
         v.w = 1;
     }
 
+    parser.begin_record(SceneRecord::EdgeCount, 0);
     const std::int32_t edge_count = parser.read_integer();
+    const ScenePosition edge_count_at = parser.run_position();
     loaded.edge_count = edge_count;
     parser.skip_line();
     parser.check();
     if (edge_count > kMaxEdges) {
-        refuse(kTooManyEdges, "Scene file exceeds the capacity of 100 edges");
+        refuse(kTooManyEdges, "Scene file exceeds the capacity of 100 edges", edge_count_at);
     }
     for (std::int32_t j = 0; j < edge_count; ++j) {
+        parser.begin_record(SceneRecord::Edge, j + 1);
         Edge& e = loaded.edges[static_cast<std::size_t>(j)];
         // A vertex number keeps its low 8 bits.
         e.from = static_cast<std::uint8_t>(static_cast<std::uint32_t>(parser.read_integer()) & 0xFFu);
+        const ScenePosition from_at = parser.run_position();
         e.to = static_cast<std::uint8_t>(static_cast<std::uint32_t>(parser.read_integer()) & 0xFFu);
         parser.skip_line();
         parser.check();
         if (!refers_to_vertex(e.from, vertex_count) || !refers_to_vertex(e.to, vertex_count)) {
             refuse(kMissingVertex,
-                   "Scene file edge " + std::to_string(j + 1) + " refers to a missing vertex");
+                   "Scene file edge " + std::to_string(j + 1) + " refers to a missing vertex",
+                   refers_to_vertex(e.from, vertex_count) ? parser.run_position() : from_at);
         }
     }
 }

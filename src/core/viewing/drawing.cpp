@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "geometry/numeric.h"
 #include "viewing/clipper.h"
@@ -17,14 +19,16 @@ Matrix4 viewport_matrix(DeviceViewport viewport)
     const double yv_max = viewport.y_max;
     const double zv_min = 0;
     const double zv_max = 0;
-    const double sx = store((Extended(xv_max) - xv_min) / 2);
-    const double sy = store((Extended(yv_max) - yv_min) / 2);
-    const double sz = store(Extended(zv_max) - zv_min);
-    Matrix4 a = matrix_product(scaling_matrix(sx, sy, sz), translation_matrix(1, 1, 1));
-    a = matrix_product(translation_matrix(xv_min, yv_min, zv_min), a);
-    Matrix4 drop_z = identity_matrix();
-    drop_z[2][2] = 0;
-    return matrix_product(a, drop_z);
+    return at_step(FaultStep::Viewport, [&] {
+        const double sx = store((Extended(xv_max) - xv_min) / 2);
+        const double sy = store((Extended(yv_max) - yv_min) / 2);
+        const double sz = store(Extended(zv_max) - zv_min);
+        Matrix4 a = matrix_product(scaling_matrix(sx, sy, sz), translation_matrix(1, 1, 1));
+        a = matrix_product(translation_matrix(xv_min, yv_min, zv_min), a);
+        Matrix4 drop_z = identity_matrix();
+        drop_z[2][2] = 0;
+        return matrix_product(a, drop_z);
+    });
 }
 
 namespace {
@@ -41,25 +45,35 @@ double row_times(const Matrix4& v, int row, const Vec4& p)
 Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface& surface)
 {
     // Row 3 of the viewport matrix plays no part in a pixel.
-    const double x = row_times(viewport, 0, point);
-    const double y = row_times(viewport, 1, point);
-    const double w = row_times(viewport, 3, point);
-    Pixel pixel;
-    pixel.x = round_to_int32(divide(x, w));
-    const std::int32_t row = round_to_int32(divide(y, w));
-    const std::int64_t flipped = std::int64_t(surface.client_height()) - row;
-    if (flipped < std::numeric_limits<std::int32_t>::min() ||
-        flipped > std::numeric_limits<std::int32_t>::max()) {
-        raise_fault(FaultKind::InvalidOperation);
-    }
-    pixel.y = static_cast<std::int32_t>(flipped);
-    return pixel;
+    // X', Y', W' and the quotients are the step of the device point (W' = 0
+    // is a clipped end at the eye); their rounding to 32 bits, and the row's
+    // flip, that of the pixel's range.
+    const auto [qx, qy] = at_step(FaultStep::DevicePoint, [&] {
+        const double x = row_times(viewport, 0, point);
+        const double y = row_times(viewport, 1, point);
+        const double w = row_times(viewport, 3, point);
+        const Extended qx = divide(x, w);
+        return std::pair<Extended, Extended>{qx, divide(y, w)};
+    });
+    return at_step(FaultStep::PixelRange, [&] {
+        Pixel pixel;
+        pixel.x = round_to_int32(qx);
+        const std::int32_t row = round_to_int32(qy);
+        const std::int64_t flipped = std::int64_t(surface.client_height()) - row;
+        if (flipped < std::numeric_limits<std::int32_t>::min() ||
+            flipped > std::numeric_limits<std::int32_t>::max()) {
+            raise_fault(FaultKind::InvalidOperation);
+        }
+        pixel.y = static_cast<std::int32_t>(flipped);
+        return pixel;
+    });
 }
 
 void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
                   const WireModel& model, DeviceViewport viewport, Surface& surface)
 {
-    const Matrix4 total = matrix_product(normalizing, view_orientation);
+    const Matrix4 total =
+        at_step(FaultStep::TotalProduct, [&] { return matrix_product(normalizing, view_orientation); });
     VertexArray working{};
     transform_vertices(model.vertices, total, working, model.vertex_count);
     const Matrix4 device = viewport_matrix(viewport);
@@ -71,10 +85,17 @@ void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
     for (int i = 0; i < edges; ++i) {
         const Edge e = model.edges[i];
         if (e.from == 0 || e.from > vertices || e.to == 0 || e.to > vertices) continue;
-        const auto visible = clip_line({working[e.from - 1], working[e.to - 1]});
-        if (!visible) continue;
-        const Pixel a = to_device_point(device, visible->p0, surface);
-        const Pixel b = to_device_point(device, visible->p1, surface);
+        std::optional<Segment> visible;
+        Pixel a, b;
+        try {
+            visible = at_step(FaultStep::Clip, [&] { return clip_line({working[e.from - 1], working[e.to - 1]}); });
+            if (!visible) continue;
+            a = to_device_point(device, visible->p0, surface);
+            b = to_device_point(device, visible->p1, surface);
+        } catch (FloatFault& fault) {
+            fault.set_number(i + 1);
+            throw;
+        }
         surface.begin_edge(i + 1);
         surface.move_to(a);
         surface.line_to(b);
