@@ -272,7 +272,7 @@ void ControlPanel::run_redraw(Origin origin)
         draw_scene();
         last_report_.reset();
     } catch (const Failure& failure) {
-        report(QString::fromStdString(failure.what()), origin);
+        report(QString::fromStdString(failure.what()), origin, diagnose(failure, diagnosis_context()));
     } catch (const std::bad_alloc&) {
         report(QString::fromLatin1(kNotEnoughMemory), origin);
     }
@@ -288,9 +288,9 @@ void ControlPanel::open_command()
     if (!name) {
         return;
     }
+    const std::string path = QFile::encodeName(*name).toStdString();
     try {
-        const FieldTexts texts =
-            open_scene(state_, QFile::encodeName(*name).toStdString(), decimal_separator_);
+        const FieldTexts texts = open_scene(state_, path, decimal_separator_);
         for (std::size_t i = 0; i < texts.size(); ++i) {
             fields_[i]->setText(QString::fromStdString(texts[i]));
         }
@@ -304,7 +304,9 @@ void ControlPanel::open_command()
         draw_scene();
         last_report_.reset();
     } catch (const Failure& failure) {
-        report(QString::fromStdString(failure.what()), Origin::Command);
+        DiagnosisContext context = diagnosis_context();
+        context.scene_path = path;
+        report(QString::fromStdString(failure.what()), Origin::Command, diagnose(failure, context));
     } catch (const std::bad_alloc&) {
         report(QString::fromLatin1(kNotEnoughMemory), Origin::Command);
     }
@@ -321,14 +323,37 @@ void ControlPanel::draw_scene()
     redraw(state_.params, state_.model, surface);
 }
 
-void ControlPanel::report(const QString& message, Origin origin)
+DiagnosisContext ControlPanel::diagnosis_context() const
+{
+    DiagnosisContext context;
+    context.language = Language::Spanish;
+    context.decimal_separator = decimal_separator_;
+    context.params = &state_.params;
+    context.model = &state_.model;
+    context.client_height = scene_ != nullptr ? scene_->client_height() : 0;
+    return context;
+}
+
+void ControlPanel::report(const QString& message, Origin origin, const Diagnosis& diagnosis)
 {
     if (origin == Origin::Repaint && last_report_ == message && !fields_changed_since_report_) {
         return;
     }
     last_report_ = message;
     fields_changed_since_report_ = false;
-    dialogs_.show_error(this, QString::fromStdString(report_text(message.toStdString())));
+    QStringList details;
+    for (const std::string& hint : diagnosis.hints) {
+        details << QString::fromStdString(as_sentence(hint));
+    }
+    dialogs_.show_error(this, QString::fromStdString(report_text(message.toStdString())),
+                        details.join(QLatin1Char('\n')));
+    // The fields the diagnosis names, ready to be corrected: the first has
+    // the focus, and each has its text selected.
+    for (auto it = diagnosis.fields.rbegin(); it != diagnosis.fields.rend(); ++it) {
+        QLineEdit* edit = field(*it);
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+    }
 }
 
 }  // namespace mirador::ui

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "diagnosis/diagnosis.h"
 #include "view_settings/fields.h"
 #include "viewer_state.h"
 
@@ -69,7 +70,8 @@ private:
     void schedule_redraw();
     void projection_toggled(int id, bool checked);
     void draw_scene();
-    void report(const QString& message, Origin origin);
+    void report(const QString& message, Origin origin, const Diagnosis& diagnosis = {});
+    DiagnosisContext diagnosis_context() const;
 
     ViewerState& state_;
     UserDialogs& dialogs_;

@@ -42,9 +42,12 @@ std::optional<QString> QtUserDialogs::choose_file_to_open(QWidget* parent)
     return last_name_;
 }
 
-void QtUserDialogs::show_error(QWidget* parent, const QString& text)
+void QtUserDialogs::show_error(QWidget* parent, const QString& text, const QString& details)
 {
-    QMessageBox::critical(parent, kApplicationTitle, text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, text, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    box.setInformativeText(details);
+    box.exec();
 }
 
 }  // namespace mirador::ui

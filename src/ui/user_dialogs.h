@@ -16,8 +16,9 @@ public:
     // The chosen file name, or nothing when the user cancels.
     virtual std::optional<QString> choose_file_to_open(QWidget* parent) = 0;
     // Shows `text` (the failure's message with its full stop) in the
-    // application's error box and returns when the user closes it.
-    virtual void show_error(QWidget* parent, const QString& text) = 0;
+    // application's error box, with `details` (what the failure means, or
+    // nothing) below it, and returns when the user closes it.
+    virtual void show_error(QWidget* parent, const QString& text, const QString& details) = 0;
 };
 
 }  // namespace mirador::ui

@@ -51,6 +51,7 @@ public:
     // Each answer in turn; a null string cancels.
     std::deque<QString> answers;
     QStringList errors;
+    QStringList details;  // the informative text of each box
     int dialogs_run = 0;
 
     std::optional<QString> choose_file_to_open(QWidget*) override
@@ -66,7 +67,11 @@ public:
         }
         return answer;
     }
-    void show_error(QWidget*, const QString& text) override { errors << text; }
+    void show_error(QWidget*, const QString& text, const QString& informative) override
+    {
+        errors << text;
+        details << informative;
+    }
 };
 
 using mirador::testing::Segment;

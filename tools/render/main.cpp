@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "diagnosis/diagnosis.h"
 #include "failure.h"
 #include "model/scene_reader.h"
 #include "open_scene.h"
@@ -78,9 +79,15 @@ void draw(const Options& o, const ViewerState& state)
     if (fault) std::rethrow_exception(fault);
 }
 
-int report_failure(std::string_view message)
+// The diagnosis as "hint: " lines, then the message with its full stop on
+// the last line.
+int report_failure(const std::exception& failure, std::string_view message,
+                   const DiagnosisContext& context = {})
 {
     std::cout.flush();
+    for (const std::string& hint : diagnose(failure, context).hints) {
+        std::cerr << "hint: " << hint << '\n';
+    }
     std::cerr << report_text(message) << '\n';
     return kFailure;
 }
@@ -99,9 +106,9 @@ int main(int argc, char** argv)
                   << kUsage << "Try 'mirador3d-render --help' for more information.\n";
         return kUsageError;
     } catch (const Failure& e) {
-        return report_failure(e.what());
-    } catch (const std::bad_alloc&) {
-        return report_failure(kNotEnoughMemory);
+        return report_failure(e, e.what());
+    } catch (const std::bad_alloc& e) {
+        return report_failure(e, kNotEnoughMemory);
     }
 
     if (options.action == Options::Action::Help) {
@@ -113,14 +120,23 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    std::unique_ptr<ViewerState> state;
+    const auto context = [&] {
+        DiagnosisContext c;
+        c.params = state ? &state->params : nullptr;
+        c.model = state ? &state->model : nullptr;
+        if (options.scene) c.scene_path = *options.scene;
+        c.client_height = options.height;
+        return c;
+    };
     try {
-        const auto state = std::make_unique<ViewerState>();
+        state = std::make_unique<ViewerState>();
         prepare(options, *state);
         draw(options, *state);
     } catch (const Failure& e) {
-        return report_failure(e.what());
-    } catch (const std::bad_alloc&) {
-        return report_failure(kNotEnoughMemory);
+        return report_failure(e, e.what(), context());
+    } catch (const std::bad_alloc& e) {
+        return report_failure(e, kNotEnoughMemory);
     }
     return 0;
 }

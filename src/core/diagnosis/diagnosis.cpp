@@ -525,6 +525,17 @@ void diagnose_scene(const SceneFileError& error, const Writer& w, const Diagnosi
 
 }  // namespace
 
+std::string as_sentence(std::string_view hint)
+{
+    std::string out(hint);
+    const std::string_view first = hint.substr(0, hint.find(' '));
+    if (!out.empty() && out[0] >= 'a' && out[0] <= 'z' && first.find('-') == std::string_view::npos) {
+        out[0] = static_cast<char>(out[0] - 'a' + 'A');
+    }
+    out.push_back('.');
+    return out;
+}
+
 std::string shortest_number(double value, std::string_view sep)
 {
     char digits[64];

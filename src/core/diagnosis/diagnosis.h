@@ -52,6 +52,11 @@ struct Diagnosis {
 // or anything else, which has none). Never throws but for lack of memory.
 [[nodiscard]] Diagnosis diagnose(const std::exception& failure, const DiagnosisContext& context);
 
+// `hint` as a sentence of its own, as the viewer's error box shows it: the
+// first letter in capitals unless the hint starts with a parameter's name
+// such as "u-min", and a full stop at the end.
+[[nodiscard]] std::string as_sentence(std::string_view hint);
+
 // The shortest text that reads back as `value`, with `decimal_separator`.
 [[nodiscard]] std::string shortest_number(double value, std::string_view decimal_separator);
 
