@@ -314,6 +314,56 @@ private slots:
         QCOMPARE(panel.menuBar()->actions(), QList<QAction*>{archivo->menuAction()});
     }
 
+    // The error box's informative text is the diagnosis; after OK, the
+    // fields it names have the focus (the first) and their text selected.
+    void diagnosis_in_the_error_box_data()
+    {
+        QTest::addColumn<QList<int>>("edits");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QList<int>>("named");
+        QTest::newRow("window without width")
+            << QList<int>{15, 17} << QStringList{"20", "20"}
+            << QStringLiteral("Floating point division by zero.")
+            << QStringLiteral("u-min y u-max valen los dos 20: la ventana no tiene anchura.")
+            << QList<int>{15, 17};
+        QTest::newRow("comma in PRP z")
+            << QList<int>{12} << QStringList{"28,28"}
+            << QStringLiteral("'28,28' is not a valid floating point value.")
+            << QStringLiteral("El texto de PRP z no es un número.\n'28,28' se leería con ',' como "
+                              "separador decimal, pero este sistema usa '.'.")
+            << QList<int>{12};
+        QTest::newRow("PRP on the view plane")
+            << QList<int>{10, 12} << QStringList{"5", "0"}
+            << QStringLiteral("Floating point division by zero.")
+            << QStringLiteral("PRP z es 0: el PRP (5, 25, 0) está en el plano de vista, y la "
+                              "dirección de proyección hacia el centro de la ventana (0, 15) no "
+                              "tiene profundidad.")
+            << QList<int>{12};
+    }
+
+    void diagnosis_in_the_error_box()
+    {
+        QFETCH(QList<int>, edits);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, error);
+        QFETCH(QString, details);
+        QFETCH(QList<int>, named);
+        Running run;
+        for (qsizetype i = 0; i < edits.size(); ++i) {
+            run.edit(edits[i])->setText(texts[i]);
+        }
+        run.find<QPushButton>("Button1")->setFocus();
+        run.panel().redraw_command();
+        QCOMPARE(run.dialogs.errors.value(run.dialogs.errors.size() - 1), error);
+        QCOMPARE(run.dialogs.details.value(run.dialogs.details.size() - 1), details);
+        QCOMPARE(run.panel().focusWidget(), run.edit(named.front()));
+        for (int n = 1; n <= kFieldCount; ++n) {
+            QCOMPARE(run.edit(n)->selectedText(), named.contains(n) ? run.edit(n)->text() : QString());
+        }
+    }
+
     void tab_order()
     {
         ScriptedDialogs dialogs;
