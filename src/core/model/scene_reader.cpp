@@ -198,7 +198,9 @@ public:
 private:
     static constexpr std::size_t kUnknown = std::numeric_limits<std::size_t>::max();
 
-    void note(int code, bool system = false)
+    // Out of line, so that the reading loops that can note a failure stay
+    // as small as they were.
+    [[gnu::cold, gnu::noinline]] void note(int code, bool system = false)
     {
         noted_ = code;
         noted_is_system_ = system;
