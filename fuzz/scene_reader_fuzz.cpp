@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to the scene file reader. The first byte picks the
 // size of the pieces in which the bytes reach the reader's buffer; the rest is
-// the file. Each input is loaded three ways (whole, in pieces, and from a real
-// file descriptor) over a model with contents beyond its counts, and it must
-// give the same outcome every way. A failure must leave the model exactly as
-// it was and be one of the reader's own; a load that succeeds must leave a
-// model that keeps the invariants every user relies on.
+// the file. Each input is loaded four ways (whole, in pieces, from a real file
+// by its name, and from a descriptor open on it) over a model with contents
+// beyond its counts, and it must give the same outcome every way. A failure
+// must leave the model exactly as it was and be one of the reader's own; a
+// load that succeeds must leave a model that keeps the invariants every user
+// relies on.
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -130,7 +132,7 @@ std::string file_with(std::string_view bytes)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
-    static constexpr std::size_t kPieces[] = {1, 2, 3, 5, 8, 13, 31, 32, 33, 63, 64, 65, 127, 4096};
+    static constexpr std::size_t kPieces[] = {1, 2, 3, 5, 8, 13, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200, 4096};
     const std::size_t piece = kPieces[data[0] % std::size(kPieces)];
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     static const WireModel start = prior_model();
@@ -139,9 +141,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Outcome pieces = run(start, [&](WireModel& m) { mirador::load_scene_text(bytes, m, piece); });
     const std::string path = file_with(bytes);
     const Outcome file = run(start, [&](WireModel& m) { mirador::load_scene_file(path, m); });
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail("open");
+    const Outcome descriptor = run(start, [&](WireModel& m) { mirador::load_scene_descriptor(fd, m); });
+    ::close(fd);
 
     if (!(whole == pieces)) fail("loading in pieces gives another outcome");
     if (!(whole == file)) fail("loading from a file gives another outcome");
+    if (!(whole == descriptor)) fail("loading from a descriptor gives another outcome");
     if (whole.kind == 0) {
         check_invariants(whole.model, start);
     } else {

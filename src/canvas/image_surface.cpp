@@ -1,25 +1,25 @@
 #include "image_surface.h"
 
-#include <QPen>
+#include <string>
+
+#include "failure.h"
+#include "line.h"
 
 namespace mirador {
 
-ImageSurface::ImageSurface(QImage& image) : painter_(&image), height_(image.height())
+ImageSurface::ImageSurface(Image& image, ColourIndex pen) : image_(image) { set_pen(pen); }
+
+void ImageSurface::set_pen(ColourIndex pen)
 {
-    // A cosmetic pen with square caps covers both end pixels of every line.
-    QPen pen(Qt::black);
-    pen.setWidth(1);
-    pen.setCosmetic(true);
-    pen.setStyle(Qt::SolidLine);
-    pen.setCapStyle(Qt::SquareCap);
-    painter_.setPen(pen);
-    painter_.setRenderHint(QPainter::Antialiasing, false);
-    painter_.setCompositionMode(QPainter::CompositionMode_Source);
+    if (pen >= image_.palette().size()) {
+        throw Failure("The palette has no colour " + std::to_string(pen));
+    }
+    pen_ = pen;
 }
 
 void ImageSurface::line_to(Pixel p)
 {
-    painter_.drawLine(QPoint(current_.x, current_.y), QPoint(p.x, p.y));
+    draw_line(image_, current_, p, pen_);
     current_ = p;
 }
 

@@ -2,15 +2,12 @@
 
 namespace mirador::ui {
 
-CanvasSurface::CanvasSurface(SceneWindow& window) : ImageSurface(window.canvas()), window_(window)
+CanvasSurface::CanvasSurface(SceneWindow& window)
+    : ImageSurface(window.image(), SceneWindow::kLineIndex), window_(window)
 {
 }
 
-CanvasSurface::~CanvasSurface()
-{
-    finish();
-    window_.present();
-}
+CanvasSurface::~CanvasSurface() { window_.present(); }
 
 std::int32_t CanvasSurface::client_height() const
 {

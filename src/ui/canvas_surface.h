@@ -1,4 +1,4 @@
-// The drawing surface on the scene window's canvas: it draws as every image
+// The drawing surface on the scene window's image: it draws as every image
 // surface does, reads the window's client height at each conversion, and
 // shows the lines on the screen when it is destroyed.
 #pragma once

@@ -1,5 +1,5 @@
 // The scene window "Escena": a fixed 400 x 400 client area that shows an
-// off-screen canvas. Drawing goes onto the canvas through a surface (see
+// off-screen image. Drawing goes onto the image through a surface (see
 // canvas_surface.h); the window itself only fills, shows and repaints it.
 #pragma once
 
@@ -7,6 +7,8 @@
 
 #include <QImage>
 #include <QWidget>
+
+#include "image.h"
 
 namespace mirador::ui {
 
@@ -16,6 +18,9 @@ public:
     static constexpr int kClientHeight = 400;
     static constexpr int kLeft = 367;
     static constexpr int kTop = 108;
+    // The image's palette: the background, then the lines.
+    static constexpr ColourIndex kBackgroundIndex = 0;
+    static constexpr ColourIndex kLineIndex = 1;
 
     // Creates the window and shows it.
     explicit SceneWindow(QWidget* parent = nullptr);
@@ -29,21 +34,23 @@ public:
     std::int32_t client_width() const { return width(); }
     std::int32_t client_height() const { return height(); }
 
-    // Fills the canvas with the background colour and repaints at once.
+    // Fills the image with the background colour and repaints at once.
     void erase();
 
-    // The canvas lines are drawn on; call present() once they are drawn.
-    QImage& canvas() { return canvas_; }
+    // The image lines are drawn on; call present() once they are drawn.
+    Image& image() { return image_; }
+    // The image as the window shows it, as of the last present().
     const QImage& canvas() const { return canvas_; }
     QColor background() const;
 
-    // Copies the canvas to the screen now.
+    // Copies the image to the screen now.
     void present();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    Image image_;
     QImage canvas_;
 };
 

@@ -3,14 +3,14 @@
 #pragma once
 
 #include <QImage>
-#include <QPainter>
-#include <QPen>
 #include <QPoint>
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
 
 #include "house_table.h"
+#include "line_reference.h"
 
 namespace mirador::testing {
 
@@ -25,17 +25,24 @@ Segments segments(const HouseLine (&lines)[N])
     return s;
 }
 
-// The picture the segments make on a blank image, drawn with Qt's own
-// aliased 1-pixel lines: the reference the tests compare the viewer with.
+// The picture the segments make on a blank image, each pixel decided from
+// the line equation (line_reference.h): the reference the tests compare the
+// viewer with.
 inline QImage drawn_segments(const Segments& segments, QSize size, QRgb background)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(background);
-    QPainter painter(&image);
-    QPen pen(Qt::black);
-    pen.setCosmetic(true);
-    painter.setPen(pen);
-    for (const auto& [a, b] : segments) painter.drawLine(a, b);
+    for (const auto& [a, b] : segments) {
+        const int left = std::max(0, std::min(a.x(), b.x()));
+        const int right = std::min(size.width() - 1, std::max(a.x(), b.x()));
+        const int top = std::max(0, std::min(a.y(), b.y()));
+        const int bottom = std::min(size.height() - 1, std::max(a.y(), b.y()));
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left; x <= right; ++x) {
+                if (on_line({a.x(), a.y()}, {b.x(), b.y()}, x, y)) image.setPixel(x, y, qRgb(0, 0, 0));
+            }
+        }
+    }
     return image;
 }
 

@@ -67,7 +67,7 @@ private slots:
     void erase_fills_with_background_and_paint_shows_canvas()
     {
         SceneWindow window;
-        window.canvas().fill(Qt::red);
+        window.image().fill(SceneWindow::kLineIndex);
         window.erase();
         QImage filled(400, 400, QImage::Format_RGB32);
         filled.fill(window.background());

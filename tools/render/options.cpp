@@ -62,14 +62,17 @@ Options parse_options(const std::vector<std::string_view>& args)
     o.camera = initial_field_params({});  // the viewer's first drawing
     std::size_t i = 0;
 
-    // A value may start with "-" (a negative number) but never with "--":
-    // that is the next option, so the values before it are too few.
+    // A value may start with "-" (a negative number), but "--" and a letter
+    // is the next option: the values before it are too few.
     const auto values = [&](std::string_view option, std::size_t count) {
         const bool too_few =
             args.size() - i < count ||
             std::any_of(args.begin() + static_cast<std::ptrdiff_t>(i),
                         args.begin() + static_cast<std::ptrdiff_t>(i + count),
-                        [](std::string_view v) { return v.starts_with("--"); });
+                        [](std::string_view v) {
+                            return v.size() > 2 && v.starts_with("--") &&
+                                   ((v[2] >= 'a' && v[2] <= 'z') || (v[2] >= 'A' && v[2] <= 'Z'));
+                        });
         if (too_few) {
             throw UsageError("option '" + std::string(option) + "' needs " +
                              std::to_string(count) + (count == 1 ? " value" : " values"));

@@ -1,8 +1,10 @@
 #include "outputs.h"
 
+#include <cstdio>
 #include <string>
 
 #include "failure.h"
+#include "png_writer.h"
 
 namespace mirador::render {
 
@@ -86,29 +88,37 @@ private:
     SvgSurface surface_;
 };
 
+// Writes the picture to `path` as PNG, every write checked.
+void save_png(const Image& image, const std::string& path)
+{
+    const auto cannot_write = [&] { return Failure("Cannot write " + path); };
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) throw cannot_write();
+    try {
+        write_png(image, [&](const unsigned char* bytes, std::size_t count) {
+            if (std::fwrite(bytes, 1, count, file) != count) throw cannot_write();
+        });
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    if (std::fclose(file) != 0) throw cannot_write();
+}
+
 class PngOutput final : public Output {
 public:
     PngOutput(std::string path, int width, int height)
-        : path_(std::move(path)), image_(width, height, QImage::Format_RGB32)
+        : path_(std::move(path)), image_(width, height, {kBackgroundColour, kLineColour}),
+          surface_(image_)
     {
-        if (image_.isNull()) {
-            throw Failure("Not enough memory for a picture of " + std::to_string(width) + "x" +
-                          std::to_string(height) + " pixels");
-        }
-        image_.fill(kBackground);
-        surface_ = std::make_unique<ImageSurface>(image_);
     }
-    Surface& surface() override { return *surface_; }
-    void finish() override
-    {
-        surface_.reset();  // ends the painting
-        if (!image_.save(QString::fromStdString(path_), "PNG")) throw Failure("Cannot write " + path_);
-    }
+    Surface& surface() override { return surface_; }
+    void finish() override { save_png(image_, path_); }
 
 private:
     std::string path_;
-    QImage image_;
-    std::unique_ptr<ImageSurface> surface_;
+    Image image_;
+    ImageSurface surface_;
 };
 
 }  // namespace

@@ -3,8 +3,6 @@
 // at a fault, so that what was drawn before a fault is written out too.
 #pragma once
 
-#include <QColor>
-#include <QImage>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -14,10 +12,6 @@
 #include "viewing/drawing.h"
 
 namespace mirador::render {
-
-// The background of the scene window under Qt's standard palette (the
-// button colour).
-inline constexpr QRgb kBackground = 0xffefefef;
 
 class Output {
 public:

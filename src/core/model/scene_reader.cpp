@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <memory>
 
 #include "geometry/decimal.h"
 
@@ -26,7 +25,6 @@ constexpr std::size_t kRealRunLimit = 64;
 constexpr unsigned char kEndOfData = 26;
 constexpr unsigned char kCr = 13;
 constexpr unsigned char kLf = 10;
-
 
 int hex_value(unsigned char c)
 {
@@ -55,23 +53,35 @@ public:
     virtual long fill(unsigned char* buffer, std::size_t capacity) = 0;
 };
 
-class FileSource final : public ByteSource {
+// Reads an open descriptor; whoever opened it closes it.
+class DescriptorSource final : public ByteSource {
 public:
-    explicit FileSource(int fd) : fd_(fd) {}
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
-    // Closes the file on every way out; a failure to close then goes unseen,
-    // because a failure of the load is already on its way.
-    ~FileSource() override
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
+    explicit DescriptorSource(int fd) : fd_(fd) {}
 
     long fill(unsigned char* buffer, std::size_t capacity) override
     {
         const ssize_t n = ::read(fd_, buffer, capacity);
         return n >= 0 ? static_cast<long>(n) : -static_cast<long>(errno);
     }
+
+private:
+    int fd_;
+};
+
+// A file opened by the reader.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    // Closes the file on every way out; a failure to close then goes unseen,
+    // because a failure of the load is already on its way.
+    ~OpenFile()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    int fd() const { return fd_; }
 
     // Closes the file; 0, or the system's error number.
     int close()
@@ -106,11 +116,113 @@ private:
     std::size_t offset_ = 0;
 };
 
+// The two searches through the buffer. Each looks at 128 bytes at a time with
+// the compiler's portable vector types (SSE2 on x86-64, NEON on arm64): first
+// a test of one operation per 16 bytes that passes most blocks of a long
+// comment or of a long run of separators, then the exact test 16 bytes at a
+// time, and byte by byte only in the first 16 bytes, in the 16 bytes that
+// hold the answer and in the last few bytes of the buffer.
+namespace scan {
+
+constexpr std::size_t kLane = 16;
+constexpr std::size_t kLanes = 8;
+constexpr std::size_t kBlock = kLanes * kLane;
+
+typedef unsigned char Lane __attribute__((vector_size(kLane)));
+
+Lane load(const unsigned char* p)
+{
+    Lane lane;
+    std::memcpy(&lane, p, sizeof lane);
+    return lane;
+}
+
+template <typename Mask>
+bool any(Mask mask)
+{
+    std::uint64_t halves[2];
+    static_assert(sizeof halves == sizeof mask);
+    std::memcpy(halves, &mask, sizeof halves);
+    return (halves[0] | halves[1]) != 0;
+}
+
+Lane min(Lane x, Lane y) { return x < y ? x : y; }
+Lane max(Lane x, Lane y) { return x > y ? x : y; }
+
+// The first byte in [p, end) for which `Stops::byte` holds, or `end`.
+// `Stops::may_stop` is false for a block of kBlock bytes that holds none;
+// `Stops::lane` is the exact test of 16 bytes, nonzero where one is.
+template <typename Stops>
+const unsigned char* find(const unsigned char* p, const unsigned char* end)
+{
+    // Most searches end within a few bytes: between the numbers of a record,
+    // or at the line end right after its last number.
+    for (const unsigned char* const near = p + std::min<std::size_t>(end - p, kLane); p != near; ++p) {
+        if (Stops::byte(*p)) return p;
+    }
+    for (; static_cast<std::size_t>(end - p) >= kBlock; p += kBlock) {
+        if (!Stops::may_stop(p)) continue;
+        for (std::size_t i = 0; i < kLanes; ++i, p += kLane) {
+            if (any(Stops::lane(load(p)))) {
+                while (!Stops::byte(*p)) ++p;
+                return p;
+            }
+        }
+        p -= kBlock;
+    }
+    while (p != end && !Stops::byte(*p)) ++p;
+    return p;
+}
+
+// Where a line skip stops: a byte 26, a CR or an LF. A block none of whose
+// bytes is 26 or less holds none of them.
+struct LineStops {
+    static bool byte(unsigned char c) { return c == kLf || c == kCr || c == kEndOfData; }
+    static auto lane(Lane v) { return (v == kLf) | (v == kCr) | (v == kEndOfData); }
+    static bool may_stop(const unsigned char* p)
+    {
+        Lane least = load(p);
+#pragma GCC unroll 8
+        for (std::size_t i = 1; i < kLanes; ++i) least = min(least, load(p + i * kLane));
+        return any(least <= kEndOfData);
+    }
+};
+
+// Where a run of separators ends: a byte 26, or one above 32. A block none
+// of whose bytes is above 32 or, flipped by 26, zero holds none of them.
+struct SeparatorStops {
+    static bool byte(unsigned char c) { return c > 32 || c == kEndOfData; }
+    static auto lane(Lane v) { return (v > 32) | (v == kEndOfData); }
+    static bool may_stop(const unsigned char* p)
+    {
+        Lane greatest = load(p);
+        Lane least_flipped = greatest ^ kEndOfData;
+#pragma GCC unroll 8
+        for (std::size_t i = 1; i < kLanes; ++i) {
+            const Lane v = load(p + i * kLane);
+            greatest = max(greatest, v);
+            least_flipped = min(least_flipped, v ^ kEndOfData);
+        }
+        return any((greatest > 32) | (least_flipped == 0));
+    }
+};
+
+const unsigned char* line_stop(const unsigned char* p, const unsigned char* end) { return find<LineStops>(p, end); }
+
+const unsigned char* separators_end(const unsigned char* p, const unsigned char* end)
+{
+    return find<SeparatorStops>(p, end);
+}
+
+}  // namespace scan
+
 // Reads the numbers of a scene file through one fixed buffer, and keeps the
 // failure noted last until the next check.
 class SceneParser {
 public:
-    explicit SceneParser(ByteSource& source) : source_(source), buffer_(new unsigned char[kSceneReadBufferSize]) {}
+    explicit SceneParser(ByteSource& source) : source_(source) {}
+    SceneParser(const SceneParser&) = delete;
+    SceneParser& operator=(const SceneParser&) = delete;
 
     // The next integer; 0 at the end of the data, or when it is malformed
     // (which is noted).
@@ -160,24 +272,22 @@ public:
 
     // Consumes the rest of the line up to and including its end: a CR with
     // an LF directly after it, a CR alone or an LF alone. Stops early at the
-    // end of the data. Both bytes are found with memchr, and each search is
-    // kept until the reading has passed it, so a buffer is scanned at most
-    // once for each of them whatever its lines look like.
+    // end of the data.
     void skip_line()
     {
         for (;;) {
             if (pos_ == end_ && !refill()) return;
-            const std::size_t lf = next_of(lf_at_, kLf);
-            const std::size_t cr = next_of(cr_at_, kCr);
-            const std::size_t stop = std::min(lf, cr);
-            if (stop == end_) {
-                pos_ = end_;
-                continue;
+            const unsigned char* const stop = scan::line_stop(at(pos_), at(end_));
+            pos_ = static_cast<std::size_t>(stop - at(0));
+            if (pos_ == end_) continue;
+            if (*stop == kEndOfData) {
+                end_data();
+                return;
             }
-            pos_ = stop + 1;
+            ++pos_;
             ++lines_;
             after_cr_ = false;
-            if (stop == cr) {
+            if (*stop == kCr) {
                 if (pos_ == end_ && !refill()) return;
                 if (buffer_[pos_] == kLf) ++pos_;
             }
@@ -196,8 +306,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t kUnknown = std::numeric_limits<std::size_t>::max();
-
     // Out of line, so that the reading loops that can note a failure stay
     // as small as they were.
     [[gnu::cold, gnu::noinline]] void note(int code, bool system = false)
@@ -210,15 +318,27 @@ private:
                            : run_position();
     }
 
+    // Counts the line ends among the separators in [from, to): CR LF, CR
+    // alone and LF alone each end one line.
+    void pass_separators(std::size_t from, std::size_t to)
+    {
+        for (std::size_t i = from; i < to; ++i) {
+            const unsigned char c = buffer_[i];
+            lines_ += (c == kCr) | (c == kLf && !after_cr_);
+            after_cr_ = c == kCr;
+        }
+    }
+
     // Brings the next bytes into the buffer. False at the end of the data: the
-    // end of the file, a byte 26, or a failure to read (which is noted).
+    // end of the file, a byte 26 met before, or a failure to read (which is
+    // noted). A byte 26 in the new bytes is found by the searches that reach
+    // it, and nothing after it is read.
     bool refill()
     {
         consumed_ += end_;
         pos_ = end_ = 0;
-        lf_at_ = cr_at_ = kUnknown;
         while (!ended_) {
-            const long n = source_.fill(buffer_.get(), kSceneReadBufferSize);
+            const long n = source_.fill(buffer_, kSceneReadBufferSize);
             if (n == -EINTR) continue;
             if (n <= 0) {
                 if (n < 0) note(static_cast<int>(-n), true);
@@ -226,27 +346,19 @@ private:
                 return false;
             }
             end_ = static_cast<std::size_t>(n);
-            if (const void* z = std::memchr(buffer_.get(), kEndOfData, end_)) {
-                // Nothing from the byte 26 on is data, and no more is read.
-                end_ = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - buffer_.get());
-                ended_ = true;
-            }
-            return end_ > 0;
+            return true;
         }
         return false;
     }
 
-    // The index of the next byte `c` at or after pos_, or end_ if the buffer
-    // holds none; `cache` keeps the last answer.
-    std::size_t next_of(std::size_t& cache, unsigned char c)
+    // Ends the data at pos_, where a byte 26 stands: no more is read.
+    void end_data()
     {
-        if (cache == kUnknown || cache < pos_) {
-            const void* found = std::memchr(buffer_.get() + pos_, c, end_ - pos_);
-            cache = found ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - buffer_.get())
-                          : end_;
-        }
-        return cache;
+        end_ = pos_;
+        ended_ = true;
     }
+
+    const unsigned char* at(std::size_t index) const { return buffer_ + index; }
 
     // Skips separators, then copies the run of a number, at most `limit`
     // bytes, into `out`. The byte that ends the run is not consumed. Returns
@@ -254,20 +366,16 @@ private:
     std::size_t read_run(char* out, std::size_t limit)
     {
         for (;;) {
-            if (pos_ == end_ && !refill()) {
-                // No number before the end of the data: an empty text there.
-                run_offset_ = consumed_ + pos_;
-                run_line_ = lines_ + 1;
-                run_size_ = 0;
-                return 0;
+            if (pos_ == end_ && !refill()) return end_of_runs();
+            const std::size_t from = pos_;
+            pos_ = static_cast<std::size_t>(scan::separators_end(at(pos_), at(end_)) - at(0));
+            pass_separators(from, pos_);
+            if (pos_ == end_) continue;
+            if (buffer_[pos_] == kEndOfData) {
+                end_data();
+                return end_of_runs();
             }
-            for (; pos_ < end_ && buffer_[pos_] <= 32; ++pos_) {
-                // CR LF, CR alone and LF alone each end one line.
-                const unsigned char c = buffer_[pos_];
-                lines_ += (c == kCr) | (c == kLf && !after_cr_);
-                after_cr_ = c == kCr;
-            }
-            if (pos_ < end_) break;
+            break;
         }
         after_cr_ = false;
         run_offset_ = consumed_ + pos_;
@@ -276,7 +384,7 @@ private:
         while (n < limit) {
             if (pos_ == end_ && !refill()) break;
             const unsigned char c = buffer_[pos_];
-            if (c <= 32) break;
+            if (c <= 32) break;  // a separator, or a byte 26 that the next search finds
             out[n++] = static_cast<char>(c);
             ++pos_;
         }
@@ -284,12 +392,23 @@ private:
         return n;
     }
 
+    // No number before the end of the data: an empty text there.
+    std::size_t end_of_runs()
+    {
+        run_offset_ = consumed_ + pos_;
+        run_line_ = lines_ + 1;
+        run_size_ = 0;
+        return 0;
+    }
+
     ByteSource& source_;
-    std::unique_ptr<unsigned char[]> buffer_;
+    // The system copies into a buffer that starts on a page several times
+    // faster than into one that starts inside a cache line. The buffer lives
+    // with the parser on the stack: on the heap a buffer of this size would
+    // be mapped and unmapped, and its pages faulted in, on every load.
+    alignas(4096) unsigned char buffer_[kSceneReadBufferSize];
     std::size_t pos_ = 0;       // next byte to read
-    std::size_t end_ = 0;       // end of the data in the buffer (never holds a byte 26)
-    std::size_t lf_at_ = kUnknown;
-    std::size_t cr_at_ = kUnknown;
+    std::size_t end_ = 0;       // end of the bytes in the buffer
     bool ended_ = false;        // the buffer holds the last of the data
     int noted_ = 0;             // code of the failure noted last, 0 for none
     bool noted_is_system_ = false;
@@ -403,6 +522,15 @@ std::string folder_of(const std::string& path)
     }
 }
 
+// A regular file, or a folder (which opens, and fails at the first read as
+// it always has).
+bool is_file_or_folder(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); }
+
+[[noreturn]] void refuse_not_regular()
+{
+    throw SceneFileError(kNotRegularFile, "Not a regular file");
+}
+
 }  // namespace
 
 std::optional<std::int32_t> parse_scene_integer(std::string_view run)
@@ -505,20 +633,42 @@ std::optional<double> parse_scene_real(std::string_view run)
 void load_scene_file(const std::string& path, WireModel& model)
 {
     if (path.find('\0') != std::string::npos) throw SceneFileError(EINVAL, "Invalid filename");
+    // A device, a FIFO or a socket is refused before it is opened, since
+    // opening some devices acts on them; a name that cannot be looked at is
+    // left to the open, which reports why.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !is_file_or_folder(info.st_mode)) refuse_not_regular();
+    // Opening never waits, not even for the writer of a FIFO put in the
+    // file's place since the look above; what was opened is checked again.
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) refuse_to_open(errno, path);
 
-    FileSource file(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    OpenFile file(fd);
+    if (::fstat(fd, &info) != 0) throw io_error(errno);
+    if (!is_file_or_folder(info.st_mode)) refuse_not_regular();
+    if (S_ISREG(info.st_mode)) {
+        if (::fcntl(fd, F_SETFL, 0) != 0) throw io_error(errno);  // reads may wait again
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
     WireModel loaded = model;
     {
-        SceneParser parser(file);
+        DescriptorSource source(fd);
+        SceneParser parser(source);
         parse_scene(parser, loaded);
     }
     if (const int code = file.close(); code != 0) throw io_error(code);
+    model = loaded;
+}
+
+void load_scene_descriptor(int fd, WireModel& model)
+{
+    DescriptorSource source(fd);
+    WireModel loaded = model;
+    SceneParser parser(source);
+    parse_scene(parser, loaded);
     model = loaded;
 }
 

@@ -5,8 +5,9 @@
 // The load is atomic: the file is read into a separate model, and the caller's
 // model is replaced only when the whole file has been read successfully.
 //
-// The file streams through one fixed buffer of kSceneReadBufferSize bytes; the
-// reader never holds the whole file and stops reading after the last record.
+// The file streams through one fixed buffer of kSceneReadBufferSize bytes, on
+// the stack of the loading thread; the reader never holds the whole file and
+// stops reading after the last record.
 #pragma once
 
 #include <cstddef>
@@ -38,7 +39,7 @@ struct ScenePosition {
 
 // A scene file that cannot be opened, read or understood. code() is the
 // operating system's error number, 106 for a malformed number, or one of the
-// codes below for a file that breaks the model's limits.
+// codes below for a file that breaks the model's limits or is no file at all.
 class SceneFileError : public Failure {
 public:
     SceneFileError(int code, const std::string& message, ScenePosition position = {})
@@ -73,9 +74,11 @@ inline constexpr int kInvalidNumericInput = 106;  // "Invalid numeric input"
 inline constexpr int kTooManyVertices = 200;      // "Scene file exceeds the capacity of 100 vertices"
 inline constexpr int kTooManyEdges = 201;         // "Scene file exceeds the capacity of 100 edges"
 inline constexpr int kMissingVertex = 202;        // "Scene file edge N refers to a missing vertex"
+inline constexpr int kNotRegularFile = 203;       // "Not a regular file"
 
 // The size of the one buffer through which a scene file is read.
-inline constexpr std::size_t kSceneReadBufferSize = 64 * 1024;
+// Each read asks for this many bytes, as many as cat asks for.
+inline constexpr std::size_t kSceneReadBufferSize = 128 * 1024;
 
 // Loads the scene file at `path` into `model`. Throws SceneFileError, or
 // SceneNumberOverflow for a coordinate beyond the range of a double; on any
@@ -91,7 +94,18 @@ inline constexpr std::size_t kSceneReadBufferSize = 64 * 1024;
 //   any other         "I/O error N", N the number; so are failures of reading
 //                     (a folder given as the file: "I/O error 21") and closing.
 // A path holding a NUL byte names no file: EINVAL, "Invalid filename".
+// A path that names a device, a FIFO or a socket is refused at once, never
+// waiting for a writer or for the device: kNotRegularFile, "Not a regular
+// file". A folder opens and fails at the first read: EISDIR, "I/O error 21".
 void load_scene_file(const std::string& path, WireModel& model);
+
+// Loads the scene file that an open descriptor reads from, such as standard
+// input or the reading end of a pipe, exactly as load_scene_file loads a file
+// of the same bytes. Reading starts at the descriptor's position and stops
+// after the last record or at a byte 26, as from a file; the descriptor stays
+// open. A failure to read is "I/O error N" (in non-blocking mode with nothing
+// to read yet: "I/O error 11").
+void load_scene_descriptor(int fd, WireModel& model);
 
 // Loads the scene file whose bytes are `bytes`, exactly as load_scene_file
 // loads a file of these bytes, with the same failures for the contents.

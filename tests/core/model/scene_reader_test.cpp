@@ -6,8 +6,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,8 +21,10 @@
 
 #include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -44,7 +51,18 @@ public:
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         path_ = pattern;
     }
-    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    // Its entries are files, never folders.
+    ~TempDir()
+    {
+        if (DIR* dir = ::opendir(path_.c_str())) {
+            while (const dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name != "." && name != "..") ::unlink((path_ + "/" + name).c_str());
+            }
+            ::closedir(dir);
+        }
+        ::rmdir(path_.c_str());
+    }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
@@ -119,20 +137,45 @@ WireModel prior_model()
     return m;
 }
 
-// Loads `bytes` from a real file and from memory in pieces of many sizes, so
-// that runs and line ends straddle refills, expects the same outcome every
-// way, expects a failed load to leave the model exactly as it was, and
-// returns the outcome.
+// Loads `bytes` from the reading end of a pipe that a child process fills.
+Outcome run_pipe_load(const WireModel& start, std::string_view bytes)
+{
+    int ends[2];
+    if (::pipe(ends) != 0) std::abort();
+    const pid_t writer = ::fork();
+    if (writer < 0) std::abort();
+    if (writer == 0) {
+        ::close(ends[0]);
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::write(ends[1], bytes.data() + done, bytes.size() - done);
+            if (n <= 0) ::_exit(0);  // the reader has stopped
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    const Outcome o = run_load(start, [&](WireModel& m) { load_scene_descriptor(ends[0], m); });
+    ::close(ends[0]);
+    ::waitpid(writer, nullptr, 0);
+    return o;
+}
+
+// Loads `bytes` from a real file, from memory in pieces of many sizes, so
+// that runs and line ends straddle refills, and through a pipe, expects the
+// same outcome every way, expects a failed load to leave the model exactly as
+// it was, and returns the outcome.
 Outcome load_bytes(std::string_view bytes, const WireModel& start = prior_model())
 {
     TempDir dir;
     const std::string path = dir.write("test.scene", bytes);
     const Outcome from_file = run_load(start, [&](WireModel& m) { load_scene_file(path, m); });
     for (std::size_t piece : {kSceneReadBufferSize, std::size_t{1}, std::size_t{2}, std::size_t{3},
-                              std::size_t{7}, std::size_t{31}, std::size_t{64}, std::size_t{65}}) {
+                              std::size_t{7}, std::size_t{31}, std::size_t{64}, std::size_t{65},
+                              std::size_t{127}, std::size_t{128}, std::size_t{129}, std::size_t{1000}}) {
         EXPECT_EQ(run_load(start, [&](WireModel& m) { load_scene_text(bytes, m, piece); }), from_file)
             << "in pieces of " << piece;
     }
+    EXPECT_EQ(run_pipe_load(start, bytes), from_file) << "through a pipe";
     if (from_file.kind != Outcome::Loaded) {
         EXPECT_EQ(from_file.model, start) << "a failed load changed the model";
     }
@@ -570,6 +613,55 @@ TEST(SceneFile, LongLines)
               loaded(with(p, 1, {{1, 2, 3, 1}}, 0, {})));
 }
 
+// The searches look at many bytes at once: whatever ends a comment or a run
+// of separators is found at every offset from where the search starts, and
+// bytes that look like one but are not (a tab in a comment, a byte 26 past a
+// number) do not stop it.
+TEST(SceneFile, LongCommentsAndSeparatorsEndAtEveryOffset)
+{
+    const WireModel p = prior_model();
+    const WireModel one_vertex = with(p, 1, {{1, 2, 3, 1}}, 0, {});
+    const WireModel lost_vertex = with(p, 1, {{0, 0, 0, 1}}, 0, {});
+    // Every offset within a block of 128 bytes and its lanes of 16, and a few
+    // lengths of more than one block.
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length <= 144; ++length) lengths.push_back(length);
+    for (std::size_t length : {255, 256, 257, 383, 384, 385}) lengths.push_back(length);
+    for (const std::size_t length : lengths) {
+        const std::string comment(length, 'x');
+        const std::string blanks = [&] {
+            std::string s;
+            for (std::size_t i = 0; i < length; ++i) s += "\0 \t\x1f"s[i % 4];
+            return s;
+        }();
+        const struct {
+            const char* name;
+            std::string bytes;
+            Outcome expected;
+        } cases[] = {
+            {"a comment ended by CR LF", "1 " + comment + "\r\n1 2 3\r\n0\r\n", loaded(one_vertex)},
+            {"a comment ended by LF", "1 " + comment + "\n1 2 3\n0\n", loaded(one_vertex)},
+            {"a comment ended by CR", "1 " + comment + "\r1 2 3\r0\r", loaded(one_vertex)},
+            {"a comment ended by a byte 26", "1 " + comment + "\x1a\r\n1 2 3\r\n", loaded(lost_vertex)},
+            {"a comment with blanks and tabs", "1 " + blanks + comment + "\t\0\r\n1 2 3\r\n0\r\n"s,
+             loaded(one_vertex)},
+            {"separators before a number", "1\r\n" + blanks + "1 " + blanks + "2 3\r\n0\r\n",
+             loaded(one_vertex)},
+            {"separators before a byte 26", "1\r\n1 2" + blanks + "\x1a 3\r\n", loaded(with(p, 1, {{1, 2, 0, 1}}, 0, {}))},
+            {"separators before a byte above 127", "1\r\n" + blanks + "\x80 2 3\r\n0\r\n",
+             invalid_numeric_input(p)},
+            {"separators to the end", "1\r\n1 2 3\r\n" + blanks, loaded(one_vertex)},
+        };
+        for (const auto& c : cases) {
+            EXPECT_EQ(load_bytes(c.bytes), c.expected) << c.name << ", " << length << " bytes";
+        }
+    }
+    // A run of separators and a comment across many buffers.
+    const std::string long_blanks(2 * kSceneReadBufferSize + 77, '\0');
+    EXPECT_EQ(load_bytes("1\r\n" + long_blanks + "1" + long_blanks + "2 3 " + long_blanks + "x\r\n0\r\n"),
+              loaded(one_vertex));
+}
+
 // ---------------------------------------------------------------------------
 // The model's limits and the atomic load
 
@@ -782,8 +874,9 @@ TEST(SceneFileOpen, TheFileIsClosedOnEveryWayOut)
 }
 
 // The reader stops after the last record: of a pipe holding the house and a
-// long tail, it leaves the tail but for what one buffer took.
-TEST(SceneFileOpen, ReadingStopsAfterTheLastRecord)
+// long tail, it leaves the tail but for what one buffer took; the pipe stays
+// open.
+TEST(SceneDescriptor, ReadingStopsAfterTheLastRecord)
 {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
@@ -794,7 +887,7 @@ TEST(SceneFileOpen, ReadingStopsAfterTheLastRecord)
     ::close(ends[1]);
 
     WireModel model;
-    load_scene_file("/proc/self/fd/" + std::to_string(ends[0]), model);
+    load_scene_descriptor(ends[0], model);
     WireModel house;
     load_house_model(house);
     EXPECT_EQ(model, house);
@@ -802,6 +895,128 @@ TEST(SceneFileOpen, ReadingStopsAfterTheLastRecord)
     ASSERT_EQ(::ioctl(ends[0], FIONREAD, &left), 0);
     ::close(ends[0]);
     EXPECT_GE(static_cast<std::size_t>(left), bytes.size() - kSceneReadBufferSize);
+}
+
+// A descriptor is read from where it stands, as a file of the bytes that
+// follow; it stays open after a load, whether it succeeds or fails.
+TEST(SceneDescriptor, ReadsFromItsPositionAndStaysOpen)
+{
+    TempDir dir;
+    const std::string prefix = "this is not read\r\n";
+    const std::string house = read_file(example("house.scene"));
+    const struct {
+        const char* name;
+        std::string bytes;
+        Outcome expected;
+    } cases[] = {
+        {"the house", house, loaded(house_over(prior_model()))},
+        {"a malformed number", "1\r\n1,5 2 3\r\n", invalid_numeric_input(prior_model())},
+        {"too many vertices", "101\r\n", file_error(prior_model(), kTooManyVertices,
+                                                    "Scene file exceeds the capacity of 100 vertices")},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.write("positioned.scene", prefix + c.bytes);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::lseek(fd, static_cast<off_t>(prefix.size()), SEEK_SET), static_cast<off_t>(prefix.size()));
+        EXPECT_EQ(run_load(prior_model(), [&](WireModel& m) { load_scene_descriptor(fd, m); }), c.expected)
+            << c.name;
+        EXPECT_EQ(::fcntl(fd, F_GETFD), FD_CLOEXEC) << c.name;
+        ::close(fd);
+    }
+    // A descriptor that does not read.
+    const int out = ::open(dir.write("write-only.scene", house).c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(out, 0);
+    EXPECT_EQ(run_load(prior_model(), [&](WireModel& m) { load_scene_descriptor(out, m); }),
+              file_error(prior_model(), EBADF, "I/O error 9"));
+    ::close(out);
+}
+
+// What a load of `path` in a child process gave, or nothing if the child had
+// not finished within `limit`: so a load that waits for ever fails the test
+// instead of hanging it.
+std::optional<Outcome> load_in_child(const std::string& path, std::chrono::milliseconds limit)
+{
+    int ends[2];
+    if (::pipe(ends) != 0) std::abort();
+    const pid_t child = ::fork();
+    if (child < 0) std::abort();
+    if (child == 0) {
+        ::close(ends[0]);
+        const Outcome o = run_load(prior_model(), [&](WireModel& m) { load_scene_file(path, m); });
+        const std::string report = std::to_string(o.kind) + " " + std::to_string(o.code) + " " + o.message;
+        const bool unchanged = o.model == prior_model();
+        const std::string line = (unchanged ? "unchanged " : "changed ") + report;
+        if (::write(ends[1], line.data(), line.size()) < 0) ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    pollfd waiting{ends[0], POLLIN, 0};
+    const int ready = ::poll(&waiting, 1, static_cast<int>(limit.count()));
+    std::optional<Outcome> result;
+    if (ready == 1) {
+        std::string line(512, '\0');
+        const ssize_t n = ::read(ends[0], line.data(), line.size());
+        line.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        std::istringstream in(line);
+        std::string unchanged;
+        int kind = 0;
+        Outcome o;
+        in >> unchanged >> kind >> o.code;
+        o.kind = static_cast<Outcome::Kind>(kind);
+        std::getline(in >> std::ws, o.message);
+        o.model = unchanged == "unchanged" ? prior_model() : WireModel{};
+        result = o;
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ends[0]);
+    return result;
+}
+
+// A device, a FIFO without a writer and a socket are refused at once, and
+// the model stays as it was; a folder still fails at its first read.
+TEST(SceneFileOpen, WhatIsNoRegularFileIsRefusedAtOnce)
+{
+    TempDir dir;
+    const std::string fifo = dir.path() + "/fifo.scene";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string socket_path = dir.path() + "/socket.scene";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (dir.path() + "/zero-link.scene").c_str()), 0);
+    ASSERT_EQ(::symlink("fifo.scene", (dir.path() + "/fifo-link.scene").c_str()), 0);
+
+    const Outcome refused = file_error(prior_model(), kNotRegularFile, "Not a regular file");
+    const struct {
+        std::string path;
+        Outcome expected;
+    } cases[] = {
+        {"/dev/zero", refused},
+        {"/dev/null", refused},
+        {"/dev/tty", refused},
+        {fifo, refused},
+        {socket_path, refused},
+        {dir.path() + "/zero-link.scene", refused},
+        {dir.path() + "/fifo-link.scene", refused},
+        {dir.path(), file_error(prior_model(), EISDIR, "I/O error 21")},
+    };
+    for (const auto& c : cases) {
+        struct stat info {};
+        if (::stat(c.path.c_str(), &info) != 0) continue;  // no terminal device here
+        const std::optional<Outcome> o = load_in_child(c.path, std::chrono::seconds(1));
+        if (!o) {
+            ADD_FAILURE() << c.path << " was not refused within a second";
+            continue;
+        }
+        EXPECT_EQ(*o, c.expected) << c.path;
+    }
+    ::close(listener);
 }
 
 }  // namespace

@@ -1,0 +1,110 @@
+#include "line.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+namespace mirador {
+namespace {
+
+// Products of a 33-bit length with a 34-bit coordinate difference need more
+// than 64 bits.
+__extension__ typedef __int128 Wide;
+
+// Quotients rounded towards minus and plus infinity (d > 0).
+Wide floor_div(Wide n, Wide d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+Wide ceil_div(Wide n, Wide d) { return -floor_div(-n, d); }
+
+// A line in major (u) and minor (v) coordinates, u0 <= u1, |v1 - v0| <=
+// u1 - u0, on a picture of u in [0, u_size) and v in [0, v_size) whose pixel
+// (u, v) is at origin + u * u_step + v * v_step.
+//
+// At step t = u - u0 in [0, du] the exact minor offset is t * dv / du; the
+// pixel's offset is the nearest integer with ties down:
+//   f(t) = ceil((2 t dv - du) / (2 du)),
+// so f(0) = 0 and f(du) = dv. f is monotonic, and the row (or column)
+// condition 0 <= v0 + f(t) <= v_size - 1 becomes, with k = -v0 and
+// K = v_size - 1 - v0,
+//   du (2k - 1) < 2 t dv <= du (2K + 1),
+// a range of t found by division; the pixels are then stepped from there.
+void draw_major(std::int64_t u0, std::int64_t v0, std::int64_t u1, std::int64_t v1,
+                std::int64_t u_size, std::int64_t v_size, ColourIndex* origin,
+                std::ptrdiff_t u_step, std::ptrdiff_t v_step, ColourIndex colour)
+{
+    const std::int64_t du = u1 - u0;
+    const std::int64_t dv = v1 - v0;
+    // Steps whose u lies inside the picture.
+    Wide t_first = std::max<Wide>(0, -u0);
+    Wide t_last = std::min<Wide>(du, u_size - 1 - u0);
+    // Steps whose v lies inside it.
+    const Wide low = Wide(du) * (2 * Wide(-v0) - 1);
+    const Wide high = Wide(du) * (2 * (Wide(v_size) - 1 - v0) + 1);
+    if (dv > 0) {
+        t_first = std::max(t_first, floor_div(low, 2 * Wide(dv)) + 1);
+        t_last = std::min(t_last, floor_div(high, 2 * Wide(dv)));
+    } else if (dv < 0) {
+        // Dividing by 2 dv < 0 turns both inequalities round.
+        t_first = std::max(t_first, ceil_div(-high, -2 * Wide(dv)));
+        t_last = std::min(t_last, ceil_div(-low, -2 * Wide(dv)) - 1);
+    } else if (v0 < 0 || v0 >= v_size) {
+        return;
+    }
+    if (t_first > t_last) return;
+
+    // f(t_first) and the remainder r = (2 t dv - du) - 2 du f, in (-2 du, 0].
+    const Wide numerator = 2 * t_first * dv - du;
+    const Wide f = du == 0 ? 0 : ceil_div(numerator, 2 * Wide(du));
+    std::int64_t r = du == 0 ? 0 : std::int64_t(numerator - 2 * Wide(du) * f);
+    const std::int64_t u = std::int64_t(u0 + t_first);
+    const std::int64_t v = std::int64_t(v0 + f);
+    ColourIndex* p = origin + u * u_step + v * v_step;
+    std::int64_t n = std::int64_t(t_last - t_first);
+    const std::int64_t twice_du = 2 * du;
+    const std::int64_t twice_dv = 2 * dv;
+    *p = colour;
+    if (dv >= 0) {
+        while (n-- > 0) {
+            p += u_step;
+            r += twice_dv;
+            if (r > 0) {
+                r -= twice_du;
+                p += v_step;
+            }
+            *p = colour;
+        }
+    } else {
+        while (n-- > 0) {
+            p += u_step;
+            r += twice_dv;
+            if (r <= -twice_du) {
+                r += twice_du;
+                p -= v_step;
+            }
+            *p = colour;
+        }
+    }
+}
+
+}  // namespace
+
+void draw_line(Image& image, Pixel a, Pixel b, ColourIndex colour)
+{
+    if (image.width() == 0 || image.height() == 0) return;
+    const std::int64_t dx = std::int64_t(b.x) - a.x;
+    const std::int64_t dy = std::int64_t(b.y) - a.y;
+    const bool flat = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+    // Drawn in the direction of growing major coordinate; the pixels do not
+    // depend on the direction.
+    if (flat ? dx < 0 : dy < 0) std::swap(a, b);
+    const std::ptrdiff_t row = image.width();
+    if (flat) {
+        draw_major(a.x, a.y, b.x, b.y, image.width(), image.height(), image.pixels(), 1, row,
+                   colour);
+    } else {
+        draw_major(a.y, a.x, b.y, b.x, image.height(), image.width(), image.pixels(), row, 1,
+                   colour);
+    }
+}
+
+}  // namespace mirador

@@ -1,0 +1,25 @@
+// Straight 1-pixel lines on an image.
+//
+// The line from pixel a to pixel b covers both end pixels and one pixel in
+// each column (a flat line, |dx| >= |dy|) or in each row (a steep line,
+// |dx| < |dy|) between them: in column x, the row nearest to the exact line
+// through the two pixel centres, y = ya + (x - xa) * dy / dx; in a steep
+// line, in row y, the nearest column likewise. Where the exact line passes
+// midway between two pixels (a tie), the one with the smaller coordinate is
+// chosen: the upper pixel in a flat line, the left one in a steep line. The
+// pixels depend on the two end points only, not on their order, and a line
+// at 45 degrees has no ties.
+//
+// End points may lie anywhere in the 32-bit range. Only the pixels inside the
+// image are drawn, exactly those the same line has there on an image large
+// enough to hold it, in time proportional to their number.
+#pragma once
+
+#include "image.h"
+#include "viewing/drawing.h"
+
+namespace mirador {
+
+void draw_line(Image& image, Pixel a, Pixel b, ColourIndex colour);
+
+}  // namespace mirador
