@@ -57,6 +57,8 @@ enum class Text {
     SceneMissingVertex,
     SceneReadStopped,
     SceneNumberTooLarge,
+    LineAndByte,
+    ByteOnly,
     RecordVertexCount,
     RecordVertex,
     RecordEdgeCount,
@@ -184,22 +186,23 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
      "'{0}' se leería con '{1}' como separador decimal, pero este sistema usa '{2}'",
      "'{0}' would read with '{1}' as the decimal separator, but numbers here use '{2}'"},
     {Text::FileNamed, "el archivo es {0}", "the file is {0}"},
-    {Text::SceneBadNumber, "{0}, {1}, línea {2}, byte {3}: '{4}' no es un número",
-     "{0}, {1}, line {2}, byte {3}: '{4}' is not a number"},
+    {Text::SceneBadNumber, "{0}, {1}, {2}: '{3}' no es un número",
+     "{0}, {1}, {2}: '{3}' is not a number"},
     {Text::SceneTooManyVertices,
-     "{0}, línea {1}, byte {2}: el número de vértices es {3}, y un modelo tiene 100 como mucho",
-     "{0}, line {1}, byte {2}: the vertex count is {3}, and a model holds at most 100"},
+     "{0}, {1}: el número de vértices es {2}, y un modelo tiene 100 como mucho",
+     "{0}, {1}: the vertex count is {2}, and a model holds at most 100"},
     {Text::SceneTooManyEdges,
-     "{0}, línea {1}, byte {2}: el número de aristas es {3}, y un modelo tiene 100 como mucho",
-     "{0}, line {1}, byte {2}: the edge count is {3}, and a model holds at most 100"},
+     "{0}, {1}: el número de aristas es {2}, y un modelo tiene 100 como mucho",
+     "{0}, {1}: the edge count is {2}, and a model holds at most 100"},
     {Text::SceneMissingVertex,
-     "{0}, arista {1}, línea {2}, byte {3}: el vértice '{4}' no está entre los del archivo",
-     "{0}, edge {1}, line {2}, byte {3}: vertex '{4}' is not among the file's vertices"},
-    {Text::SceneReadStopped, "{0}, {1}: la lectura se detuvo en la línea {2}, byte {3}",
-     "{0}, {1}: reading stopped at line {2}, byte {3}"},
-    {Text::SceneNumberTooLarge,
-     "{0}, {1}, línea {2}, byte {3}: '{4}' sale del rango de los números",
-     "{0}, {1}, line {2}, byte {3}: '{4}' is beyond the range of numbers"},
+     "{0}, arista {1}, {2}: el vértice '{3}' no está entre los del archivo",
+     "{0}, edge {1}, {2}: vertex '{3}' is not among the file's vertices"},
+    {Text::SceneReadStopped, "{0}, {1}: la lectura se detuvo en {2}",
+     "{0}, {1}: reading stopped at {2}"},
+    {Text::SceneNumberTooLarge, "{0}, {1}, {2}: '{3}' sale del rango de los números",
+     "{0}, {1}, {2}: '{3}' is beyond the range of numbers"},
+    {Text::LineAndByte, "línea {0}, byte {1}", "line {0}, byte {1}"},
+    {Text::ByteOnly, "byte {0}", "byte {0}"},
     {Text::RecordVertexCount, "número de vértices", "the vertex count"},
     {Text::RecordVertex, "vértice {0}", "vertex {0}"},
     {Text::RecordEdgeCount, "número de aristas", "the edge count"},
@@ -480,6 +483,13 @@ void diagnose_camera(const FloatFault& fault, const Writer& w, const DiagnosisCo
     }
 }
 
+// "line 3, byte 10", or "byte 10" where the line is unknown.
+std::string location_text(const Writer& w, const ScenePosition& at)
+{
+    if (at.line == 0) return w.text(Text::ByteOnly, {std::to_string(at.offset)});
+    return w.text(Text::LineAndByte, {std::to_string(at.line), std::to_string(at.offset)});
+}
+
 std::string record_text(const Writer& w, const ScenePosition& at)
 {
     switch (at.record) {
@@ -497,28 +507,28 @@ void diagnose_scene(const SceneFileError& error, const Writer& w, const Diagnosi
 {
     const ScenePosition& at = error.position();
     const std::string file = w.file();
-    if (at.line == 0) {
+    if (at.record == SceneRecord::None) {
+        // Opening or closing the file: only its name is known.
         if (!c.scene_path.empty()) w.say(d, Text::FileNamed, {file});
         return;
     }
-    const std::string line = std::to_string(at.line);
-    const std::string offset = std::to_string(at.offset);
+    const std::string where = location_text(w, at);
     const std::string text = escaped_text(at.text);
     switch (error.code()) {
     case kInvalidNumericInput:
-        w.say(d, Text::SceneBadNumber, {file, record_text(w, at), line, offset, text});
+        w.say(d, Text::SceneBadNumber, {file, record_text(w, at), where, text});
         break;
     case kTooManyVertices:
-        w.say(d, Text::SceneTooManyVertices, {file, line, offset, text});
+        w.say(d, Text::SceneTooManyVertices, {file, where, text});
         break;
     case kTooManyEdges:
-        w.say(d, Text::SceneTooManyEdges, {file, line, offset, text});
+        w.say(d, Text::SceneTooManyEdges, {file, where, text});
         break;
     case kMissingVertex:
-        w.say(d, Text::SceneMissingVertex, {file, std::to_string(at.number), line, offset, text});
+        w.say(d, Text::SceneMissingVertex, {file, std::to_string(at.number), where, text});
         break;
     default:
-        w.say(d, Text::SceneReadStopped, {file, record_text(w, at), line, offset});
+        w.say(d, Text::SceneReadStopped, {file, record_text(w, at), where});
         break;
     }
 }
@@ -604,8 +614,7 @@ Diagnosis diagnose(const std::exception& failure, const DiagnosisContext& contex
     if (const auto* overflow = dynamic_cast<const SceneNumberOverflow*>(&failure)) {
         const ScenePosition& at = overflow->position();
         w.say(d, Text::SceneNumberTooLarge,
-              {w.file(), record_text(w, at), std::to_string(at.line), std::to_string(at.offset),
-               escaped_text(at.text)});
+              {w.file(), record_text(w, at), location_text(w, at), escaped_text(at.text)});
     } else if (const auto* fault = dynamic_cast<const FloatFault*>(&failure)) {
         diagnose_camera(*fault, w, context, d);
     } else if (const auto* bad = dynamic_cast<const ConversionError*>(&failure)) {

@@ -2,6 +2,9 @@
 // step it carries, the hints in English and the message left as it was.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
@@ -296,6 +299,49 @@ TEST(Diagnosis, SceneFilesNameRecordLineOffsetAndText)
             EXPECT_EQ(diagnose(failure, c).hints, row.hints);
         }
     }
+}
+
+// The line of a failure is counted from the file again once it has arisen:
+// beyond the first buffer of a file it is still right, and a pipe, which
+// cannot be read again, gives none.
+TEST(Diagnosis, SceneLinesBeyondTheFirstBufferAndFromPipes)
+{
+    const std::string comment(300 * 1024, 'c');
+    const std::string bytes = "2\r\n0 0 0 " + comment + "\r\n\r\n0 0 ?\r\n";
+    const std::uint64_t offset = bytes.size() - 3;
+    const std::string path = ::testing::TempDir() + "diagnosis_long.scene";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    WireModel m;
+    try {
+        load_scene_file(path, m);
+        ADD_FAILURE() << "no failure";
+    } catch (const SceneFileError& e) {
+        EXPECT_EQ(e.code(), kInvalidNumericInput);
+        EXPECT_EQ(e.position().line, 4);
+        EXPECT_EQ(e.position().offset, offset);
+        EXPECT_EQ(e.position().text, "?");
+    }
+    std::remove(path.c_str());
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string small = "1\n0 0 ?\n";
+    ASSERT_EQ(::write(ends[1], small.data(), small.size()), static_cast<ssize_t>(small.size()));
+    ::close(ends[1]);
+    try {
+        load_scene_descriptor(ends[0], m);
+        ADD_FAILURE() << "no failure";
+    } catch (const SceneFileError& e) {
+        // Within the first buffer the line needs no reading again.
+        EXPECT_EQ(e.position().line, 2);
+        EXPECT_EQ(e.position().offset, 6u);
+    }
+    ::close(ends[0]);
 }
 
 TEST(Diagnosis, NoHintWhereNoRuleApplies)
