@@ -56,10 +56,10 @@ private:
     FaultSite site_;
 };
 
-// Runs `step` and names `where` on a fault that leaves it. Costs nothing
-// while no fault is raised.
+// Runs `step` and names `where` on a fault that leaves it. Always inlined,
+// so that it costs nothing while no fault is raised.
 template <typename Step>
-decltype(auto) at_step(FaultStep where, Step&& step)
+[[gnu::always_inline]] inline decltype(auto) at_step(FaultStep where, Step&& step)
 {
     try {
         return step();

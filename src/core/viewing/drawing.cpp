@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <optional>
-#include <utility>
 
 #include "geometry/numeric.h"
 #include "viewing/clipper.h"
@@ -44,21 +42,23 @@ double row_times(const Matrix4& v, int row, const Vec4& p)
 
 Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface& surface)
 {
-    // Row 3 of the viewport matrix plays no part in a pixel.
     // X', Y', W' and the quotients are the step of the device point (W' = 0
-    // is a clipped end at the eye); their rounding to 32 bits, and the row's
-    // flip, that of the pixel's range.
-    const auto [qx, qy] = at_step(FaultStep::DevicePoint, [&] {
+    // is a clipped end at the eye); their rounding to 32 bits and the row's
+    // flip, that of the pixel's range. `step` follows the steps as they run.
+    FaultStep step = FaultStep::DevicePoint;
+    try {
+        // Row 3 of the viewport matrix plays no part in a pixel.
         const double x = row_times(viewport, 0, point);
         const double y = row_times(viewport, 1, point);
         const double w = row_times(viewport, 3, point);
-        const Extended qx = divide(x, w);
-        return std::pair<Extended, Extended>{qx, divide(y, w)};
-    });
-    return at_step(FaultStep::PixelRange, [&] {
         Pixel pixel;
-        pixel.x = round_to_int32(qx);
-        const std::int32_t row = round_to_int32(qy);
+        const Extended column = divide(x, w);
+        step = FaultStep::PixelRange;
+        pixel.x = round_to_int32(column);
+        step = FaultStep::DevicePoint;
+        const Extended height = divide(y, w);
+        step = FaultStep::PixelRange;
+        const std::int32_t row = round_to_int32(height);
         const std::int64_t flipped = std::int64_t(surface.client_height()) - row;
         if (flipped < std::numeric_limits<std::int32_t>::min() ||
             flipped > std::numeric_limits<std::int32_t>::max()) {
@@ -66,8 +66,28 @@ Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface&
         }
         pixel.y = static_cast<std::int32_t>(flipped);
         return pixel;
-    });
+    } catch (FloatFault& fault) {
+        fault.set_step(step);
+        throw;
+    }
 }
+
+namespace {
+
+// Clips one edge and draws what is visible of it.
+void draw_edge(const Matrix4& device, const Vec4& from, const Vec4& to, std::int32_t number,
+               Surface& surface)
+{
+    const auto visible = at_step(FaultStep::Clip, [&] { return clip_line({from, to}); });
+    if (!visible) return;
+    const Pixel a = to_device_point(device, visible->p0, surface);
+    const Pixel b = to_device_point(device, visible->p1, surface);
+    surface.begin_edge(number);
+    surface.move_to(a);
+    surface.line_to(b);
+}
+
+}  // namespace
 
 void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
                   const WireModel& model, DeviceViewport viewport, Surface& surface)
@@ -85,20 +105,12 @@ void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
     for (int i = 0; i < edges; ++i) {
         const Edge e = model.edges[i];
         if (e.from == 0 || e.from > vertices || e.to == 0 || e.to > vertices) continue;
-        std::optional<Segment> visible;
-        Pixel a, b;
         try {
-            visible = at_step(FaultStep::Clip, [&] { return clip_line({working[e.from - 1], working[e.to - 1]}); });
-            if (!visible) continue;
-            a = to_device_point(device, visible->p0, surface);
-            b = to_device_point(device, visible->p1, surface);
+            draw_edge(device, working[e.from - 1], working[e.to - 1], i + 1, surface);
         } catch (FloatFault& fault) {
-            fault.set_number(i + 1);
+            fault.set_number(i + 1);  // a fault of the clip or of a pixel names its edge
             throw;
         }
-        surface.begin_edge(i + 1);
-        surface.move_to(a);
-        surface.line_to(b);
     }
 }
 
