@@ -1,6 +1,7 @@
 // One redraw onto a recording surface: the house, and a model of 100
 // vertices and 100 edges, with the exact numeric model and, for comparison,
-// the same pipeline in plain double arithmetic.
+// the same pipeline in plain double arithmetic and, where it is built, with
+// the portable extended type in place of the x87 long double.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,9 @@
 #include "view_settings/fields.h"
 #include "viewer_state.h"
 #include "viewing/drawing.h"
+#if MIRADOR_BENCH_PORTABLE
+#include "portable_redraw.h"
+#endif
 
 namespace {
 
@@ -32,13 +36,15 @@ WireModel ring_model()
     return m;
 }
 
-void exact_redraw(benchmark::State& state, const WireModel& model)
+using Redraw = void (*)(const ViewParams&, const WireModel&, Surface&);
+
+void exact_redraw(benchmark::State& state, const WireModel& model, Redraw draw = redraw)
 {
     const ViewParams params = house_camera();
     RecordingSurface surface(400);
     for (auto _ : state) {
         surface.clear();
-        redraw(params, model, surface);
+        draw(params, model, surface);
         benchmark::DoNotOptimize(surface.calls().data());
     }
     state.counters["lines"] = static_cast<double>(surface.calls().size() / 2);
@@ -192,6 +198,13 @@ BENCHMARK(BM_RedrawHouse_Exact);
 BENCHMARK(BM_RedrawHouse_PlainDouble);
 BENCHMARK(BM_Redraw100x100_Exact);
 BENCHMARK(BM_Redraw100x100_PlainDouble);
+
+#if MIRADOR_BENCH_PORTABLE
+void BM_RedrawHouse_Portable(benchmark::State& s) { exact_redraw(s, house(), portable_redraw); }
+void BM_Redraw100x100_Portable(benchmark::State& s) { exact_redraw(s, ring_model(), portable_redraw); }
+BENCHMARK(BM_RedrawHouse_Portable);
+BENCHMARK(BM_Redraw100x100_Portable);
+#endif
 
 }  // namespace
 

@@ -18,4 +18,8 @@ namespace mirador {
 FieldTexts open_scene(ViewerState& state, const std::string& path,
                       std::string_view decimal_separator);
 
+// The same for the scene file that the open descriptor `fd` reads from, such
+// as standard input (see load_scene_descriptor); the descriptor stays open.
+FieldTexts open_scene_descriptor(ViewerState& state, int fd, std::string_view decimal_separator);
+
 }  // namespace mirador

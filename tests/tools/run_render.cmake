@@ -1,8 +1,9 @@
 # Runs the renderer once and checks what it did:
-#   cmake -DRENDER=<program> -DARGS=<|-separated arguments> [-DEXPECT_STDOUT=<file>]
+#   cmake -DRENDER=<|-separated command> -DARGS=<|-separated arguments> [-DEXPECT_STDOUT=<file>]
 #         [-DEXPECT_STDERR=<file>] [-DEXPECT_LAST_STDERR=<text>]
 #         [-DEXPECT_HINTS=<|-separated hint lines>] [-DEXPECT_EXIT=<code>] -P run_render.cmake
 string(REPLACE "|" ";" ARGS "${ARGS}")
+string(REPLACE "|" ";" RENDER "${RENDER}")
 if(NOT DEFINED EXPECT_EXIT)
   set(EXPECT_EXIT 0)
 endif()

@@ -1,19 +1,33 @@
 // mirador3d-render: draws a model through the synthetic camera into a file or
 // onto standard output, exactly as the viewer's scene window draws it.
+//
+// Every write is checked, standard output and standard error included, as
+// the GNU tools check theirs: a failure is a message and exit status 1. A
+// closed pipe on standard output ends the program by SIGPIPE as it ends them,
+// quietly, unless SIGPIPE is ignored: then it is the failure "Cannot write
+// standard output: Broken pipe".
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "descriptors.h"
 #include "diagnosis/diagnosis.h"
 #include "failure.h"
 #include "model/scene_reader.h"
 #include "open_scene.h"
 #include "options.h"
+#include "output_file.h"
 #include "outputs.h"
+#include "printable.h"
 #include "report.h"
 #include "view_settings/fields.h"
 #include "viewer_state.h"
@@ -31,6 +45,37 @@ using namespace mirador::render;
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
 
+// The file a path names, "-" standard input or output (`standard` its
+// descriptor); false if there is none.
+bool identify(const std::string& path, int standard, struct stat& st)
+{
+    return path == "-" ? ::fstat(standard, &st) == 0 : ::stat(path.c_str(), &st) == 0;
+}
+
+// Refuses to write over the scene file being read, by whatever name (a
+// link, standard input or output): the picture would replace the scene.
+// Only a regular file counts, so that a terminal or /dev/null may be both.
+void refuse_output_over_scene(const Options& o)
+{
+    if (!o.scene) return;
+    const std::string output = o.output.value_or("-");
+    struct stat scene {};
+    struct stat out {};
+    if (identify(*o.scene, STDIN_FILENO, scene) && identify(output, STDOUT_FILENO, out) &&
+        S_ISREG(out.st_mode) && scene.st_dev == out.st_dev && scene.st_ino == out.st_ino) {
+        throw Failure("Cannot write " + (output == "-" ? std::string("standard output") : output) +
+                      ": it is the scene file");
+    }
+}
+
+// Writes `text` to standard error, every byte, or fails.
+void write_to_standard_error(std::string_view text)
+{
+    if (const int error = io::write_all(STDERR_FILENO, text)) {
+        throw Failure(std::string("Cannot write standard error: ") + std::strerror(error));
+    }
+}
+
 // Sets up the model and the camera the options ask for. A scene file is read
 // into the state's model; with --fit the camera comes from its extent, and
 // the fitted texts go to standard error in the order the fields are read.
@@ -40,30 +85,33 @@ void prepare(const Options& o, ViewerState& state)
     state.params = o.camera;
     state.params.viewport = {0, o.width, 0, o.height};
     if (!o.scene) return;
+    const bool from_input = *o.scene == "-";
     if (!o.fit) {
-        load_scene_file(*o.scene, state.model);
+        if (from_input) {
+            load_scene_descriptor(STDIN_FILENO, state.model);
+        } else {
+            load_scene_file(*o.scene, state.model);
+        }
         return;
     }
-    const FieldTexts texts = open_scene(state, *o.scene, ".");
+    const FieldTexts texts = from_input ? open_scene_descriptor(state, STDIN_FILENO, ".")
+                                        : open_scene(state, *o.scene, ".");
+    std::string fitted;
     for (const int edit : kFieldReadOrder) {
-        std::cerr << field_descriptor(edit).name << '=' << texts[static_cast<std::size_t>(edit - 1)]
-                  << '\n';
+        fitted += field_descriptor(edit).name;
+        fitted += '=';
+        fitted += texts[static_cast<std::size_t>(edit - 1)];
+        fitted += '\n';
     }
+    write_to_standard_error(fitted);
 }
 
-// Draws onto the output the options name, then finishes it, also after a
-// fault: what was drawn before it is written out. The drawing's fault is the
-// one reported, even when finishing fails too.
-void draw(const Options& o, const ViewerState& state)
+// Draws onto `file` in the format the options ask for and finishes it. The
+// drawing's fault is the one reported, even when finishing a streamed output
+// fails too.
+void draw(const Options& o, const ViewerState& state, io::OutputFile& file)
 {
-    std::ofstream file;
-    if (o.output && o.format != Format::Png) {
-        file.open(*o.output, std::ios::binary | std::ios::trunc);
-        if (!file) throw Failure("Cannot write " + *o.output);
-    }
-    std::ostream& text = file.is_open() ? static_cast<std::ostream&>(file) : std::cout;
-    const std::unique_ptr<Output> output =
-        make_output(o, text, o.output ? *o.output : std::string("the output"));
+    const std::unique_ptr<Output> output = make_output(o, file);
 
     std::exception_ptr fault;
     try {
@@ -71,72 +119,121 @@ void draw(const Options& o, const ViewerState& state)
     } catch (const Failure&) {
         fault = std::current_exception();
     }
-    try {
-        output->finish();
-    } catch (const Failure&) {
-        if (!fault) throw;
+    // A file is finished only after the whole drawing; a streamed output
+    // also after a fault, so that its reader gets what was drawn before it.
+    if (!fault || !file.replaces()) {
+        try {
+            output->finish();
+        } catch (const Failure&) {
+            if (!fault) throw;
+        }
     }
-    if (fault) std::rethrow_exception(fault);
+    if (fault) {
+        file.abandon();
+        std::rethrow_exception(fault);
+    }
+    file.commit();
 }
 
-// The diagnosis as "hint: " lines, then the message with its full stop on
-// the last line.
+// Writes `text` to standard output and closes it, every error reported.
+void print(std::string_view text)
+{
+    io::OutputFile out("-");
+    out.stream() << text;
+    out.commit();
+}
+
+// Reports that memory ran out, without asking for any.
+int report_no_memory()
+{
+    io::write_standard_error(kNotEnoughMemory);
+    io::write_standard_error(".\n");
+    return kFailure;
+}
+
+// The diagnosis as "hint: " lines (their texts escape what they quote
+// already), then the message with its full stop on the last line.
 int report_failure(const std::exception& failure, std::string_view message,
                    const DiagnosisContext& context = {})
 {
-    std::cout.flush();
-    for (const std::string& hint : diagnose(failure, context).hints) {
-        std::cerr << "hint: " << hint << '\n';
+    try {
+        std::string text;
+        for (const std::string& hint : diagnose(failure, context).hints) text += "hint: " + hint + "\n";
+        io::write_standard_error(text + report_text(io::printable(message)) + "\n");
+    } catch (const std::bad_alloc&) {
+        return report_no_memory();
     }
-    std::cerr << report_text(message) << '\n';
     return kFailure;
+}
+
+// With too little memory for even an exception, the C++ library ends the
+// program through std::terminate with no exception active. Nothing else in
+// this program calls terminate without one, so that too is a lack of memory:
+// the temporary goes and the message says so. Anything else is reported as
+// the library reports it.
+[[noreturn]] void on_terminate()
+{
+    if (!std::current_exception()) {
+        io::remove_temporaries();
+        report_no_memory();
+        std::_Exit(kFailure);
+    }
+    __gnu_cxx::__verbose_terminate_handler();
+    std::abort();
+}
+
+int run(const std::vector<std::string_view>& args)
+{
+    Options options;
+    try {
+        options = parse_options(args);
+    } catch (const UsageError& e) {
+        io::write_standard_error("mirador3d-render: " + io::printable(e.what()) + "\n" +
+                                 std::string(kUsage) +
+                                 "Try 'mirador3d-render --help' for more information.\n");
+        return kUsageError;
+    }
+
+    switch (options.action) {
+    case Options::Action::Help: print(kHelp); return 0;
+    case Options::Action::Version: print("mirador3d-render " MIRADOR_VERSION "\n"); return 0;
+    case Options::Action::Render: break;
+    }
+
+    // The output opens once the scene has been read, so that its temporary
+    // exists only while the picture is drawn and written.
+    refuse_output_over_scene(options);
+    const auto state = std::make_unique<ViewerState>();
+    try {
+        prepare(options, *state);
+        io::OutputFile file(options.output.value_or("-"));
+        draw(options, *state, file);
+    } catch (const Failure& e) {
+        // What the camera, the model and the scene file show of the failure.
+        DiagnosisContext context;
+        context.params = &state->params;
+        context.model = &state->model;
+        if (options.scene) {
+            context.scene_path = *options.scene == "-" ? std::string_view("standard input")
+                                                       : std::string_view(*options.scene);
+        }
+        context.client_height = options.height;
+        return report_failure(e, e.what(), context);
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::ios::sync_with_stdio(false);
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    Options options;
+    io::reserve_standard_descriptors();
+    std::set_terminate(on_terminate);
     try {
-        options = parse_options(args);
-    } catch (const UsageError& e) {
-        std::cerr << "mirador3d-render: " << e.what() << '\n'
-                  << kUsage << "Try 'mirador3d-render --help' for more information.\n";
-        return kUsageError;
+        return run(std::vector<std::string_view>(argv + 1, argv + argc));
     } catch (const Failure& e) {
         return report_failure(e, e.what());
-    } catch (const std::bad_alloc& e) {
-        return report_failure(e, kNotEnoughMemory);
+    } catch (const std::bad_alloc&) {
+        return report_no_memory();
     }
-
-    if (options.action == Options::Action::Help) {
-        std::cout << kHelp;
-        return 0;
-    }
-    if (options.action == Options::Action::Version) {
-        std::cout << "mirador3d-render " MIRADOR_VERSION "\n";
-        return 0;
-    }
-
-    std::unique_ptr<ViewerState> state;
-    const auto context = [&] {
-        DiagnosisContext c;
-        c.params = state ? &state->params : nullptr;
-        c.model = state ? &state->model : nullptr;
-        if (options.scene) c.scene_path = *options.scene;
-        c.client_height = options.height;
-        return c;
-    };
-    try {
-        state = std::make_unique<ViewerState>();
-        prepare(options, *state);
-        draw(options, *state);
-    } catch (const Failure& e) {
-        return report_failure(e, e.what(), context());
-    } catch (const std::bad_alloc& e) {
-        return report_failure(e, kNotEnoughMemory);
-    }
-    return 0;
 }

@@ -25,7 +25,8 @@ const std::string_view kHelp =
     "  --parallel               parallel projection instead of perspective\n"
     "\n"
     "Model:\n"
-    "  --scene FILE             draw the model of a scene file instead of the built-in house\n"
+    "  --scene FILE             draw the model of a scene file instead of the built-in house;\n"
+    "                           - reads it from standard input\n"
     "  --fit                    fit the camera to the scene file's model (needs --scene) and\n"
     "                           write the fitted parameters to standard error\n"
     "\n"
@@ -33,11 +34,14 @@ const std::string_view kHelp =
     "  --size WxH               picture size in pixels, each side 1 to 16384 [400x400]\n"
     "  --format lines|svg|png   one line \"N X0 Y0 X1 Y1\" per drawn edge, an SVG picture,\n"
     "                           or a PNG picture [lines]\n"
-    "  --output FILE            write to FILE instead of standard output (needed for png)\n"
+    "  --output FILE            write to FILE instead of standard output (needed for png;\n"
+    "                           - is standard output); FILE is replaced only once the whole\n"
+    "                           picture is written, and left as it was on any failure\n"
     "  --help                   show this help and exit\n"
     "  --version                show the version and exit\n"
     "\n"
-    "Exit status: 0 on success, 1 if the model could not be read or drawn, 2 on a usage error.\n";
+    "Exit status: 0 on success, 1 if the model could not be read or drawn or the output\n"
+    "could not be written, 2 on a usage error.\n";
 
 namespace {
 
@@ -154,6 +158,9 @@ Options parse_options(const std::vector<std::string_view>& args)
             }
         } else if (arg == "--output") {
             o.output = std::string(values(arg, 1)[0]);
+            if (o.output->empty()) {
+                throw UsageError("invalid output '': give a file name, or - for standard output");
+            }
         } else {
             throw UsageError("unknown argument '" + std::string(arg) + "'");
         }

@@ -1,6 +1,5 @@
 #include "outputs.h"
 
-#include <cstdio>
 #include <string>
 
 #include "failure.h"
@@ -41,82 +40,45 @@ std::string centre(std::int32_t v)
     return (twice < 0 ? "-" : "") + std::to_string(half) + ".5";
 }
 
-// Text written as it is drawn; finishing flushes it and checks the stream.
-class TextOutput : public Output {
+class LinesOutput final : public Output {
 public:
-    TextOutput(std::ostream& out, std::string name) : out_(out), name_(std::move(name)) {}
-
-protected:
-    void flush_checked()
-    {
-        out_.flush();
-        if (!out_) throw Failure("Cannot write " + name_);
-    }
-    std::ostream& out_;
-
-private:
-    std::string name_;
-};
-
-class LinesOutput final : public TextOutput {
-public:
-    LinesOutput(std::ostream& out, std::string name, int height)
-        : TextOutput(out, std::move(name)), surface_(out, height)
-    {
-    }
+    LinesOutput(std::ostream& out, int height) : surface_(out, height) {}
     Surface& surface() override { return surface_; }
-    void finish() override { flush_checked(); }
+    void finish() override {}
 
 private:
     LinesSurface surface_;
 };
 
-class SvgOutput final : public TextOutput {
+class SvgOutput final : public Output {
 public:
-    SvgOutput(std::ostream& out, std::string name, int width, int height)
-        : TextOutput(out, std::move(name)), surface_(out, width, height)
-    {
-    }
+    SvgOutput(std::ostream& out, int width, int height) : surface_(out, width, height) {}
     Surface& surface() override { return surface_; }
-    void finish() override
-    {
-        surface_.close();
-        flush_checked();
-    }
+    void finish() override { surface_.close(); }
 
 private:
     SvgSurface surface_;
 };
 
-// Writes the picture to `path` as PNG, every write checked.
-void save_png(const Image& image, const std::string& path)
-{
-    const auto cannot_write = [&] { return Failure("Cannot write " + path); };
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) throw cannot_write();
-    try {
-        write_png(image, [&](const unsigned char* bytes, std::size_t count) {
-            if (std::fwrite(bytes, 1, count, file) != count) throw cannot_write();
-        });
-    } catch (...) {
-        std::fclose(file);
-        throw;
-    }
-    if (std::fclose(file) != 0) throw cannot_write();
-}
-
+// The picture is drawn in memory and encoded into the file as it is
+// finished; a failure to write stops the encoding.
 class PngOutput final : public Output {
 public:
-    PngOutput(std::string path, int width, int height)
-        : path_(std::move(path)), image_(width, height, {kBackgroundColour, kLineColour}),
-          surface_(image_)
+    PngOutput(io::OutputFile& file, int width, int height)
+        : file_(file), image_(width, height, {kBackgroundColour, kLineColour}), surface_(image_)
     {
     }
     Surface& surface() override { return surface_; }
-    void finish() override { save_png(image_, path_); }
+    void finish() override
+    {
+        write_png(image_, [&](const unsigned char* bytes, std::size_t count) {
+            file_.stream().write(reinterpret_cast<const char*>(bytes), std::streamsize(count));
+            file_.check();
+        });
+    }
 
 private:
-    std::string path_;
+    io::OutputFile& file_;
     Image image_;
     ImageSurface surface_;
 };
@@ -132,13 +94,12 @@ void SvgSurface::line_to(Pixel p)
 
 void SvgSurface::close() { out_ << "</g>\n</svg>\n"; }
 
-std::unique_ptr<Output> make_output(const Options& o, std::ostream& text,
-                                    const std::string& text_name)
+std::unique_ptr<Output> make_output(const Options& o, io::OutputFile& file)
 {
     switch (o.format) {
-    case Format::Lines: return std::make_unique<LinesOutput>(text, text_name, o.height);
-    case Format::Svg: return std::make_unique<SvgOutput>(text, text_name, o.width, o.height);
-    case Format::Png: return std::make_unique<PngOutput>(*o.output, o.width, o.height);
+    case Format::Lines: return std::make_unique<LinesOutput>(file.stream(), o.height);
+    case Format::Svg: return std::make_unique<SvgOutput>(file.stream(), o.width, o.height);
+    case Format::Png: return std::make_unique<PngOutput>(file, o.width, o.height);
     }
     throw Failure("unknown format");
 }

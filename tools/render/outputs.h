@@ -1,6 +1,8 @@
 // The renderer's three outputs. Each is a drawing surface and a finish step
-// that runs once the drawing has ended, whether it drew every edge or stopped
-// at a fault, so that what was drawn before a fault is written out too.
+// that completes the picture on the output file (see output_file.h) once the
+// drawing has ended. After a fault only a streamed output (standard output,
+// a FIFO) is finished, so that its reader gets what was drawn before it; a
+// file stays as it was.
 #pragma once
 
 #include <memory>
@@ -9,6 +11,7 @@
 
 #include "image_surface.h"
 #include "options.h"
+#include "output_file.h"
 #include "viewing/drawing.h"
 
 namespace mirador::render {
@@ -17,7 +20,8 @@ class Output {
 public:
     virtual ~Output() = default;
     virtual Surface& surface() = 0;
-    // Completes the output; a failure to write raises Failure.
+    // Writes the rest of the picture (an SVG's end, a PNG's encoding) to the
+    // output file; a failure to write raises Failure. The caller commits.
     virtual void finish() = 0;
 };
 
@@ -52,10 +56,8 @@ private:
     Pixel from_;
 };
 
-// The output the options ask for: lines or SVG onto `text` (the output file
-// or standard output, already open), or a PNG picture saved to the output
-// file. `text_name` names `text` in a failure's message.
-std::unique_ptr<Output> make_output(const Options& options, std::ostream& text,
-                                    const std::string& text_name);
+// The output the options ask for, written to `file` as it is drawn (lines,
+// SVG) or when it is finished (PNG).
+std::unique_ptr<Output> make_output(const Options& options, io::OutputFile& file);
 
 }  // namespace mirador::render

@@ -9,6 +9,7 @@
 #include "geometry/matrix.h"
 #include "geometry/numeric.h"
 #include "model/scene_reader.h"
+#include "printable.h"
 #include "view_settings/fields.h"
 #include "view_settings/text_to_number.h"
 #include "viewing/viewing.h"
@@ -261,7 +262,7 @@ public:
         return std::string(c_.language == Language::Spanish ? kPanelNames[i] : kOptionNames[i]);
     }
 
-    std::string file() const { return escaped_text(c_.scene_path); }
+    std::string file() const { return io::printable(c_.scene_path); }
 
     // The text of `which` with its values put in.
     std::string text(Text which, std::initializer_list<std::string> values) const
@@ -513,7 +514,7 @@ void diagnose_scene(const SceneFileError& error, const Writer& w, const Diagnosi
         return;
     }
     const std::string where = location_text(w, at);
-    const std::string text = escaped_text(at.text);
+    const std::string text = io::printable(at.text);
     switch (error.code()) {
     case kInvalidNumericInput:
         w.say(d, Text::SceneBadNumber, {file, record_text(w, at), where, text});
@@ -561,52 +562,6 @@ std::string shortest_number(double value, std::string_view sep)
     return out;
 }
 
-std::string escaped_text(std::string_view bytes)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    const auto escape = [&](unsigned char c) {
-        out.append("\\x");
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 15]);
-    };
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x20 || c == 0x7F) {
-            escape(c);
-            ++i;
-            continue;
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        // A well-formed UTF-8 sequence stays as it is.
-        const std::size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
-                                   : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-        bool valid = length > 0 && i + length <= bytes.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            valid = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
-        }
-        if (valid && length >= 3) {
-            const auto c1 = static_cast<unsigned char>(bytes[i + 1]);
-            // No overlong forms, surrogates or code points beyond U+10FFFF.
-            valid = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0) &&
-                    !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
-        }
-        if (valid) {
-            out.append(bytes.substr(i, length));
-            i += length;
-        } else {
-            escape(c);
-            ++i;
-        }
-    }
-    return out;
-}
-
 Diagnosis diagnose(const std::exception& failure, const DiagnosisContext& context)
 {
     Diagnosis d;
@@ -614,7 +569,7 @@ Diagnosis diagnose(const std::exception& failure, const DiagnosisContext& contex
     if (const auto* overflow = dynamic_cast<const SceneNumberOverflow*>(&failure)) {
         const ScenePosition& at = overflow->position();
         w.say(d, Text::SceneNumberTooLarge,
-              {w.file(), record_text(w, at), location_text(w, at), escaped_text(at.text)});
+              {w.file(), record_text(w, at), location_text(w, at), io::printable(at.text)});
     } else if (const auto* fault = dynamic_cast<const FloatFault*>(&failure)) {
         diagnose_camera(*fault, w, context, d);
     } else if (const auto* bad = dynamic_cast<const ConversionError*>(&failure)) {
@@ -630,7 +585,7 @@ Diagnosis diagnose(const std::exception& failure, const DiagnosisContext& contex
                 }
                 if (reads) {
                     w.say(d, Text::OtherSeparator,
-                          {escaped_text(bad->text()), std::string(other),
+                          {io::printable(bad->text()), std::string(other),
                            std::string(context.decimal_separator)});
                 }
             }

@@ -12,8 +12,9 @@
 // double ("28.28", "1e-300", "-0"), with the language's decimal separator: the
 // one decimal of the fields' fitted texts would show 20.01 and 20.04 both as
 // 20.0 and call them equal. When that separator is ",", the members of a
-// vector are set apart by "; " instead of ", ". Bytes of a file name or of a
-// scene file that are control bytes or not UTF-8 are written as \xNN.
+// vector are set apart by "; " instead of ", ". File names and the texts of a
+// scene file or a field are quoted as every message prints them
+// (io::printable: control bytes and bytes outside UTF-8 as \xhh).
 #pragma once
 
 #include <cstdint>
@@ -59,8 +60,5 @@ struct Diagnosis {
 
 // The shortest text that reads back as `value`, with `decimal_separator`.
 [[nodiscard]] std::string shortest_number(double value, std::string_view decimal_separator);
-
-// `bytes` with control bytes and bytes outside valid UTF-8 written as \xNN.
-[[nodiscard]] std::string escaped_text(std::string_view bytes);
 
 }  // namespace mirador

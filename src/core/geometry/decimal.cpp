@@ -12,7 +12,7 @@ namespace mirador {
 namespace {
 
 // Far beyond both ends of the extended range: the decimal exponent of the
-// leading digit of any value that converts to a finite, non-zero long double
+// leading digit of any value that converts to a finite, non-zero extended value
 // lies well inside.
 constexpr std::int64_t kFarAbove = 5000;
 constexpr std::int64_t kFarBelow = -5000;
@@ -46,14 +46,15 @@ std::from_chars_result convert(const DecimalNumber& number, T& out, std::int64_t
     text.append(sig);
     text.push_back('e');
     text.append(std::to_string(exp));
-    return std::from_chars(text.data(), text.data() + text.size(), out);
+    using std::from_chars;  // or the extended type's own
+    return from_chars(text.data(), text.data() + text.size(), out);
 }
 
 }  // namespace
 
 bool exceeds_extended_range(const DecimalNumber& number)
 {
-    long double value = 0;
+    Extended value = 0;
     std::int64_t leading = 0;
     const auto result = convert(number, value, leading);
     return result.ec == std::errc::result_out_of_range && leading > 0;

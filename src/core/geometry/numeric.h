@@ -19,15 +19,28 @@
 #include "failure.h"
 #include "geometry/fault_site.h"
 
+#if MIRADOR_PORTABLE_EXTENDED
+#include "geometry/portable_extended.h"
+#else
 static_assert(std::numeric_limits<long double>::digits == 64 &&
                   std::numeric_limits<long double>::max_exponent == 16384,
-              "Mirador 3D needs long double to be the x87 80-bit extended format "
-              "(64-bit significand, 15-bit exponent); build it with g++ or clang on x86-64 Linux");
+              "long double is not the x87 80-bit extended format (64-bit significand, 15-bit "
+              "exponent) here: configure with -DMIRADOR_PORTABLE_EXTENDED=ON");
+#endif
 
 namespace mirador {
 
-// An extended-precision intermediate.
+// An extended-precision intermediate: the processor's own x87 long double
+// where the compiler has it, the same format in software elsewhere (chosen
+// when the build is configured).
+#if MIRADOR_PORTABLE_EXTENDED
+using Extended = PortableExtended;
+#else
 using Extended = long double;
+
+// The largest whole number not above `value`, exactly.
+inline Extended floor(Extended value) { return std::floor(value); }
+#endif
 
 enum class FaultKind { InvalidOperation, DivisionByZero, Overflow };
 

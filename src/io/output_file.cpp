@@ -1,0 +1,290 @@
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "descriptors.h"
+#include "failure.h"
+
+namespace mirador::io {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+// Symbolic links followed at most, as many as the kernel follows in a path.
+constexpr int kMaxLinks = 40;
+
+// The temporaries a signal handler removes. A handler reaches only what the
+// whole process shares, so this is the one piece of process-wide state: each
+// slot holds the path of a temporary being written (its bytes owned by the
+// OutputFile writing it) or null. More temporaries at once than slots are
+// still removed on every failure, but not by a signal.
+constexpr std::size_t kSlots = 16;
+std::atomic<const char*> g_temporaries[kSlots];
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+// The signals that end a process by default and that a user or a pipeline
+// sends to stop it, as GNU sort cleans up after them.
+constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGXCPU};
+
+// Removes every registered temporary, then ends the process by the same
+// signal under its default action (restored by SA_RESETHAND). Only
+// async-signal-safe calls.
+extern "C" void remove_temporaries_and_reraise(int signal)
+{
+    remove_temporaries();
+    ::raise(signal);
+}
+
+sigset_t cleanup_signal_set()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int s : kCleanupSignals) sigaddset(&set, s);
+    return set;
+}
+
+void install_signal_handlers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action {};
+        action.sa_handler = remove_temporaries_and_reraise;
+        action.sa_mask = cleanup_signal_set();
+        action.sa_flags = SA_RESETHAND;
+        for (const int s : kCleanupSignals) {
+            struct sigaction old {};
+            if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+                ::sigaction(s, &action, nullptr);
+            }
+        }
+        // A write beyond the file-size limit then fails with EFBIG.
+        ::signal(SIGXFSZ, SIG_IGN);
+    });
+}
+
+void register_temporary(const char* path) noexcept
+{
+    for (auto& slot : g_temporaries) {
+        const char* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, path)) return;
+    }
+}
+
+void unregister_temporary(const char* path) noexcept
+{
+    for (auto& slot : g_temporaries) {
+        const char* registered = path;
+        if (slot.compare_exchange_strong(registered, nullptr)) return;
+    }
+}
+
+// The folder part of `path`, up to and with its last "/"; empty for a name
+// in the current folder.
+std::string folder_of(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file that `path` names once symbolic links are followed, or the name a
+// link to nothing points to. Returns 0 or an error number.
+int follow_links(std::string& path)
+{
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+        std::string target(std::size_t(st.st_size) + 1, '\0');
+        for (;;) {
+            const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+            if (length < 0) return errno;
+            if (std::size_t(length) < target.size()) {
+                target.resize(std::size_t(length));
+                break;
+            }
+            target.resize(target.size() * 2);  // the link grew meanwhile
+        }
+        path = target.starts_with('/') ? target : folder_of(path) + target;
+    }
+    return ELOOP;
+}
+
+mode_t current_umask() noexcept
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+}  // namespace
+
+void remove_temporaries() noexcept
+{
+    for (auto& slot : g_temporaries) {
+        if (const char* path = slot.load()) ::unlink(path);
+    }
+}
+
+OutputFile::Buffer::Buffer(OutputFile& file) : file_(file), bytes_(kBufferSize)
+{
+    setp(bytes_.data(), bytes_.data() + bytes_.size());
+}
+
+bool OutputFile::Buffer::drain()
+{
+    if (file_.error_ != 0) return false;
+    const std::string_view pending(pbase(), std::size_t(pptr() - pbase()));
+    setp(bytes_.data(), bytes_.data() + bytes_.size());
+    if (pending.empty()) return true;
+    file_.error_ = write_all(file_.fd_, pending);
+    return file_.error_ == 0;
+}
+
+OutputFile::Buffer::int_type OutputFile::Buffer::overflow(int_type c)
+{
+    if (!drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+int OutputFile::Buffer::sync() { return drain() ? 0 : -1; }
+
+OutputFile::OutputFile(std::string path) : buffer_(*this), stream_(&buffer_)
+{
+    install_signal_handlers();
+    if (path == "-") {
+        name_ = "standard output";
+        fd_ = STDOUT_FILENO;
+        return;
+    }
+    name_ = path;
+    if (path.empty()) fail(ENOENT);
+
+    // What the path names once the kernel has followed every link: only a
+    // regular file or a name not yet in use is replaced. Anything else is
+    // opened as named, so that the kernel's own links such as /dev/stdout
+    // reach the descriptor they stand for.
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) fail(errno);
+    // A name that ends in "/" is a folder's: opening it gives the system's
+    // reason and never creates a file.
+    if ((exists && !S_ISREG(st.st_mode)) || path.ends_with('/')) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd_ < 0) fail(errno);
+        return;
+    }
+    if (const int error = follow_links(path)) fail(error);
+    if (!exists) {
+        open_replacement(path, false, 0666 & ~current_umask(), 0, 0);
+        return;
+    }
+    // A file the shell could not open for writing is not replaced either.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
+    open_replacement(path, true, st.st_mode & 07777, st.st_uid, st.st_gid);
+}
+
+void OutputFile::open_replacement(const std::string& target, bool existed, unsigned mode,
+                                  unsigned owner, unsigned group)
+{
+    // Everything that allocates comes first: from the creation of the
+    // temporary on, nothing may throw before it is removed again.
+    target_ = target;
+    std::string temporary = folder_of(target) + ".mirador-XXXXXX";
+    // No signal may come between creating the temporary and registering it.
+    const sigset_t cleanup = cleanup_signal_set();
+    sigset_t previous;
+    ::sigprocmask(SIG_BLOCK, &cleanup, &previous);
+    temporary_ = std::move(temporary);
+    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    const int error = errno;
+    if (fd_ >= 0) register_temporary(temporary_.c_str());
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (fd_ < 0) {
+        temporary_.clear();
+        fail(error);
+    }
+
+    // The owner first: changing it clears the set-user-ID and set-group-ID
+    // bits that the mode then sets again. Only a privileged process may give
+    // a file away; anyone may keep a group of their own.
+    if (existed && ::fchown(fd_, owner, group) != 0) (void)::fchown(fd_, uid_t(-1), group);
+    if (::fchmod(fd_, mode_t(mode)) != 0) {
+        const int chmod_error = errno;
+        close_descriptor();
+        remove_temporary();
+        fail(chmod_error);
+    }
+}
+
+OutputFile::~OutputFile() { abandon(); }
+
+void OutputFile::fail(int error)
+{
+    throw Failure("Cannot write " + name_ + ": " + std::strerror(error));
+}
+
+void OutputFile::check() const
+{
+    if (error_ != 0) {
+        throw Failure("Cannot write " + name_ + ": " + std::strerror(error_));
+    }
+}
+
+void OutputFile::commit()
+{
+    if (finished_) return;
+    finished_ = true;
+    buffer_.drain();
+    int error = error_;
+    if (error == 0 && replaces() && ::fsync(fd_) != 0) error = errno;
+    if (::close(fd_) != 0 && error == 0) error = errno;
+    fd_ = -1;
+    if (replaces()) {
+        if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
+        if (error == 0) {
+            unregister_temporary(temporary_.c_str());
+            temporary_.clear();
+        } else {
+            remove_temporary();
+        }
+    }
+    if (error != 0) fail(error);
+}
+
+void OutputFile::abandon() noexcept
+{
+    if (finished_) return;
+    finished_ = true;
+    if (!replaces()) buffer_.drain();
+    close_descriptor();
+    remove_temporary();
+}
+
+void OutputFile::close_descriptor() noexcept
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void OutputFile::remove_temporary() noexcept
+{
+    if (temporary_.empty()) return;
+    ::unlink(temporary_.c_str());
+    unregister_temporary(temporary_.c_str());
+    temporary_.clear();
+}
+
+}  // namespace mirador::io

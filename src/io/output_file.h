@@ -1,0 +1,115 @@
+// An output file that is either written whole or left untouched.
+//
+// OutputFile(path) chooses how to write by what `path` names:
+//   "-"                 standard output, streamed: what is written reaches it
+//                       as the buffer fills.
+//   a regular file, or  a temporary file in the same folder (".mirador-" and
+//   a name not yet in   six random characters, created with O_EXCL and
+//   use                 O_CLOEXEC, mode 0600 until it takes the final mode).
+//                       commit() syncs and closes it and renames it over the
+//                       file; until then the file is as it was. The temporary
+//                       is removed when anything fails, when the output is
+//                       abandoned, and when the process ends by SIGHUP,
+//                       SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM or SIGXCPU
+//                       (a signal ignored at the start stays ignored).
+//                       A replaced file keeps its permission bits (and, where
+//                       the system allows it, its owner and group); a new one
+//                       gets 0666 less the umask, as a file the shell creates.
+//   anything else that  written in place (/dev/null, a terminal, a FIFO),
+//   exists              streamed like standard output; nothing is ever
+//                       created beside it or renamed over it.
+// A symbolic link is followed to the file it names, which is then treated as
+// above: the link stays, its target is replaced (or created, for a link to a
+// name not yet in use). Paths are bytes, passed to the system as given.
+//
+// Every failure is a Failure "Cannot write NAME: REASON", with NAME the path
+// as given ("standard output" for "-") and REASON the system's text for the
+// error (strerror). NAME is not escaped: a program that prints the message on
+// a terminal makes it printable (printable.h).
+//
+// Writes beyond the process's file-size limit fail with EFBIG ("File too
+// large") rather than ending the process: the first OutputFile ignores
+// SIGXFSZ.
+#pragma once
+
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace mirador::io {
+
+class OutputFile {
+public:
+    // Opens the output; throws Failure when it cannot be written at all.
+    explicit OutputFile(std::string path);
+    // Abandons the output unless commit() has been called.
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Where to write. The first failure to write is kept and stops the
+    // stream (its badbit is set); check() and commit() report it.
+    std::ostream& stream() { return stream_; }
+
+    // Throws the kept failure to write, if there is one.
+    void check() const;
+
+    // Writes out the buffer and closes the output; a replaced file's
+    // temporary is synced to disk first and then renamed over the file.
+    // Throws Failure; the temporary is gone either way.
+    void commit();
+
+    // Gives the output up after a failure elsewhere. A temporary is removed
+    // (the file stays as it was); a streamed output receives what is still
+    // buffered, so that its reader sees everything written before the
+    // failure. Errors here are not reported: the failure that made the
+    // caller give up is the one to report.
+    void abandon() noexcept;
+
+    // True when the output goes to a temporary that replaces the file on
+    // commit(), so that nothing written reaches the file without it.
+    bool replaces() const noexcept { return !temporary_.empty(); }
+
+    // The output's name in messages: the path, or "standard output".
+    const std::string& name() const noexcept { return name_; }
+
+private:
+    // The buffer between the stream and the descriptor.
+    class Buffer : public std::streambuf {
+    public:
+        explicit Buffer(OutputFile& file);
+        // Writes out what the buffer holds; false after any failure.
+        bool drain();
+
+    protected:
+        int_type overflow(int_type c) override;
+        int sync() override;
+
+    private:
+        OutputFile& file_;
+        std::vector<char> bytes_;
+    };
+
+    [[noreturn]] void fail(int error);
+    void open_replacement(const std::string& target, bool existed, unsigned mode, unsigned owner,
+                          unsigned group);
+    void close_descriptor() noexcept;
+    void remove_temporary() noexcept;
+
+    std::string name_;
+    std::string target_;     // the file a temporary replaces
+    std::string temporary_;  // empty unless replacing
+    int fd_ = -1;
+    int error_ = 0;  // the first failure to write
+    bool finished_ = false;
+    Buffer buffer_;
+    std::ostream stream_;
+};
+
+// Removes every temporary still being written, as a terminating signal does:
+// for a program that has to end without unwinding (from std::terminate).
+// Only async-signal-safe calls.
+void remove_temporaries() noexcept;
+
+}  // namespace mirador::io

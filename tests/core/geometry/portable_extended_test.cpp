@@ -1,0 +1,477 @@
+// The portable extended type against the processor's x87 long double, step
+// by step, on a seeded sample weighted toward what breaks soft floating
+// point: ties at the 64th bit, cancellation, subnormal and overflowing
+// results, doubles rounded at their largest and smallest, quotients near
+// 2^31, square roots just off perfect squares, decimal texts at ties.
+//
+//   MIRADOR_EXTENDED_SAMPLES=<n>  operands per operation (default 200000)
+//   MIRADOR_EXTENDED_SEED=<seed>  the sample's seed
+#include "geometry/portable_extended.h"
+
+#include <gtest/gtest.h>
+
+#include <mpfr.h>
+
+#include <bit>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "this comparison needs the x87 long double");
+
+namespace mirador {
+namespace {
+
+using Rng = std::mt19937_64;
+
+// An x87 value's parts in the portable type's terms: MPFR's kind with the
+// sign, the exponent of 0.1bbb... * 2^e and the normalised significand.
+struct Parts {
+    int kind = 0;
+    std::int32_t exponent = 0;
+    std::uint64_t significand = 0;
+    bool operator==(const Parts&) const = default;
+};
+
+Parts parts_of(long double v)
+{
+    unsigned char bytes[sizeof v];
+    std::memcpy(bytes, &v, sizeof v);
+    std::uint64_t sig;
+    std::uint16_t top;
+    std::memcpy(&sig, bytes, 8);
+    std::memcpy(&top, bytes + 8, 2);
+    const int sign = top >> 15 ? -1 : 1;
+    const int biased = top & 0x7fff;
+    if (biased == 0x7fff) {
+        if (sig << 1 != 0) return {0, 0, 0};  // a NaN, whatever its sign
+        return {sign * 1, 0, 0};
+    }
+    if (sig == 0) return {sign * 2, 0, 0};
+    if (biased == 0) {  // subnormal: sig * 2^-16445
+        const int width = std::bit_width(sig);
+        return {sign * 3, width - 16445, sig << (64 - width)};
+    }
+    return {sign * 3, biased - 16382, sig};
+}
+
+Parts parts_of(PortableExtended v)
+{
+    if (v.kind() == 0) return {0, 0, 0};
+    if (v.kind() != 3 && v.kind() != -3) return {v.kind(), 0, 0};
+    return {v.kind(), v.exponent(), v.significand()};
+}
+
+std::string describe(long double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%La", v);
+    return text;
+}
+
+std::uint64_t env_number(const char* name, std::uint64_t fallback)
+{
+    const char* text = std::getenv(name);
+    return text ? std::strtoull(text, nullptr, 0) : fallback;
+}
+
+std::uint64_t sample_count() { return env_number("MIRADOR_EXTENDED_SAMPLES", 200000); }
+
+Rng rng_for(const char* operation)
+{
+    std::uint64_t seed = env_number("MIRADOR_EXTENDED_SEED", 0x5eed0e17);
+    for (const char* c = operation; *c; ++c) seed = seed * 1099511628211u + static_cast<unsigned char>(*c);
+    return Rng(seed);
+}
+
+long double from_parts(bool negative, std::uint64_t significand, int exponent)
+{
+    // significand * 2^exponent, exactly (significand has at most 64 bits).
+    return (negative ? -1 : 1) * std::ldexp(static_cast<long double>(significand), exponent);
+}
+
+// Operands of the kinds the drawing makes and of the kinds that break
+// software arithmetic.
+class Operands {
+public:
+    explicit Operands(Rng& rng) : rng_(rng) {}
+
+    std::uint64_t bits() { return rng_(); }
+    int below(int n) { return static_cast<int>(rng_() % static_cast<std::uint64_t>(n)); }
+    int between(int lo, int hi) { return lo + below(hi - lo + 1); }
+    bool coin() { return rng_() & 1; }
+
+    // A full 64-bit significand, often with long runs of equal bits.
+    std::uint64_t significand()
+    {
+        std::uint64_t s = bits();
+        switch (below(4)) {
+        case 0: s |= ~std::uint64_t(0) >> below(64); break;
+        case 1: s &= ~(~std::uint64_t(0) >> below(64)); break;
+        default: break;
+        }
+        return s | std::uint64_t(1) << 63;
+    }
+
+    double any_double()
+    {
+        switch (below(6)) {
+        case 0: return std::bit_cast<double>((bits() & ~(std::uint64_t(0x7ff) << 52)) |
+                                             std::uint64_t(between(0, 2)) << 52);  // subnormal or tiny
+        case 1: return (coin() ? -1 : 1) * (DBL_MAX - std::ldexp(double(below(1 << 20)), 971 - 53));
+        case 2: return std::bit_cast<double>(bits());  // anything, NaN and infinity included
+        default: return std::ldexp(static_cast<double>(static_cast<std::int64_t>(bits()) >> between(0, 60)),
+                                   between(-80, 40));
+        }
+    }
+
+    long double extended()
+    {
+        const bool negative = coin();
+        switch (below(8)) {
+        case 0: return any_double();
+        case 1: return from_parts(negative, significand(), between(-16445 - 63, -16382 - 63 + 70));
+        case 2: return from_parts(negative, significand(), between(16300, 16384 - 64));
+        case 3: return from_parts(negative, significand(), between(-16000, 16000));
+        case 4: return negative ? -0.0L : 0.0L;
+        default: return from_parts(negative, significand(), between(-100, 20));
+        }
+    }
+
+    std::pair<long double, long double> for_sum()
+    {
+        const long double a = extended();
+        switch (below(5)) {
+        case 0: {  // a tie or a near tie at the 64th bit of a
+            int e;
+            std::frexp(a, &e);
+            const long double half_ulp = std::ldexp(1.0L, e - 65 + between(-2, 2));
+            return {a, (coin() ? half_ulp : -half_ulp) * (1 + below(3))};
+        }
+        case 1:  // cancellation: b close to -a
+            return {a, -(a + std::ldexp(a, -between(1, 70)) * (coin() ? 1 : -1))};
+        case 2: {  // a double and an extended value, as in a running sum
+            return {any_double(), a};
+        }
+        default: return {a, extended()};
+        }
+    }
+
+    std::pair<long double, long double> for_product()
+    {
+        switch (below(4)) {
+        case 0: {  // odd factors whose exact product has 65 bits: ties
+            const long double a = static_cast<long double>((bits() >> 31) | 1 | std::uint64_t(1) << 32);
+            const long double b = static_cast<long double>((bits() >> 32) | 1 | std::uint64_t(1) << 31);
+            return {std::ldexp(a, between(-16400, 16300)) * (coin() ? 1 : -1), std::ldexp(b, between(-200, 60))};
+        }
+        case 1:  // results near the extended range's ends
+            return {from_parts(coin(), significand(), between(-9000, -8000)),
+                    from_parts(coin(), significand(), between(-8500, -7300))};
+        case 2: return {any_double(), any_double()};
+        default: return {extended(), extended()};
+        }
+    }
+
+    std::pair<long double, long double> for_quotient()
+    {
+        switch (below(4)) {
+        case 0: {  // quotients near +-2^31 and near halves below it
+            const long double b = extended();
+            const long double q = std::ldexp(1.0L, 31) * (coin() ? 1 : -1) + between(-3, 3) * 0.5L +
+                                  std::ldexp(1.0L, -between(20, 40)) * between(-2, 2);
+            return {q * b, b};
+        }
+        case 1:
+            return {from_parts(coin(), significand(), between(-16400, -16300)),
+                    from_parts(coin(), significand(), between(0, 200))};
+        case 2: return {any_double(), any_double()};
+        default: return {extended(), extended()};
+        }
+    }
+
+    long double for_root()
+    {
+        switch (below(3)) {
+        case 0: {  // a perfect square, or one or two units away from one
+            const long double s = static_cast<long double>(bits() >> between(32, 62));
+            const long double square = s * s;
+            int e;
+            std::frexp(square, &e);
+            return std::ldexp(square + between(-2, 2) * std::ldexp(1.0L, e - 64), 2 * between(-8000, 8000));
+        }
+        case 1: {  // the rounded square of a 64-bit value, then one unit off
+            const long double s = from_parts(false, significand(), between(-200, 100));
+            const long double square = s * s;
+            int e;
+            std::frexp(square, &e);
+            return square + between(-1, 1) * std::ldexp(1.0L, e - 64);
+        }
+        default: return extended();
+        }
+    }
+
+    long double for_store()
+    {
+        const bool negative = coin();
+        switch (below(5)) {
+        case 0:  // around the largest double and the overflow threshold
+            return from_parts(negative, (std::uint64_t(0x1fffff) << 43) + (bits() >> 40) - (1u << 23), 1024 - 64);
+        case 1:  // the subnormal doubles and below, ties included
+            return from_parts(negative, (significand() & ~(~std::uint64_t(0) >> between(0, 63))) |
+                                            std::uint64_t(1) << 63,
+                              between(-1074 - 64 - 2, -1022 - 64 + 2));
+        case 2:  // ties at the 53rd bit
+            return from_parts(negative, (bits() | std::uint64_t(1) << 63) >> 11 << 11 | 1u << 10,
+                              between(-1100, 1000));
+        default: return extended();
+        }
+    }
+
+private:
+    Rng& rng_;
+};
+
+PortableExtended portable(long double v)
+{
+    const PortableExtended p(v);
+    EXPECT_EQ(parts_of(p), parts_of(v)) << describe(v);  // set from a long double exactly
+    return p;
+}
+
+// Runs `check` on the sample and stops at the first few differences.
+void over_sample(const char* operation, const std::function<bool(Operands&)>& check)
+{
+    Rng rng = rng_for(operation);
+    Operands operands(rng);
+    const std::uint64_t n = sample_count();
+    int failures = 0;
+    for (std::uint64_t i = 0; i < n && failures < 10; ++i) {
+        if (!check(operands)) ++failures;
+    }
+    EXPECT_EQ(failures, 0) << operation;
+}
+
+bool same(const char* op, long double a, long double b, long double x87, PortableExtended soft)
+{
+    if (parts_of(soft) == parts_of(x87)) return true;
+    ADD_FAILURE() << op << "(" << describe(a) << ", " << describe(b) << "): x87 " << describe(x87)
+                  << ", portable " << describe(static_cast<long double>(soft));
+    return false;
+}
+
+TEST(PortableExtended, Sum)
+{
+    over_sample("sum", [](Operands& o) {
+        const auto [a, b] = o.for_sum();
+        return same("+", a, b, a + b, portable(a) + portable(b));
+    });
+}
+
+TEST(PortableExtended, Difference)
+{
+    over_sample("difference", [](Operands& o) {
+        const auto [a, b] = o.for_sum();
+        return same("-", a, -b, a - -b, portable(a) - portable(-b));
+    });
+}
+
+TEST(PortableExtended, Product)
+{
+    over_sample("product", [](Operands& o) {
+        const auto [a, b] = o.for_product();
+        return same("*", a, b, a * b, portable(a) * portable(b));
+    });
+}
+
+TEST(PortableExtended, Quotient)
+{
+    over_sample("quotient", [](Operands& o) {
+        const auto [a, b] = o.for_quotient();
+        return same("/", a, b, a / b, portable(a) / portable(b));
+    });
+}
+
+TEST(PortableExtended, SquareRoot)
+{
+    over_sample("sqrt", [](Operands& o) {
+        const long double a = o.for_root();
+        return same("sqrt", a, 0, std::sqrt(a), sqrt(portable(a)));
+    });
+}
+
+TEST(PortableExtended, Negation)
+{
+    over_sample("negation", [](Operands& o) {
+        const long double a = o.extended();
+        return same("-", a, 0, -a, -portable(a));
+    });
+}
+
+TEST(PortableExtended, FromDouble)
+{
+    over_sample("from double", [](Operands& o) {
+        const double d = o.any_double();
+        const long double x87 = d;
+        return same("from double", x87, 0, x87, PortableExtended(d));
+    });
+    for (const double d : {0.0, -0.0, DBL_MIN, DBL_TRUE_MIN, -DBL_TRUE_MIN, DBL_MAX, -HUGE_VAL})
+        EXPECT_EQ(parts_of(PortableExtended(d)), parts_of(static_cast<long double>(d))) << d;
+}
+
+TEST(PortableExtended, FromIntegers)
+{
+    const std::int64_t values[] = {0, 1, -1, 2147483647, -2147483647 - 1, INT64_MAX, INT64_MIN};
+    for (const std::int64_t v : values)
+        EXPECT_EQ(parts_of(PortableExtended(v)), parts_of(static_cast<long double>(v))) << v;
+    EXPECT_EQ(parts_of(PortableExtended(UINT64_MAX)), parts_of(static_cast<long double>(UINT64_MAX)));
+    EXPECT_EQ(parts_of(PortableExtended(2)), parts_of(2.0L));
+}
+
+TEST(PortableExtended, StoreToDouble)
+{
+    over_sample("store", [](Operands& o) {
+        const long double a = o.for_store();
+        const double x87 = static_cast<double>(a);
+        const double soft = static_cast<double>(portable(a));
+        if (std::bit_cast<std::uint64_t>(x87) == std::bit_cast<std::uint64_t>(soft) ||
+            (std::isnan(x87) && std::isnan(soft)))
+            return true;
+        ADD_FAILURE() << "store " << describe(a) << ": x87 " << describe(x87) << ", portable "
+                      << describe(soft);
+        return false;
+    });
+}
+
+TEST(PortableExtended, Comparisons)
+{
+    over_sample("comparisons", [](Operands& o) {
+        auto [a, b] = o.for_sum();
+        if (o.coin()) b = a;
+        if (o.below(4) == 0) b = o.any_double();
+        const PortableExtended pa = portable(a), pb = portable(b);
+        const bool x87[] = {a == b, a != b, a < b, a <= b, a > b, a >= b};
+        const bool soft[] = {pa == pb, pa != pb, pa < pb, pa <= pb, pa > pb, pa >= pb};
+        if (std::memcmp(x87, soft, sizeof x87) == 0) return true;
+        ADD_FAILURE() << "comparisons of " << describe(a) << " and " << describe(b);
+        return false;
+    });
+}
+
+// round_to_int32's steps: the range test against two exact doubles, then
+// the nearest integer, ties to even.
+TEST(PortableExtended, NearestInteger)
+{
+    over_sample("nearest integer", [](Operands& o) {
+        long double a = o.extended();
+        if (o.coin()) {
+            auto [n, d] = o.for_quotient();
+            a = n / d;
+        }
+        if (o.coin()) a = o.between(-1 << 30, 1 << 30) * 0.5L + (o.between(-1, 1) * 0x1p-40L);
+        const PortableExtended p = portable(a);
+        const bool x87_in = a >= -2147483648.5 && a < 2147483647.5;
+        const bool soft_in = p >= -2147483648.5 && p < 2147483647.5;
+        if (x87_in != soft_in) {
+            ADD_FAILURE() << "range of " << describe(a);
+            return false;
+        }
+        if (x87_in && std::llrint(a) != nearest_integer(p)) {
+            ADD_FAILURE() << "nearest integer to " << describe(a);
+            return false;
+        }
+        return true;
+    });
+}
+
+TEST(PortableExtended, Floor)
+{
+    over_sample("floor", [](Operands& o) {
+        const long double a = o.coin() ? o.extended() : o.between(-1000, 1000) * 0.1L;
+        return same("floor", a, 0, std::floor(a), floor(portable(a)));
+    });
+}
+
+// A decimal text: random digits, or the exact expansion of a value halfway
+// between two neighbouring extended values, or one digit off it.
+std::string decimal_text(Operands& o)
+{
+    char text[256];
+    if (o.below(3) != 0) {
+        mpfr_t mid;
+        mpfr_init2(mid, 66);
+        const std::uint64_t sig = o.significand();
+        static_assert(sizeof(unsigned long) == sizeof sig);
+        mpfr_set_ui(mid, static_cast<unsigned long>(sig), MPFR_RNDN);
+        mpfr_mul_2ui(mid, mid, 1, MPFR_RNDN);
+        mpfr_add_ui(mid, mid, 1, MPFR_RNDN);  // 2 sig + 1: a midpoint
+        const int e = o.coin() ? o.between(-66 - 40, -66 + 40) : o.between(16384 - 66 - 3, 16384 - 65);
+        if (e >= 0) mpfr_mul_2ui(mid, mid, static_cast<unsigned long>(e), MPFR_RNDN);
+        else mpfr_div_2ui(mid, mid, static_cast<unsigned long>(-e), MPFR_RNDN);
+        mpfr_snprintf(text, sizeof text, "%.160Re", mid);  // enough digits to be exact here
+        mpfr_clear(mid);
+        std::string s(text);
+        const std::size_t e_at = s.find('e');
+        std::string digits = s.substr(0, e_at), exponent = s.substr(e_at);
+        while (digits.back() == '0') digits.pop_back();
+        if (o.coin()) {  // nudge the last digit
+            char& last = digits.back();
+            if (last != '.') last = last == '9' ? '8' : static_cast<char>(last + 1);
+        }
+        return (o.coin() ? "-" : "") + digits + exponent;
+    }
+    const int length = o.between(1, 30);
+    std::string s = o.coin() ? "-" : "";
+    for (int i = 0; i < length; ++i) s.push_back(static_cast<char>('0' + o.below(10)));
+    if (o.coin()) s.insert(s.size() - static_cast<std::size_t>(o.below(length)), ".");
+    if (o.coin()) s += "e" + std::to_string(o.coin() ? o.between(-4960, 4940) : o.between(-30, 30));
+    return s;
+}
+
+TEST(PortableExtended, TextToNumber)
+{
+    over_sample("text", [](Operands& o) {
+        const std::string text = decimal_text(o);
+        const char* end = text.data() + text.size();
+        long double x87 = 7;
+        PortableExtended soft = 7;
+        const auto r1 = std::from_chars(text.data(), end, x87);
+        const auto r2 = from_chars(text.data(), end, soft);
+        if (r1.ec != r2.ec || r1.ptr != r2.ptr) {
+            ADD_FAILURE() << "result of parsing " << text;
+            return false;
+        }
+        if (r1.ec == std::errc::result_out_of_range) return true;  // only overflow can differ
+        return same(text.c_str(), 0, 0, x87, soft);
+    });
+}
+
+TEST(PortableExtended, LimitsAndFaults)
+{
+    const long double big = LDBL_MAX, tiny = LDBL_TRUE_MIN;
+    EXPECT_EQ(parts_of(portable(big) * 2), parts_of(big * 2));         // overflow to infinity
+    EXPECT_EQ(parts_of(portable(big) + portable(big) * 0x1p-64L), parts_of(big + big * 0x1p-64L));
+    EXPECT_EQ(parts_of(portable(tiny) / 2), parts_of(tiny / 2));       // a tie, to even: +0
+    EXPECT_EQ(parts_of(portable(tiny) * 1.5), parts_of(tiny * 1.5L));  // a tie, to even: 2 tiny
+    EXPECT_EQ(parts_of(PortableExtended(0) / 0), parts_of(0.0L / 0.0L));
+    EXPECT_EQ(parts_of(PortableExtended(-1) / 0.0), parts_of(-1.0L / 0.0L));
+    EXPECT_EQ(parts_of(sqrt(PortableExtended(-0.0))), parts_of(-0.0L));
+    EXPECT_EQ(parts_of(sqrt(PortableExtended(-1))), parts_of(std::sqrt(-1.0L)));
+    EXPECT_EQ(parts_of(PortableExtended(1) - 1), parts_of(1.0L - 1));  // +0
+    EXPECT_EQ(parts_of(PortableExtended(-0.0) - 0.0), parts_of(-0.0L - 0.0L));
+    const PortableExtended nan = PortableExtended(0) / 0;
+    EXPECT_TRUE(nan != nan);
+    EXPECT_FALSE(nan == nan || nan < 0 || nan >= 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(PortableExtended(12345.9)), 12345u);
+    EXPECT_EQ(std::numeric_limits<PortableExtended>::digits, 64);
+}
+
+}  // namespace
+}  // namespace mirador

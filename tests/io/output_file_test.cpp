@@ -1,0 +1,305 @@
+// Output files: replaced whole on commit, untouched otherwise, never a
+// temporary left behind; devices and FIFOs written in place.
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "descriptors.h"
+#include "failure.h"
+
+namespace mirador::io {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_file(const std::string& path, const std::string& bytes, mode_t mode = 0644)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+}
+
+mode_t mode_of(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+// The text of the Failure that `f` throws, or "" if it throws none.
+template <typename F>
+std::string failure_of(F f)
+{
+    try {
+        f();
+    } catch (const Failure& e) {
+        return e.what();
+    }
+    return "";
+}
+
+class OutputFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = testing::TempDir() + "/output_file_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string at(const std::string& name) const { return dir_ + "/" + name; }
+
+    // The names in the folder, sorted: a temporary left behind shows here.
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string dir_;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(OutputFileTest, ANewFileGetsTheShellsModeAndAppearsOnlyOnCommit)
+{
+    const mode_t old_mask = ::umask(027);
+    {
+        OutputFile out(at("new.lines"));
+        out.stream() << "1 2 3 4 5\n";
+        EXPECT_TRUE(out.replaces());
+        EXPECT_FALSE(fs::exists(at("new.lines")));
+        EXPECT_EQ(entries().size(), 1u);  // the temporary
+        out.commit();
+    }
+    ::umask(old_mask);
+    EXPECT_EQ(read_file(at("new.lines")), "1 2 3 4 5\n");
+    EXPECT_EQ(mode_of(at("new.lines")), 0640u);
+    EXPECT_EQ(entries(), Names{"new.lines"});
+}
+
+TEST_F(OutputFileTest, AReplacedFileKeepsItsModeAndIsAnotherFile)
+{
+    write_file(at("old.svg"), "old", 0604);
+    struct stat before {};
+    ASSERT_EQ(::stat(at("old.svg").c_str(), &before), 0);
+    OutputFile out(at("old.svg"));
+    const std::string big(200 * 1024, 'x');  // more than one buffer
+    out.stream() << big;
+    EXPECT_EQ(read_file(at("old.svg")), "old");
+    out.commit();
+    struct stat after {};
+    ASSERT_EQ(::stat(at("old.svg").c_str(), &after), 0);
+    EXPECT_EQ(read_file(at("old.svg")), big);
+    EXPECT_EQ(after.st_mode & 07777, 0604u);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(entries(), Names{"old.svg"});
+}
+
+TEST_F(OutputFileTest, AbandonedOrDestroyedUncommittedLeavesTheFileAsItWas)
+{
+    write_file(at("old.png"), "old");
+    {
+        OutputFile out(at("old.png"));
+        out.stream() << std::string(100 * 1024, 'x');
+        out.abandon();
+    }
+    {
+        OutputFile out(at("old.png"));
+        out.stream() << "half a picture";
+    }
+    {
+        OutputFile out(at("new.png"));
+        out.stream() << "half a picture";
+    }
+    EXPECT_EQ(read_file(at("old.png")), "old");
+    EXPECT_EQ(entries(), Names{"old.png"});
+}
+
+TEST_F(OutputFileTest, ALinkIsFollowedAndStays)
+{
+    ASSERT_EQ(::mkdir(at("sub").c_str(), 0755), 0);
+    write_file(at("sub/target"), "old", 0600);
+    ASSERT_EQ(::symlink("sub/target", at("link").c_str()), 0);
+    ASSERT_EQ(::symlink("../link", at("sub/link2").c_str()), 0);  // a link to a link
+    ASSERT_EQ(::symlink("sub/not-yet", at("dangling").c_str()), 0);
+    for (const char* name : {"link", "sub/link2", "dangling"}) {
+        OutputFile out(at(name));
+        out.stream() << name;
+        out.commit();
+    }
+    EXPECT_TRUE(fs::is_symlink(at("link")));
+    EXPECT_TRUE(fs::is_symlink(at("sub/link2")));
+    EXPECT_TRUE(fs::is_symlink(at("dangling")));
+    EXPECT_EQ(read_file(at("sub/target")), "sub/link2");
+    EXPECT_EQ(mode_of(at("sub/target")), 0600u);
+    EXPECT_EQ(read_file(at("sub/not-yet")), "dangling");
+    EXPECT_EQ(entries(), (Names{"dangling", "link", "sub"}));
+}
+
+TEST_F(OutputFileTest, FailuresToOpenNameTheFileAndTheSystemsReason)
+{
+    write_file(at("file"), "old");
+    ASSERT_EQ(::symlink("loop", at("loop").c_str()), 0);
+    const std::string long_name(300, 'n');
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {at("no-such/x.png"), "Cannot write " + at("no-such/x.png") + ": No such file or directory"},
+        {dir_, "Cannot write " + dir_ + ": Is a directory"},
+        {dir_ + "/", "Cannot write " + dir_ + "/: Is a directory"},
+        {at("file/"), "Cannot write " + at("file/") + ": Not a directory"},
+        {at("file/x"), "Cannot write " + at("file/x") + ": Not a directory"},
+        {at("loop"), "Cannot write " + at("loop") + ": Too many levels of symbolic links"},
+        {at(long_name), "Cannot write " + at(long_name) + ": File name too long"},
+        {"", "Cannot write : No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(failure_of([&] { OutputFile out(c.path); }), c.message) << c.path;
+    }
+    EXPECT_EQ(read_file(at("file")), "old");
+    EXPECT_EQ(entries(), (Names{"file", "loop"}));
+}
+
+TEST_F(OutputFileTest, AReadOnlyFileIsNotReplaced)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
+    write_file(at("ro"), "old", 0444);
+    EXPECT_EQ(failure_of([&] { OutputFile out(at("ro")); }), "Cannot write " + at("ro") + ": Permission denied");
+    EXPECT_EQ(read_file(at("ro")), "old");
+}
+
+TEST_F(OutputFileTest, AFullDeviceFailsAtTheFirstWriteOrAtCommit)
+{
+    OutputFile small("/dev/full");
+    EXPECT_FALSE(small.replaces());
+    small.stream() << "a line";
+    EXPECT_EQ(failure_of([&] { small.check(); }), "");  // still buffered
+    EXPECT_EQ(failure_of([&] { small.commit(); }), "Cannot write /dev/full: No space left on device");
+
+    OutputFile big("/dev/full");
+    big.stream() << std::string(100 * 1024, 'x');
+    EXPECT_TRUE(big.stream().bad());
+    EXPECT_EQ(failure_of([&] { big.check(); }), "Cannot write /dev/full: No space left on device");
+}
+
+TEST_F(OutputFileTest, TheNullDeviceIsWrittenInPlace)
+{
+    OutputFile out("/dev/null");
+    out.stream() << std::string(100 * 1024, 'x');
+    EXPECT_EQ(failure_of([&] { out.commit(); }), "");
+}
+
+// A FIFO and a pipe through /proc/self/fd are written in place and streamed:
+// their reader gets what was written before the output was abandoned.
+TEST_F(OutputFileTest, AFifoIsStreamedAndNothingIsCreatedBesideIt)
+{
+    ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = read_file(at("fifo")); });
+    {
+        OutputFile out(at("fifo"));
+        EXPECT_FALSE(out.replaces());
+        out.stream() << std::string(100 * 1024, 'a') << "end";
+        out.abandon();
+    }
+    reader.join();
+    EXPECT_EQ(received, std::string(100 * 1024, 'a') + "end");
+    EXPECT_EQ(entries(), Names{"fifo"});
+}
+
+TEST_F(OutputFileTest, APipeNamedThroughProcIsWrittenInPlace)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    {
+        OutputFile out("/proc/self/fd/" + std::to_string(ends[1]));
+        EXPECT_FALSE(out.replaces());
+        out.stream() << "through the pipe";
+        out.commit();
+    }
+    ::close(ends[1]);
+    char bytes[64] = {};
+    EXPECT_EQ(::read(ends[0], bytes, sizeof bytes), 16);
+    EXPECT_STREQ(bytes, "through the pipe");
+    ::close(ends[0]);
+}
+
+TEST_F(OutputFileTest, AFileSizeLimitFailsTheReplacementAndLeavesTheFile)
+{
+    write_file(at("old"), "old");
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::string message;
+    {
+        OutputFile out(at("old"));  // ignores SIGXFSZ from here on
+        rlimit small = saved;
+        small.rlim_cur = 100;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        out.stream() << std::string(1000, 'x');
+        message = failure_of([&] { out.commit(); });
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    }
+    EXPECT_EQ(message, "Cannot write " + at("old") + ": File too large");
+    EXPECT_EQ(read_file(at("old")), "old");
+    EXPECT_EQ(entries(), Names{"old"});
+}
+
+TEST_F(OutputFileTest, ATerminatingSignalRemovesTheTemporary)
+{
+    write_file(at("old"), "old");
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        EXPECT_EXIT(
+            {
+                OutputFile out(at("old"));
+                out.stream() << std::string(100 * 1024, 'x');
+                ::kill(::getpid(), signal);
+                std::_Exit(0);  // not reached
+            },
+            testing::KilledBySignal(signal), "");
+        EXPECT_EQ(read_file(at("old")), "old");
+        EXPECT_EQ(entries(), Names{"old"});
+    }
+}
+
+TEST(StandardDescriptors, AClosedOneIsReservedSoThatUsingItStillFails)
+{
+    EXPECT_EXIT(
+        {
+            ::close(STDOUT_FILENO);
+            reserve_standard_descriptors();
+            const int opened = ::open("/dev/null", O_RDONLY);
+            const bool taken = ::fcntl(STDOUT_FILENO, F_GETFD) >= 0 && opened != STDOUT_FILENO;
+            std::_Exit(taken && write_all(STDOUT_FILENO, "x") == EBADF ? 3 : 4);
+        },
+        testing::ExitedWithCode(3), "");
+}
+
+}  // namespace
+}  // namespace mirador::io

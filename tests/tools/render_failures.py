@@ -1,0 +1,443 @@
+#!/usr/bin/env python3
+"""The renderer's failure cases through the real program, one row each.
+
+    render_failures.py RENDERER EXPECTED_DIR EXAMPLES_DIR [--sanitized]
+
+--sanitized says the renderer is built with AddressSanitizer, which cannot
+start under a limit of the address space: those rows are skipped.
+
+Every row runs the program with a time limit, so that a program that hangs
+fails its row instead of the suite. A row names what it checks; the script
+prints one line per row and exits 1 if any failed. Rows that need strace
+report themselves as skipped when it is missing.
+"""
+
+import os
+import resource
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+RENDER, EXPECTED, EXAMPLES = map(os.path.abspath, sys.argv[1:4])
+SANITIZED = "--sanitized" in sys.argv[4:]
+TIMEOUT = 10
+HOUSE = os.path.join(EXAMPLES, "house.scene")
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+FORMATS = ("lines", "svg", "png")
+
+
+class Skip(Exception):
+    pass
+
+
+def expected(name):
+    with open(os.path.join(EXPECTED, name), "rb") as f:
+        return f.read()
+
+
+def run(args, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+        preexec=None, input=None, prefix=(), timeout=TIMEOUT, cwd=None):
+    """Runs the renderer; returns (exit code, stdout bytes, stderr bytes)."""
+    if input is not None:
+        stdin = None
+    p = subprocess.run([*prefix, RENDER, *args], stdin=stdin, stdout=stdout, stderr=stderr,
+                       preexec_fn=preexec, input=input, timeout=timeout, cwd=cwd)
+    return p.returncode, p.stdout or b"", p.stderr or b""
+
+
+def last_line(err):
+    lines = err.rstrip(b"\n").split(b"\n")
+    return lines[-1].decode("utf-8", "backslashreplace")
+
+
+def check(condition, what):
+    if not condition:
+        raise AssertionError(what)
+
+
+def failed_with(result, message, code=1):
+    rc, _, err = result
+    check(rc == code, f"exit {rc}, expected {code}; stderr: {err!r}")
+    check(last_line(err) == message, f"last line of stderr {last_line(err)!r}, expected {message!r}")
+
+
+def listing(folder):
+    return sorted(os.listdir(folder))
+
+
+def contents(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def closing(fd):
+    """A preexec function that closes descriptor fd in the child."""
+    return lambda: os.close(fd)
+
+
+ROWS = []
+
+
+def row(function):
+    ROWS.append(function)
+    return function
+
+
+# --- Outputs that cannot take the bytes -----------------------------------
+
+@row
+def full_device_every_format(tmp):
+    for fmt in FORMATS:
+        failed_with(run(["--format", fmt, "--output", "/dev/full"]),
+                    "Cannot write /dev/full: No space left on device.")
+    failed_with(run([], stdout=open("/dev/full", "wb")),
+                "Cannot write standard output: No space left on device.")
+
+
+@row
+def file_size_limit_leaves_the_old_file(tmp):
+    def limit():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (100, resource.RLIM_INFINITY))
+    for fmt in FORMATS:
+        path = os.path.join(tmp, "old." + fmt)
+        with open(path, "wb") as f:
+            f.write(b"old")
+        failed_with(run(["--format", fmt, "--output", path], preexec=limit),
+                    f"Cannot write {path}: File too large.")
+        check(contents(path) == b"old", f"{fmt}: the old file changed")
+    check(listing(tmp) == ["old.lines", "old.png", "old.svg"], f"left behind: {listing(tmp)}")
+
+
+@row
+def drawing_fault_leaves_the_old_file(tmp):
+    for fmt in FORMATS:
+        path = os.path.join(tmp, "old." + fmt)
+        with open(path, "wb") as f:
+            f.write(b"old")
+        failed_with(run(["--vpn", "0", "0", "0", "--format", fmt, "--output", path]),
+                    "Invalid floating point operation.")
+        check(contents(path) == b"old", f"{fmt}: the old file changed")
+    check(listing(tmp) == ["old.lines", "old.png", "old.svg"], f"left behind: {listing(tmp)}")
+
+
+@row
+def replaced_file_keeps_its_mode_and_links_stay(tmp):
+    target = os.path.join(tmp, "target.svg")
+    link = os.path.join(tmp, "link.svg")
+    with open(target, "wb") as f:
+        f.write(b"old")
+    os.chmod(target, 0o604)
+    os.symlink("target.svg", link)
+    rc, _, err = run(["--format", "svg", "--output", link])
+    check(rc == 0, f"exit {rc}: {err!r}")
+    check(os.path.islink(link), "the link was replaced")
+    check(contents(target).endswith(b"</svg>\n"), "the target holds no picture")
+    check(stat.S_IMODE(os.stat(target).st_mode) == 0o604, "the mode changed")
+    check(listing(tmp) == ["link.svg", "target.svg"], f"left behind: {listing(tmp)}")
+
+
+@row
+def output_names_are_bytes(tmp):
+    # Two names that differ only in bytes that are not UTF-8, in a folder
+    # whose name is Latin-1: each format writes exactly the name given.
+    folder = os.path.join(os.fsencode(tmp), b"caf\xe9")
+    os.mkdir(folder)
+    names = []
+    for fmt in FORMATS:
+        for byte in (b"\xff", b"\xfe"):
+            name = os.path.join(folder, byte + b"." + fmt.encode())
+            rc, _, err = run(["--format", fmt, "--output", name])
+            check(rc == 0, f"exit {rc}: {err!r}")
+            names.append(os.path.basename(name))
+    check(sorted(os.listdir(folder)) == sorted(names), f"files: {os.listdir(folder)}")
+    check(contents(os.path.join(folder, b"\xff.lines")) == expected("house_perspective.lines"),
+          "wrong lines")
+    check(contents(os.path.join(folder, b"\xfe.png")).startswith(PNG_SIGNATURE), "not a PNG")
+
+
+@row
+def devices_and_fifos_are_written_in_place(tmp):
+    rc, _, err = run(["--format", "png", "--output", "/dev/null"])
+    check(rc == 0, f"/dev/null: exit {rc}: {err!r}")
+    fifo = os.path.join(tmp, "fifo")
+    os.mkfifo(fifo)
+    p = subprocess.Popen([RENDER, "--output", fifo], stdin=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE)
+    with open(fifo, "rb") as f:
+        got = f.read()
+    p.wait(TIMEOUT)
+    check(p.returncode == 0, f"fifo: exit {p.returncode}")
+    check(got == expected("house_perspective.lines"), "the FIFO's reader got other lines")
+    check(listing(tmp) == ["fifo"], f"created beside the FIFO: {listing(tmp)}")
+
+
+# --- Standard output --------------------------------------------------------
+
+@row
+def dash_is_standard_output(tmp):
+    rc, out, _ = run(["--output", "-"], cwd=tmp)
+    check(rc == 0 and out == expected("house_perspective.lines"), f"lines: exit {rc}")
+    rc, out, _ = run(["--format", "png", "--output", "-"], cwd=tmp)
+    check(rc == 0 and out.startswith(PNG_SIGNATURE), f"png: exit {rc}")
+    check(listing(tmp) == [], f"a file was written: {listing(tmp)}")
+
+
+@row
+def help_and_version_check_standard_output(tmp):
+    for option in ("--help", "--version"):
+        failed_with(run([option], stdout=open("/dev/full", "wb")),
+                    "Cannot write standard output: No space left on device.")
+        failed_with(run([option], preexec=closing(1)),
+                    "Cannot write standard output: Bad file descriptor.")
+    failed_with(run([], preexec=closing(1)), "Cannot write standard output: Bad file descriptor.")
+
+
+@row
+def closed_pipe(tmp):
+    # As the GNU tools: killed by SIGPIPE, quietly, unless SIGPIPE is
+    # ignored; then a write error and exit 1.
+    def ignoring_sigpipe():
+        signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+    for preexec, expect in ((None, -signal.SIGPIPE), (ignoring_sigpipe, 1)):
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        rc, _, err = run(["--help"], stdout=write_end, preexec=preexec)
+        os.close(write_end)
+        check(rc == expect, f"exit {rc}, expected {expect}; stderr: {err!r}")
+        if expect == 1:
+            check(last_line(err) == "Cannot write standard output: Broken pipe.", repr(err))
+
+
+# --- Inputs and names --------------------------------------------------------
+
+@row
+def same_scene_and_output_refused(tmp):
+    scene = os.path.join(tmp, "house.scene")
+    shutil.copy(HOUSE, scene)
+    os.symlink("house.scene", os.path.join(tmp, "link.scene"))
+    os.link(scene, os.path.join(tmp, "hard.scene"))
+    original = contents(scene)
+    for scene_arg, output_arg, shown in (("house.scene", "house.scene", "house.scene"),
+                                          ("link.scene", "house.scene", "house.scene"),
+                                          ("house.scene", "link.scene", "link.scene"),
+                                          ("hard.scene", "house.scene", "house.scene")):
+        failed_with(run(["--scene", os.path.join(tmp, scene_arg), "--format", "png",
+                         "--output", os.path.join(tmp, output_arg)]),
+                    f"Cannot write {os.path.join(tmp, shown)}: it is the scene file.")
+    with open(scene, "rb") as f:
+        failed_with(run(["--scene", "-", "--output", scene], stdin=f),
+                    f"Cannot write {scene}: it is the scene file.")
+    with open(scene, "rb") as f, open(scene, "ab") as out:
+        failed_with(run(["--scene", "-"], stdin=f, stdout=out),
+                    "Cannot write standard output: it is the scene file.")
+    check(contents(scene) == original, "the scene file changed")
+    check(listing(tmp) == ["hard.scene", "house.scene", "link.scene"], f"files: {listing(tmp)}")
+
+
+@row
+def empty_output_is_a_usage_error(tmp):
+    failed_with(run(["--output", ""]), "Try 'mirador3d-render --help' for more information.", 2)
+
+
+@row
+def control_bytes_are_escaped(tmp):
+    rc, _, err = run(["--front", "\x1b[31m"])
+    check(rc == 1 and b"\x1b" not in err, f"exit {rc}: {err!r}")
+    check(last_line(err) == "'\\x1b[31m' is not a valid floating point value.", repr(err))
+    rc, _, err = run(["--bogus\x1b]0;x\x07"])
+    check(rc == 2 and b"\x1b" not in err and b"\x07" not in err, f"exit {rc}: {err!r}")
+    check(b"unknown argument '--bogus\\x1b]0;x\\x07'" in err, repr(err))
+    name = os.path.join(tmp, "no\x1b[2J", "x.png")
+    failed_with(run(["--format", "png", "--output", name]),
+                f"Cannot write {tmp}/no\\x1b[2J/x.png: No such file or directory.")
+
+
+@row
+def fit_with_standard_error_closed_or_full(tmp):
+    out = os.path.join(tmp, "fitted.lines")
+    for stderr, preexec in ((open("/dev/full", "wb"), None), (subprocess.DEVNULL, closing(2))):
+        rc, _, _ = run(["--scene", HOUSE, "--fit", "--output", out], stderr=stderr,
+                       preexec=preexec)
+        check(rc == 1, f"exit {rc}, expected 1")
+    check(listing(tmp) == [], f"written although the fitted texts were lost: {listing(tmp)}")
+    # Where it can be written, the message says why.
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+
+    def ignoring_sigpipe():
+        signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+    rc, _, _ = run(["--scene", HOUSE, "--fit"], stderr=write_end, preexec=ignoring_sigpipe)
+    os.close(write_end)
+    check(rc == 1, f"closed pipe: exit {rc}, expected 1")
+
+
+@row
+def scene_from_standard_input(tmp):
+    with open(HOUSE, "rb") as f:
+        rc, out, err = run(["--scene", "-"], stdin=f)
+    check(rc == 0 and out == expected("house_perspective.lines"), f"exit {rc}: {err!r}")
+    rc, out, err = run(["--scene", "-", "--fit"], input=contents(HOUSE))
+    check(rc == 0 and out == expected("house_fitted.lines"), f"fit: exit {rc}: {err!r}")
+    check(err == expected("house_fitted.fit"), f"fitted texts: {err!r}")
+
+
+@row
+def fifo_and_device_scenes_refused_at_once(tmp):
+    fifo = os.path.join(tmp, "scene.fifo")
+    os.mkfifo(fifo)
+    for path in (fifo, "/dev/zero"):
+        start = time.monotonic()
+        result = run(["--scene", path], timeout=5)
+        took = time.monotonic() - start
+        failed_with(result, "Not a regular file.")
+        check(took < 1, f"{path}: refused after {took:.2f} s")
+
+
+@row
+def terminating_signal_removes_the_temporary(tmp):
+    # The largest PNG keeps its temporary for a few tenths of a second while
+    # it is drawn and encoded; the signal must take the temporary with it.
+    out = os.path.join(tmp, "old.png")
+    with open(out, "wb") as f:
+        f.write(b"old")
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        for attempt in range(5):  # a busy machine may hide the temporary
+            p = subprocess.Popen([RENDER, "--size", "16384x16384", "--format", "png",
+                                  "--output", out],
+                                 stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + TIMEOUT
+            while len(listing(tmp)) < 2 and time.monotonic() < deadline and p.poll() is None:
+                time.sleep(0.001)
+            seen = len(listing(tmp)) == 2
+            p.send_signal(sig)
+            rc = p.wait(TIMEOUT)
+            if seen and rc == -sig:
+                break
+            with open(out, "wb") as f:
+                f.write(b"old")
+        check(seen and rc == -sig, f"{sig.name}: exit {rc}, temporary seen: {seen}")
+        check(listing(tmp) == ["old.png"], f"{sig.name}: left behind {listing(tmp)}")
+        check(contents(out) == b"old", f"{sig.name}: the old file changed")
+
+
+@row
+def address_space_too_small(tmp):
+    # Whatever runs out, the answer is a message and exit 1, never an abort.
+    if SANITIZED:
+        raise Skip("AddressSanitizer needs more address space than any limit here")
+    out = os.path.join(tmp, "big.png")
+    for megabytes in (8, 16, 32, 64, 128, 256):
+        def limit(m=megabytes):
+            resource.setrlimit(resource.RLIMIT_AS, (m << 20, resource.RLIM_INFINITY))
+        rc, _, err = run(["--size", "16384x16384", "--format", "png", "--output", out],
+                         preexec=limit)
+        check(rc in (0, 1), f"{megabytes} MB: exit {rc}: {err!r}")
+        if rc == 1:
+            check("memory" in last_line(err), f"{megabytes} MB: {err!r}")
+    check(listing(tmp) in ([], ["big.png"]), f"left behind: {listing(tmp)}")
+    # So little that the C++ library cannot even allocate an exception (just
+    # above what the dynamic loader needs to start the program at all).
+    out = os.path.join(tmp, "small.lines")
+    for kilobytes in range(5000, 8000, 64):
+        def limit(k=kilobytes):
+            resource.setrlimit(resource.RLIMIT_AS, (k << 10, resource.RLIM_INFINITY))
+        rc, _, err = run(["--output", out], preexec=limit)
+        loader = rc == 127 and (b"loading shared libraries" in err or b"TLS" in err)
+        check(rc == 0 or loader or (rc == 1 and last_line(err) == "Not enough memory."),
+              f"{kilobytes} KB: exit {rc}: {err!r}")
+    check(listing(tmp) in ([], ["small.lines"], ["big.png", "small.lines"]),
+          f"left behind: {listing(tmp)}")
+
+
+# --- Errors injected into system calls ----------------------------------------
+
+def strace_prefix(*injections):
+    if not shutil.which("strace"):
+        raise Skip("strace is not installed")
+    prefix = ["strace", "-f", "-o", "/dev/null"]
+    for injection in injections:
+        prefix += ["-e", injection]
+    return prefix
+
+
+def nth_close_of(args, opened_name, tmp):
+    """The number, counted from 1, of the close() that closes the descriptor
+    the program writes its output through: the one opened on a name that
+    contains `opened_name`, or descriptor 1 when it is None."""
+    log = os.path.join(tmp, "strace.log")
+    subprocess.run(["strace", "-o", log, "-e", "trace=openat,close", RENDER, *args],
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=True)
+    fd, count, found = "1" if opened_name is None else None, 0, None
+    with open(log) as f:
+        for line in f:
+            if line.startswith("openat(") and opened_name and opened_name in line:
+                fd = line.rsplit("= ", 1)[1].split()[0]
+            elif line.startswith("close("):
+                count += 1
+                if fd is not None and line.startswith(f"close({fd})"):
+                    found = count
+    os.unlink(log)
+    check(found is not None, "no close of the output in the trace")
+    return found
+
+
+@row
+def injected_write_and_sync_errors(tmp):
+    out = os.path.join(tmp, "old.svg")
+    with open(out, "wb") as f:
+        f.write(b"old")
+    for injection in ("inject=write:error=EIO:when=1", "inject=fsync:error=EIO"):
+        failed_with(run(["--format", "svg", "--output", out], prefix=strace_prefix(injection)),
+                    f"Cannot write {out}: Input/output error.")
+        check(contents(out) == b"old", f"{injection}: the old file changed")
+        check(listing(tmp) == ["old.svg"], f"{injection}: left behind {listing(tmp)}")
+    failed_with(run([], prefix=strace_prefix("inject=write:error=EIO:when=1")),
+                "Cannot write standard output: Input/output error.")
+
+
+@row
+def injected_close_errors(tmp):
+    strace_prefix()
+    out = os.path.join(tmp, "old.lines")
+    with open(out, "wb") as f:
+        f.write(b"old")
+    scratch = tempfile.mkdtemp(prefix="render_failures_trace_")
+    for fmt in FORMATS:
+        # Counted on a run of its own, which writes its own file.
+        n = nth_close_of(["--format", fmt, "--output", os.path.join(scratch, "x")], ".mirador-",
+                         scratch)
+        args = ["--format", fmt, "--output", out]
+        failed_with(run(args, prefix=strace_prefix(f"inject=close:error=EIO:when={n}")),
+                    f"Cannot write {out}: Input/output error.")
+        check(contents(out) == b"old", f"{fmt}: the old file changed")
+        check(listing(tmp) == ["old.lines"], f"{fmt}: left behind {listing(tmp)}")
+    n = nth_close_of(["--help"], None, scratch)
+    shutil.rmtree(scratch)
+    failed_with(run(["--help"], prefix=strace_prefix(f"inject=close:error=EIO:when={n}")),
+                "Cannot write standard output: Input/output error.")
+
+
+def main():
+    failures = 0
+    for function in ROWS:
+        tmp = tempfile.mkdtemp(prefix="render_failures_")
+        try:
+            function(tmp)
+            print(f"ok    {function.__name__}")
+        except Skip as e:
+            print(f"skip  {function.__name__}: {e}")
+        except (AssertionError, subprocess.TimeoutExpired) as e:
+            failures += 1
+            print(f"FAIL  {function.__name__}: {e}")
+        finally:
+            shutil.rmtree(tmp, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
