@@ -37,4 +37,12 @@ FieldTexts open_scene_descriptor(ViewerState& state, int fd, std::string_view se
     return load_and_fit(state, sep, [&](WireModel& model) { load_scene_descriptor(fd, model); });
 }
 
+FieldTexts refit_scene(ViewerState& state, std::string_view sep)
+{
+    const ViewParams params = fit_view_to_model(state.box, state.params.viewport);
+    FieldTexts texts = fitted_field_texts(params, sep);
+    state.params = params;
+    return texts;
+}
+
 }  // namespace mirador

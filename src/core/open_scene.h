@@ -22,4 +22,9 @@ FieldTexts open_scene(ViewerState& state, const std::string& path,
 // as standard input (see load_scene_descriptor); the descriptor stays open.
 FieldTexts open_scene_descriptor(ViewerState& state, int fd, std::string_view decimal_separator);
 
+// Fits the view again to the model in `state`, on the state's viewport, as
+// open_scene does after a load: commits the fitted parameters and returns
+// their texts. An overflow of the fit leaves `state` as it was.
+FieldTexts refit_scene(ViewerState& state, std::string_view decimal_separator);
+
 }  // namespace mirador

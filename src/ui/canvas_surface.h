@@ -1,6 +1,7 @@
 // The drawing surface on the scene window's image: it draws as every image
-// surface does, reads the window's client height at each conversion, and
-// shows the lines on the screen when it is destroyed.
+// surface does, records each line in the window, reads the window's client
+// height at each conversion, and shows the lines on the screen when it is
+// destroyed.
 #pragma once
 
 #include "image_surface.h"
@@ -13,10 +14,13 @@ public:
     explicit CanvasSurface(SceneWindow& window);
     ~CanvasSurface() override;
 
+    void move_to(Pixel p) override;
+    void line_to(Pixel p) override;
     std::int32_t client_height() const override;
 
 private:
     SceneWindow& window_;
+    Pixel from_;
 };
 
 }  // namespace mirador::ui

@@ -8,21 +8,28 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFile>
+#include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QUrl>
 #include <QWindow>
 
 #include "canvas_surface.h"
 #include "failure.h"
+#include "field_help.h"
 #include "open_scene.h"
+#include "picture_file.h"
 #include "report.h"
 #include "scene_window.h"
 #include "user_dialogs.h"
@@ -61,6 +68,35 @@ constexpr QPoint kFieldPositions[kFieldCount] = {
 };
 constexpr int kFieldWidth = 33;
 constexpr int kFieldHeight = 21;
+
+// The first local file among the dragged URLs, as the bytes the system names
+// it by: the URL's path is percent-encoded bytes, decoded without a detour
+// through text, so names that are not valid in the locale's encoding stay
+// whole.
+std::optional<std::string> dropped_file(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls()) {
+        return std::nullopt;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            const QByteArray path =
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+            if (!path.isEmpty()) {
+                return path.toStdString();
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Sets a field's text and shows its start, so that a long number shows its
+// sign and first digits.
+void set_field_text(QLineEdit* edit, const std::string& text)
+{
+    edit->setText(QString::fromStdString(text));
+    edit->setCursorPosition(0);
+}
 
 }  // namespace
 
@@ -105,12 +141,25 @@ void ControlPanel::build_controls()
     archivo->menuAction()->setObjectName(QStringLiteral("Archivo1"));
     QAction* abrir = archivo->addAction(QStringLiteral("&Abrir..."));
     abrir->setObjectName(QStringLiteral("Abrir1"));
+    QAction* guardar = archivo->addAction(QStringLiteral("&Guardar imagen..."));
+    guardar->setObjectName(QStringLiteral("GuardarImagen1"));
     QAction* separator = archivo->addSeparator();
     separator->setObjectName(QStringLiteral("N1"));
     QAction* salir = archivo->addAction(QStringLiteral("&Salir"));
     salir->setObjectName(QStringLiteral("Salir1"));
     connect(abrir, &QAction::triggered, this, &ControlPanel::open_command);
+    connect(guardar, &QAction::triggered, this, &ControlPanel::save_picture_command);
     connect(salir, &QAction::triggered, this, &ControlPanel::exit_command);
+
+    QMenu* ver = menu_bar->addMenu(QStringLiteral("&Ver"));
+    ver->setObjectName(QStringLiteral("Ver1"));
+    ver->menuAction()->setObjectName(QStringLiteral("Ver1"));
+    QAction* ajustar = ver->addAction(QStringLiteral("&Ajustar al modelo"));
+    ajustar->setObjectName(QStringLiteral("AjustarAlModelo1"));
+    QAction* inicial = ver->addAction(QStringLiteral("&Cámara inicial"));
+    inicial->setObjectName(QStringLiteral("CamaraInicial1"));
+    connect(ajustar, &QAction::triggered, this, &ControlPanel::fit_command);
+    connect(inicial, &QAction::triggered, this, &ControlPanel::initial_camera_command);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -125,18 +174,24 @@ void ControlPanel::build_controls()
                            std::max(spec.height, text.height()));
     }
 
-    const FieldTexts initial = initial_field_texts(".");
+    const FieldTexts initial = initial_field_texts(decimal_separator_);
     for (const FieldDescriptor& descriptor : kFields) {
         const auto i = static_cast<std::size_t>(descriptor.edit - 1);
-        auto* edit = new QLineEdit(QString::fromStdString(initial[i]), client);
+        auto* edit = new QLineEdit(client);
         edit->setObjectName(QString::fromLatin1(descriptor.control.data(),
                                                 static_cast<qsizetype>(descriptor.control.size())));
         edit->setGeometry(QRect(kFieldPositions[i], QSize(kFieldWidth, kFieldHeight)));
         // The fields are narrow: give the text the style's inner margins, so
         // that five characters such as 28.28 show whole.
         edit->setTextMargins(-1, 0, -2, 0);
-        connect(edit, &QLineEdit::textChanged, this,
-                [this] { fields_changed_since_report_ = true; });
+        const int number = descriptor.edit;
+        connect(edit, &QLineEdit::textChanged, this, [this, edit, number](const QString& text) {
+            fields_changed_since_report_ = true;
+            edit->setToolTip(field_tooltip(number, text));
+        });
+        connect(edit, &QLineEdit::returnPressed, this, &ControlPanel::redraw_command);
+        set_field_text(edit, initial[i]);
+        edit->installEventFilter(this);
         fields_[i] = edit;
     }
 
@@ -160,6 +215,8 @@ void ControlPanel::build_controls()
     projection_->addButton(parallel, 1);
     perspective_->setChecked(true);
     connect(projection_, &QButtonGroup::idToggled, this, &ControlPanel::projection_toggled);
+    perspective_->installEventFilter(this);
+    parallel->installEventFilter(this);
 
     exit_button_ = new QPushButton(QStringLiteral("Salir"), client);
     exit_button_->setObjectName(QStringLiteral("Button2"));
@@ -180,11 +237,16 @@ void ControlPanel::build_controls()
     }
     chain(exit_button_);
     redraw_button_->setFocus();
+
+    setAcceptDrops(true);
+    installEventFilter(this);
 }
 
 void ControlPanel::attach_scene_window(SceneWindow& scene)
 {
     scene_ = &scene;
+    scene.setAcceptDrops(true);
+    scene.installEventFilter(this);
 }
 
 QLineEdit* ControlPanel::field(int number) const
@@ -211,8 +273,52 @@ bool ControlPanel::eventFilter(QObject* watched, QEvent* event)
         if (windowHandle()->isExposed()) {
             schedule_redraw();
         }
+    } else if (handle_file_drag(event)) {
+        return true;
+    } else if (qobject_cast<QRadioButton*>(watched) != nullptr) {
+        // The projection group is one stop of the tab order, and Tab into it
+        // lands on the checked button (Qt would pick the one focused last).
+        auto* button = static_cast<QRadioButton*>(watched);
+        QAbstractButton* checked = projection_->checkedButton();
+        if (event->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (checked != nullptr && checked != button &&
+                (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
+                checked->setFocus(reason);
+            }
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool back = key->key() == Qt::Key_Backtab ||
+                              (key->key() == Qt::Key_Tab && key->modifiers() & Qt::ShiftModifier);
+            if (key->key() == Qt::Key_Tab || back) {
+                QWidget* next = back ? static_cast<QWidget*>(redraw_button_) : fields_[0];
+                next->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+                return true;
+            }
+        }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool ControlPanel::handle_file_drag(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
+        return false;
+    }
+    auto* drag = static_cast<QDropEvent*>(event);
+    std::optional<std::string> path = dropped_file(drag->mimeData());
+    if (!path) {
+        return false;
+    }
+    drag->acceptProposedAction();
+    if (type == QEvent::Drop) {
+        // Opened once the drop is over, so that an error box does not hold
+        // up the program the file came from.
+        QMetaObject::invokeMethod(
+            this, [this, file = std::move(*path)] { open_file(file); }, Qt::QueuedConnection);
+    }
+    return true;
 }
 
 void ControlPanel::schedule_redraw()
@@ -252,14 +358,10 @@ void ControlPanel::run_redraw(Origin origin)
         return;
     }
     try {
-        // A redraw that runs while a modal box is open (a repaint behind the
-        // file dialog or an error box) shows the scene window but does not
-        // put it over the box or take the keyboard from it.
-        if (QApplication::activeModalWidget() != nullptr) {
-            scene_->show_without_activating();
-        } else {
-            scene_->show_in_front();
-        }
+        // The scene window comes to the front but never takes the keyboard;
+        // while a modal box is open (a repaint behind the file dialog or an
+        // error box) it is not put over the box either.
+        scene_->show_without_activating(QApplication::activeModalWidget() == nullptr);
         state_.params.viewport = {0, scene_->client_width(), 0, scene_->client_height()};
         FieldTexts texts;
         FieldTextViews views;
@@ -277,6 +379,16 @@ void ControlPanel::run_redraw(Origin origin)
         report(QString::fromLatin1(kNotEnoughMemory), origin);
     }
     emit redraw_command_finished();
+    if (open_after_start_) {
+        const std::string path = std::move(*open_after_start_);
+        open_after_start_.reset();
+        open_file(path);
+    }
+}
+
+void ControlPanel::open_after_start(const std::string& path)
+{
+    open_after_start_ = path;
 }
 
 void ControlPanel::open_command()
@@ -288,18 +400,16 @@ void ControlPanel::open_command()
     if (!name) {
         return;
     }
-    const std::string path = QFile::encodeName(*name).toStdString();
+    open_file(QFile::encodeName(*name).toStdString());
+}
+
+void ControlPanel::open_file(const std::string& path)
+{
+    if (scene_ == nullptr) {
+        return;
+    }
     try {
-        const FieldTexts texts = open_scene(state_, path, decimal_separator_);
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            fields_[i]->setText(QString::fromStdString(texts[i]));
-        }
-        // The fit is a perspective view; the choice follows it without
-        // running a second redraw.
-        {
-            const QSignalBlocker quiet(projection_);
-            perspective_->setChecked(true);
-        }
+        show_fitted(open_scene(state_, path, decimal_separator_));
         scene_->erase();
         draw_scene();
         last_report_.reset();
@@ -310,6 +420,67 @@ void ControlPanel::open_command()
     } catch (const std::bad_alloc&) {
         report(QString::fromLatin1(kNotEnoughMemory), Origin::Command);
     }
+}
+
+void ControlPanel::save_picture_command()
+{
+    if (scene_ == nullptr) {
+        return;
+    }
+    const std::optional<QString> name = dialogs_.choose_file_to_save(this);
+    if (!name) {
+        return;
+    }
+    try {
+        save_scene_picture(*scene_, *name);
+    } catch (const Failure& failure) {
+        report(QString::fromStdString(failure.what()), Origin::Command);
+    } catch (const std::bad_alloc&) {
+        report(QString::fromLatin1(kNotEnoughMemory), Origin::Command);
+    }
+}
+
+void ControlPanel::fit_command()
+{
+    if (scene_ == nullptr) {
+        return;
+    }
+    try {
+        show_fitted(refit_scene(state_, decimal_separator_));
+        scene_->show_without_activating();
+        scene_->erase();
+        draw_scene();
+        last_report_.reset();
+    } catch (const Failure& failure) {
+        report(QString::fromStdString(failure.what()), Origin::Command);
+    } catch (const std::bad_alloc&) {
+        report(QString::fromLatin1(kNotEnoughMemory), Origin::Command);
+    }
+}
+
+void ControlPanel::initial_camera_command()
+{
+    const FieldTexts texts = initial_field_texts(decimal_separator_);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        set_field_text(fields_[i], texts[i]);
+    }
+    {
+        const QSignalBlocker quiet(projection_);
+        perspective_->setChecked(true);
+    }
+    state_.params.projection = Projection::Perspective;
+    run_redraw(Origin::Command);
+}
+
+void ControlPanel::show_fitted(const FieldTexts& texts)
+{
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        set_field_text(fields_[i], texts[i]);
+    }
+    // The fit is a perspective view; the choice follows it without running
+    // a second redraw.
+    const QSignalBlocker quiet(projection_);
+    perspective_->setChecked(true);
 }
 
 void ControlPanel::exit_command()
@@ -348,11 +519,16 @@ void ControlPanel::report(const QString& message, Origin origin, const Diagnosis
     dialogs_.show_error(this, QString::fromStdString(report_text(message.toStdString())),
                         details.join(QLatin1Char('\n')));
     // The fields the diagnosis names, ready to be corrected: the first has
-    // the focus, and each has its text selected.
-    for (auto it = diagnosis.fields.rbegin(); it != diagnosis.fields.rend(); ++it) {
-        QLineEdit* edit = field(*it);
-        edit->setFocus(Qt::OtherFocusReason);
-        edit->selectAll();
+    // the focus, and each has its whole text selected with the cursor at its
+    // start, so that it still shows its start. The selections follow the
+    // focus, since a field that loses the focus loses its selection.
+    if (!diagnosis.fields.empty()) {
+        field(diagnosis.fields.front())->setFocus(Qt::OtherFocusReason);
+    }
+    for (const int n : diagnosis.fields) {
+        QLineEdit* edit = field(n);
+        const auto length = static_cast<int>(edit->text().size());
+        edit->setSelection(length, -length);
     }
 }
 

@@ -1,7 +1,8 @@
 // The control panel "Mirador 3D": eighteen fields for the viewing parameters,
-// the projection choice, "Redibujar", "Salir" and the "&Archivo" menu. It
-// wires the fields and commands to the core and to the scene window; all
-// arithmetic lives in the core.
+// the projection choice, "Redibujar", "Salir" and the "&Archivo" and "&Ver"
+// menus. It wires the fields and commands to the core and to the scene
+// window; all arithmetic lives in the core. A file dropped on either window
+// is opened.
 #pragma once
 
 #include <array>
@@ -49,9 +50,19 @@ public:
     QLineEdit* field(int number) const;
 
     // The commands, as the controls and the menu run them.
-    void redraw_command();   // "Redibujar"
-    void open_command();     // "&Abrir..."
-    void exit_command();     // "Salir", "&Salir"
+    void redraw_command();          // "Redibujar", Enter in a field
+    void open_command();            // "&Abrir..."
+    void save_picture_command();    // "&Guardar imagen..."
+    void fit_command();             // "&Ajustar al modelo"
+    void initial_camera_command();  // "&Cámara inicial"
+    void exit_command();            // "Salir", "&Salir"
+
+    // Opens the scene file at `path`, given as the bytes the system names it
+    // by, as "&Abrir..." does with the file chosen in its dialog.
+    void open_file(const std::string& path);
+    // Opens `path` as open_file() does once the first redraw command after
+    // start-up has finished.
+    void open_after_start(const std::string& path);
 
 signals:
     // After every redraw command, whether it drew or failed.
@@ -70,8 +81,10 @@ private:
     void schedule_redraw();
     void projection_toggled(int id, bool checked);
     void draw_scene();
+    void show_fitted(const FieldTexts& texts);
     void report(const QString& message, Origin origin, const Diagnosis& diagnosis = {});
     DiagnosisContext diagnosis_context() const;
+    bool handle_file_drag(QEvent* event);
 
     ViewerState& state_;
     UserDialogs& dialogs_;
@@ -84,6 +97,7 @@ private:
     QButtonGroup* projection_ = nullptr;
     QRadioButton* perspective_ = nullptr;
 
+    std::optional<std::string> open_after_start_;
     bool redraw_scheduled_ = false;
     bool outer_size_fitted_ = false;
     // The last message shown, kept so that repaints do not report it again

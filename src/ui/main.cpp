@@ -1,12 +1,16 @@
-// mirador3d: the viewer. "--version" prints the version; any other command
-// line starts the viewer as usual, and none of it is passed on to Qt.
+// mirador3d: the viewer. "--version" prints the version; "mirador3d FILE"
+// opens FILE after start-up as "Abrir..." does. None of the command line is
+// passed on to Qt.
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include <QApplication>
+#include <QTranslator>
 
-#include "viewer.h"
+#include "control_panel.h"
 #include "qt_user_dialogs.h"
+#include "viewer.h"
 
 int main(int argc, char* argv[])
 {
@@ -14,14 +18,24 @@ int main(int argc, char* argv[])
         std::fputs("mirador3d " MIRADOR_VERSION "\n", stdout);
         return 0;
     }
+    if (argc > 2) {
+        std::fputs("Usage: mirador3d [FILE]\n       mirador3d --version\n", stderr);
+        return 2;
+    }
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
     QApplication app(qt_argc, qt_argv);
     QApplication::setApplicationName(QStringLiteral("mirador3d"));
     QApplication::setApplicationVersion(QStringLiteral(MIRADOR_VERSION));
+    QTranslator spanish;
+    mirador::ui::install_spanish_qt_texts(spanish);
 
     mirador::ui::QtUserDialogs dialogs;
     mirador::ui::Viewer viewer(dialogs, mirador::ui::locale_decimal_separator());
+    if (argc == 2) {
+        // The name's bytes as given, never re-encoded.
+        viewer.panel().open_after_start(std::string(argv[1]));
+    }
     viewer.show();
     return QApplication::exec();
 }

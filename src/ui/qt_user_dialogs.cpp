@@ -3,13 +3,16 @@
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace mirador::ui {
 
 QtUserDialogs::~QtUserDialogs()
 {
     delete dialog_;
+    delete save_dialog_;
 }
 
 std::optional<QString> QtUserDialogs::choose_file_to_open(QWidget* parent)
@@ -42,11 +45,64 @@ std::optional<QString> QtUserDialogs::choose_file_to_open(QWidget* parent)
     return last_name_;
 }
 
+std::optional<QString> QtUserDialogs::choose_file_to_save(QWidget* parent)
+{
+    if (save_dialog_ == nullptr) {
+        save_dialog_ = new QFileDialog(parent);
+        save_dialog_->setObjectName(QStringLiteral("SaveDialog1"));
+        save_dialog_->setWindowTitle(QStringLiteral("Guardar imagen"));
+        save_dialog_->setAcceptMode(QFileDialog::AcceptSave);
+        save_dialog_->setFileMode(QFileDialog::AnyFile);
+        const QString png = QStringLiteral("Imagen PNG (*.png)");
+        const QString svg = QStringLiteral("Imagen SVG (*.svg)");
+        save_dialog_->setNameFilters({png, svg});
+        save_dialog_->setDefaultSuffix(QStringLiteral("png"));
+        QFileDialog* dialog = save_dialog_;
+        QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, svg](const QString& f) {
+            dialog->setDefaultSuffix(f == svg ? QStringLiteral("svg") : QStringLiteral("png"));
+        });
+    }
+    if (save_dialog_->exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList chosen = save_dialog_->selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen.front();
+}
+
+QString shortened_to_width(const QString& text, const QFontMetrics& metrics, int max_width)
+{
+    QStringList words = text.split(u' ');
+    bool shortened = false;
+    for (QString& word : words) {
+        if (metrics.horizontalAdvance(word) > max_width) {
+            word = metrics.elidedText(word, Qt::ElideMiddle, max_width);
+            shortened = true;
+        }
+    }
+    return shortened ? words.join(u' ') : text;
+}
+
 void QtUserDialogs::show_error(QWidget* parent, const QString& text, const QString& details)
 {
     QMessageBox box(QMessageBox::Critical, kApplicationTitle, text, QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorBox"));
+    // What the failure means, below the message.
     box.setInformativeText(details);
+    // A message quotes what the user typed, which is never markup.
+    box.setTextFormat(Qt::PlainText);
+    // A long word (a bad text of thousands of digits, a deep path) cannot be
+    // wrapped: it is shortened to half the screen's width, and the whole
+    // message is kept under the details button.
+    const QScreen* screen = parent != nullptr ? parent->screen() : box.screen();
+    const int max_width = screen != nullptr ? screen->availableGeometry().width() / 2 : 400;
+    const QString shown = shortened_to_width(text, box.fontMetrics(), max_width);
+    if (shown != text) {
+        box.setText(shown);
+        box.setDetailedText(text);
+    }
     box.exec();
 }
 

@@ -1,11 +1,13 @@
 // The real boxes: Qt's file dialog ("OpenDialog1": every file listed, no
 // filter, any name accepted, the last name offered again) and a critical
-// message box titled with the application's title and one OK button, the
-// details as its informative text.
+// message box titled with the application's title and one OK button, never
+// wider than the screen, the details as its informative text.
 #pragma once
 
 #include <QPointer>
 #include <QString>
+
+class QFontMetrics;
 
 #include "user_dialogs.h"
 
@@ -15,6 +17,11 @@ namespace mirador::ui {
 
 inline const QString kApplicationTitle = QStringLiteral("Mirador 3D");
 
+// `text` with every word (a run without blanks) wider than `max_width` in
+// `metrics` shortened in its middle to that width, so that a box can wrap
+// it at its blanks; the text itself when nothing needs shortening.
+QString shortened_to_width(const QString& text, const QFontMetrics& metrics, int max_width);
+
 class QtUserDialogs : public UserDialogs {
 public:
     QtUserDialogs() = default;
@@ -23,10 +30,12 @@ public:
     QtUserDialogs& operator=(const QtUserDialogs&) = delete;
 
     std::optional<QString> choose_file_to_open(QWidget* parent) override;
+    std::optional<QString> choose_file_to_save(QWidget* parent) override;
     void show_error(QWidget* parent, const QString& text, const QString& details) override;
 
 private:
     QPointer<QFileDialog> dialog_;
+    QPointer<QFileDialog> save_dialog_;
     QString last_name_;
 };
 

@@ -1,5 +1,13 @@
 #include "scene_window.h"
 
+#include <cstdint>
+#include <cstring>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -19,7 +27,15 @@ SceneWindow::SceneWindow(QWidget* parent)
     // The canvas covers the whole client area, so Qt need not erase it first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(kClientWidth, kClientHeight);
+    // Showing the window, at creation and on every redraw, never takes the
+    // keyboard from the control panel (a window manager would activate it).
+    setAttribute(Qt::WA_ShowWithoutActivating);
     move(kLeft, kTop);
+    auto* copy = new QAction(this);
+    copy->setObjectName(QStringLiteral("Copiar1"));
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, this, [this] { copy_to_clipboard(); });
+    addAction(copy);
     image_.fill(kBackgroundIndex);
     canvas_.fill(background());
     show();
@@ -30,25 +46,34 @@ QColor SceneWindow::background() const
     return QColor::fromRgb(QRgb(image_.palette()[kBackgroundIndex]));
 }
 
-void SceneWindow::show_in_front()
+void SceneWindow::show_without_activating(bool raise_window)
 {
+    if (isMinimized()) {
+        // A window manager activates a window that is restored from its
+        // icon; the window that had the keyboard asks for it back.
+        QWidget* active = QApplication::activeWindow();
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        show();
+        if (active != nullptr && active != this) {
+            active->activateWindow();
+        }
+    }
     show();
-    raise();
-    activateWindow();
-}
-
-void SceneWindow::show_without_activating()
-{
-    const bool quiet = testAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_ShowWithoutActivating, true);
-    show();
-    setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+    if (raise_window) {
+        raise();
+    }
 }
 
 void SceneWindow::erase()
 {
     image_.fill(kBackgroundIndex);
-    present();
+    lines_.clear();
+    erased_ = true;
+}
+
+void SceneWindow::copy_to_clipboard() const
+{
+    QGuiApplication::clipboard()->setImage(canvas_);
 }
 
 void SceneWindow::present()
@@ -59,11 +84,24 @@ void SceneWindow::present()
     for (std::size_t i = 0; i < image_.palette().size(); ++i) {
         colours[i] = 0xff000000u | image_.palette()[i];
     }
+    // After an erase most of the image is background: the canvas is filled
+    // at once and only runs of 8 pixels that hold another colour are
+    // converted one by one.
+    static_assert(kClientWidth % 8 == 0);
+    if (erased_) {
+        canvas_.fill(colours[kBackgroundIndex]);
+    }
     for (int y = 0; y < kClientHeight; ++y) {
         const ColourIndex* from = image_.row(y);
         QRgb* to = reinterpret_cast<QRgb*>(canvas_.scanLine(y));
-        for (int x = 0; x < kClientWidth; ++x) to[x] = colours[from[x]];
+        for (int x = 0; x < kClientWidth; x += 8) {
+            std::uint64_t run;
+            std::memcpy(&run, from + x, sizeof run);
+            if (erased_ && run == 0) continue;  // kBackgroundIndex is 0
+            for (int i = x; i < x + 8; ++i) to[i] = colours[from[i]];
+        }
     }
+    erased_ = false;
     // repaint() only paints a visible window; a hidden one is painted from
     // the canvas when it is shown again.
     repaint();

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <QImage>
 #include <QWidget>
 
 #include "image.h"
+#include "viewing/drawing.h"
 
 namespace mirador::ui {
 
@@ -22,23 +24,35 @@ public:
     static constexpr ColourIndex kBackgroundIndex = 0;
     static constexpr ColourIndex kLineIndex = 1;
 
-    // Creates the window and shows it.
+    // Creates the window and shows it, without taking the keyboard.
     explicit SceneWindow(QWidget* parent = nullptr);
 
-    // Makes the window visible, puts it in front and activates it.
-    void show_in_front();
-    // Makes the window visible where it is in the stack, leaving the active
-    // window and the keyboard as they are.
-    void show_without_activating();
+    // Makes the window visible, restores it when it was minimised and, with
+    // `raise`, puts it in front. The window is never activated: the active
+    // window and the keyboard stay where the user put them.
+    void show_without_activating(bool raise = true);
 
     std::int32_t client_width() const { return width(); }
     std::int32_t client_height() const { return height(); }
 
-    // Fills the image with the background colour and repaints at once.
+    // Fills the image with the background colour and forgets the lines; the
+    // window shows it at the next present().
     void erase();
+
+    // The lines drawn since the last erase, in the order drawn, as the
+    // surface received them (end points anywhere, not clipped to the image).
+    struct Line {
+        Pixel from, to;
+    };
+    const std::vector<Line>& lines() const { return lines_; }
+    void add_line(Pixel from, Pixel to) { lines_.push_back({from, to}); }
+
+    // Ctrl+C in the window: the picture as it shows it goes to the clipboard.
+    void copy_to_clipboard() const;
 
     // The image lines are drawn on; call present() once they are drawn.
     Image& image() { return image_; }
+    const Image& image() const { return image_; }
     // The image as the window shows it, as of the last present().
     const QImage& canvas() const { return canvas_; }
     QColor background() const;
@@ -52,6 +66,9 @@ protected:
 private:
     Image image_;
     QImage canvas_;
+    std::vector<Line> lines_;
+    // Whether the image is all background but for the lines drawn since.
+    bool erased_ = false;
 };
 
 }  // namespace mirador::ui

@@ -1,5 +1,5 @@
-// The two modal boxes the control panel opens: the choice of a file to open
-// and the error box. Tests replace them so that no modal loop runs.
+// The modal boxes the control panel opens: the choice of a file to open, the
+// choice of a file to save a picture to, and the error box. Tests replace them so that no modal loop runs.
 #pragma once
 
 #include <optional>
@@ -15,6 +15,9 @@ public:
     virtual ~UserDialogs() = default;
     // The chosen file name, or nothing when the user cancels.
     virtual std::optional<QString> choose_file_to_open(QWidget* parent) = 0;
+    // The name to save the scene's picture under (PNG or SVG), or nothing
+    // when the user cancels.
+    virtual std::optional<QString> choose_file_to_save(QWidget* parent) = 0;
     // Shows `text` (the failure's message with its full stop) in the
     // application's error box, with `details` (what the failure means, or
     // nothing) below it, and returns when the user closes it.

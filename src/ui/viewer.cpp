@@ -1,9 +1,13 @@
 #include "viewer.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include "control_panel.h"
 #include "scene_window.h"
+#include "window_icon.h"
 
 namespace mirador::ui {
 
@@ -13,11 +17,23 @@ QString locale_decimal_separator()
     return point.isEmpty() ? QStringLiteral(".") : point;
 }
 
+bool install_spanish_qt_texts(QTranslator& translator)
+{
+    if (!translator.load(QStringLiteral("qtbase_es"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return false;
+    }
+    return QCoreApplication::installTranslator(&translator);
+}
+
 Viewer::Viewer(UserDialogs& dialogs, const QString& decimal_separator)
     : panel_(std::make_unique<ControlPanel>(state_, dialogs, decimal_separator)),
       scene_(std::make_unique<SceneWindow>())
 {
     panel_->attach_scene_window(*scene_);
+    const QIcon icon = window_icon();
+    panel_->setWindowIcon(icon);
+    scene_->setWindowIcon(icon);
 }
 
 Viewer::~Viewer() = default;

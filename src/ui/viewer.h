@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QTranslator;
+
 #include "viewer_state.h"
 
 namespace mirador::ui {
@@ -17,6 +19,12 @@ class UserDialogs;
 
 // The decimal separator of the user's locale, "." where it sets none.
 QString locale_decimal_separator();
+
+// Loads Qt's own Spanish texts (the file dialog, the buttons of message
+// boxes) into `translator` and installs it in the application, whatever the
+// user's locale, since the whole interface is Spanish. False when the
+// translations are not installed; Qt's English texts then stay.
+bool install_spanish_qt_texts(QTranslator& translator);
 
 class Viewer {
 public:

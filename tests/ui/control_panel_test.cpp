@@ -1,9 +1,13 @@
 // The control panel and the start-up, driven through the real windows on the
 // offscreen platform: clicks and typing in, canvas pixels and state out. The
 // file dialog and the error box are replaced by a script and a record.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,24 +16,35 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QProcess>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
+#include <QUrl>
 #include <QWindow>
 #include <QtTest>
 
 #include "house_segments.h"
 #include "viewer.h"
 #include "control_panel.h"
+#include "field_help.h"
+#include "qt_user_dialogs.h"
 #include "model/scene_reader.h"
 #include "open_scene.h"
 #include "recording_surface.h"
@@ -54,6 +69,10 @@ public:
     QStringList details;  // the informative text of each box
     int dialogs_run = 0;
 
+    std::optional<QString> choose_file_to_save(QWidget* parent) override
+    {
+        return choose_file_to_open(parent);
+    }
     std::optional<QString> choose_file_to_open(QWidget*) override
     {
         ++dialogs_run;
@@ -186,6 +205,70 @@ const QStringList kOffsetCubeTexts = {
     "0", "0", "3.0", "0", "0", "1", "0", "1", "0", "1.3", "1.0", "2.0",
     "0", "-2.0", "-0.8", "-1.0", "3.3", "3.0"};
 
+// Writes `contents` to a file whose name is the bytes `name` (which need not
+// be valid UTF-8) in `dir`, and returns the path's bytes.
+std::string write_scene_bytes(const QTemporaryDir& dir, const QByteArray& name,
+                              const QByteArray& contents)
+{
+    const std::string path = QFile::encodeName(dir.path()).toStdString() + '/' + name.toStdString();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, contents.data(), static_cast<std::size_t>(contents.size())) !=
+                      contents.size()) {
+        qFatal("cannot write %s", path.c_str());
+    }
+    ::close(fd);
+    return path;
+}
+
+// Drags `url` onto `target` and drops it there, as a file manager does.
+bool drop_url(QWidget* target, const QUrl& url)
+{
+    QMimeData data;
+    data.setUrls({url});
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+};
+
+// Runs `inspect` on the modal box the next exec() opens, then closes it.
+void inspect_next_modal(const std::function<void(QWidget*)>& inspect)
+{
+    QTimer::singleShot(0, [inspect] {
+        QWidget* box = nullptr;
+        (void)QTest::qWaitFor(
+            [&box] { return (box = QApplication::activeModalWidget()) != nullptr; },
+                        5000);
+        if (box != nullptr) {
+            inspect(box);
+            if (auto* dialog = qobject_cast<QDialog*>(box)) {
+                dialog->reject();
+            }
+        }
+    });
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Segments)
@@ -301,17 +384,29 @@ private slots:
         QVERIFY(archivo != nullptr);
         QCOMPARE(archivo->title(), QStringLiteral("&Archivo"));
         const QList<QAction*> items = archivo->actions();
-        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.size(), 4);
         QCOMPARE(items[0]->objectName(), QStringLiteral("Abrir1"));
         QCOMPARE(items[0]->text(), QStringLiteral("&Abrir..."));
-        QCOMPARE(items[1]->objectName(), QStringLiteral("N1"));
-        QVERIFY(items[1]->isSeparator());
-        QCOMPARE(items[2]->objectName(), QStringLiteral("Salir1"));
-        QCOMPARE(items[2]->text(), QStringLiteral("&Salir"));
+        QCOMPARE(items[1]->objectName(), QStringLiteral("GuardarImagen1"));
+        QCOMPARE(items[1]->text(), QStringLiteral("&Guardar imagen..."));
+        QCOMPARE(items[2]->objectName(), QStringLiteral("N1"));
+        QVERIFY(items[2]->isSeparator());
+        QCOMPARE(items[3]->objectName(), QStringLiteral("Salir1"));
+        QCOMPARE(items[3]->text(), QStringLiteral("&Salir"));
         for (QAction* item : items) {
             QVERIFY(item->shortcuts().isEmpty());
         }
-        QCOMPARE(panel.menuBar()->actions(), QList<QAction*>{archivo->menuAction()});
+        auto* ver = panel.findChild<QMenu*>(QStringLiteral("Ver1"));
+        QVERIFY(ver != nullptr);
+        QCOMPARE(ver->title(), QStringLiteral("&Ver"));
+        const QList<QAction*> views = ver->actions();
+        QCOMPARE(views.size(), 2);
+        QCOMPARE(views[0]->objectName(), QStringLiteral("AjustarAlModelo1"));
+        QCOMPARE(views[0]->text(), QStringLiteral("&Ajustar al modelo"));
+        QCOMPARE(views[1]->objectName(), QStringLiteral("CamaraInicial1"));
+        QCOMPARE(views[1]->text(), QStringLiteral("&Cámara inicial"));
+        QCOMPARE(panel.menuBar()->actions(),
+                 (QList<QAction*>{archivo->menuAction(), ver->menuAction()}));
     }
 
     // The error box's informative text is the diagnosis; after OK, the
@@ -361,6 +456,9 @@ private slots:
         QCOMPARE(run.panel().focusWidget(), run.edit(named.front()));
         for (int n = 1; n <= kFieldCount; ++n) {
             QCOMPARE(run.edit(n)->selectedText(), named.contains(n) ? run.edit(n)->text() : QString());
+            if (named.contains(n)) {
+                QCOMPARE(run.edit(n)->cursorPosition(), 0);  // the start of the text shows
+            }
         }
     }
 
@@ -563,28 +661,40 @@ private slots:
         QCOMPARE(run.scene().canvas(), drawn({}));
     }
 
+    // The initial texts are written with the locale's separator, so a ","
+    // locale starts with the house drawn as every other does.
     void comma_locale()
     {
         Running run(QStringLiteral(","));
-        QCOMPARE(run.dialogs.errors,
-                 QStringList{"'28.28' is not a valid floating point value."});
-        QCOMPARE(run.scene().canvas(), drawn({}));
-        const ViewParams& p = run.state().params;
-        QCOMPARE(p.vrp.x, 16.0);
-        QCOMPARE(p.prp.y, 25.0);
-        QCOMPARE(p.prp.z, 28.284271247461902);
-        QCOMPARE(run.state().params.viewport, (DeviceViewport{0, 400, 0, 400}));
+        QVERIFY(run.dialogs.errors.isEmpty());
+        QCOMPARE(run.edit(12)->text(), QStringLiteral("28,28"));
+        QCOMPARE(run.state().params.prp.z, 28.28);
+        QCOMPARE(run.scene().canvas(), drawn(kHousePerspective));
 
-        type_into(run.edit(12), QStringLiteral("28,28"));
+        type_into(run.edit(12), QStringLiteral("28.28"));
         run.click_redraw();
-        QCOMPARE(run.dialogs.errors.size(), 1);
+        QCOMPARE(run.dialogs.errors, QStringList{"'28.28' is not a valid floating point value."});
+    }
+
+    // Run by CTest under several locales: the start-up in the user's locale.
+    void startup_in_the_system_locale()
+    {
+        const QString separator = qEnvironmentVariable("MIRADOR_EXPECTED_SEPARATOR");
+        if (separator.isEmpty()) {
+            QSKIP("run by CTest with a locale set");
+        }
+        Running run(ui::locale_decimal_separator());
+        QVERIFY(run.dialogs.errors.isEmpty());
+        QCOMPARE(run.edit(12)->text(), QStringLiteral("28") + separator + QStringLiteral("28"));
         QCOMPARE(run.scene().canvas(), drawn(kHousePerspective));
     }
 
     void repeated_report_guard()
     {
-        Running run(QStringLiteral(","));
-        const QStringList once = {"'28.28' is not a valid floating point value."};
+        Running run;
+        type_into(run.edit(12), QStringLiteral("28,28"));
+        run.click_redraw();
+        const QStringList once = {"'28,28' is not a valid floating point value."};
         QCOMPARE(run.dialogs.errors, once);
 
         // Repaints with nothing changed report nothing more, but still redraw.
@@ -613,7 +723,7 @@ private slots:
         QCOMPARE(run.dialogs.errors.size(), 4);
 
         // A different message is reported by a repaint.
-        type_into(run.edit(12), QStringLiteral("28,28"));
+        type_into(run.edit(12), QStringLiteral("28.28"));
         type_into(run.edit(2), QStringLiteral("x"));
         expose(run.panel());
         QTRY_COMPARE(run.redraws.count(), redraws + 7);
@@ -629,15 +739,25 @@ private slots:
         run.click_redraw();
         QVERIFY(run.scene().isVisible());
         QCOMPARE(run.scene().canvas(), drawn(kHousePerspective));
+
+        run.scene().showMinimized();
+        QVERIFY(run.scene().isMinimized());
+        run.click_redraw();
+        QVERIFY(!run.scene().isMinimized());
     }
 
-    // A redraw activates the scene window, except while a modal box is open:
-    // then a repaint's redraw leaves the box in front with the keyboard.
+    // A redraw shows the scene window but never activates it; while a modal
+    // box is open a repaint's redraw leaves the box in front with the
+    // keyboard.
     void modal_box_keeps_the_keyboard()
     {
         Running run;
+        run.panel().activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), run.panel().windowHandle());
         run.click_redraw();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), run.scene().windowHandle());
+        QVERIFY(run.scene().isVisible());
+        QTest::qWait(50);
+        QCOMPARE(QGuiApplication::focusWindow(), run.panel().windowHandle());
 
         QDialog box(&run.panel());
         box.setModal(true);
@@ -718,6 +838,22 @@ private slots:
         const Segments rounded = core_segments(from_texts, cube);
         QVERIFY(rounded != exact);
         QCOMPARE(run.scene().canvas(), drawn(rounded));
+    }
+
+    // The name the dialog gives is opened by its bytes in the locale's
+    // encoding. (Qt's dialog lists only names valid in that encoding; a
+    // Latin-1 name under UTF-8 reaches the viewer by a drop or the command
+    // line, tested above.)
+    void open_by_the_dialogs_name_in_bytes()
+    {
+        QTemporaryDir dir;
+        const std::string path = write_scene_bytes(dir, "caf\xc3\xa9 \xe2\x82\xac.scene", kOffsetCube);
+        Running run;
+        run.dialogs.answers.push_back(QFile::decodeName(QByteArray::fromStdString(path)));
+        QVERIFY(run.dialogs.answers.front().endsWith(QStringLiteral("café €.scene")));
+        run.open();
+        QVERIFY2(run.dialogs.errors.isEmpty(), qPrintable(run.dialogs.errors.join(' ')));
+        QCOMPARE(run.field_texts(), kOffsetCubeTexts);
     }
 
     void open_writes_the_locale_separator()
@@ -824,6 +960,392 @@ private slots:
         QTimer::singleShot(200, &run.panel(), [] { QCoreApplication::exit(7); });
         QCOMPARE(QCoreApplication::exec(), 7);
         QVERIFY(run.panel().isVisible());
+    }
+
+    void enter_in_a_field_redraws()
+    {
+        Running run;
+        const int redraws = run.redraws.count();
+        type_into(run.edit(5), QStringLiteral("y"));
+        QTest::keyClick(run.edit(5), Qt::Key_Return);
+        QCOMPARE(run.redraws.count(), redraws + 1);
+        QCOMPARE(run.dialogs.errors, QStringList{"'y' is not a valid floating point value."});
+        type_into(run.edit(5), QStringLiteral("0"));
+        QTest::keyClick(run.edit(5), Qt::Key_Enter);
+        QCOMPARE(run.redraws.count(), redraws + 2);
+        QCOMPARE(run.scene().canvas(), drawn(kHousePerspective));
+    }
+
+    // Each field's tooltip names its parameter and holds its whole text.
+    void tooltips()
+    {
+        Running run;
+        QSet<QString> parameters;
+        for (int n = 1; n <= kFieldCount; ++n) {
+            const QString tip = run.edit(n)->toolTip();
+            parameters << tip.section(u'\n', 0, 0);
+            QCOMPARE(tip.section(u'\n', 1), run.edit(n)->text());
+        }
+        QCOMPARE(parameters.size(), kFieldCount);
+        QCOMPARE(run.edit(12)->toolTip(),
+                 QStringLiteral("PRP z: punto de referencia de proyección, coordenada n\n28.28"));
+        QCOMPARE(ui::field_parameter_text(15),
+                 QStringLiteral("u-min: ventana en el plano de vista, coordenada u mínima"));
+        type_into(run.edit(1), QStringLiteral("-12345678901234567890"));
+        QCOMPARE(run.edit(1)->toolTip(), ui::field_parameter_text(1) + "\n-12345678901234567890");
+        // A text too long for one line is broken into lines.
+        const QString digits(200, u'7');
+        QCOMPARE(ui::field_tooltip(3, digits),
+                 ui::field_parameter_text(3) + u'\n' + digits.left(64) + u'\n' + digits.mid(64, 64) +
+                     u'\n' + digits.mid(128, 64) + u'\n' + digits.mid(192));
+    }
+
+    // A file without vertices fits to the empty box (VRP z "-32000.0"): the
+    // fields show the start of their texts, the sign included.
+    void fitted_fields_show_their_start()
+    {
+        QTemporaryDir dir;
+        Running run;
+        run.dialogs.answers.push_back(write_scene(dir, "empty.txt", "0\r\n0\r\n"));
+        run.open();
+        QCOMPARE(run.dialogs.errors, QStringList{"Floating point division by zero."});
+        QCOMPARE(run.edit(3)->text(), QStringLiteral("-32000.0"));
+        for (int n = 1; n <= kFieldCount; ++n) {
+            QCOMPARE(run.edit(n)->cursorPosition(), 0);
+        }
+    }
+
+    void tab_lands_on_the_checked_button_data()
+    {
+        QTest::addColumn<bool>("click_paralela");
+        QTest::addColumn<bool>("initial_camera");
+        QTest::addColumn<int>("checked");
+        QTest::newRow("Perspectiva at start") << false << false << 0;
+        QTest::newRow("Paralela clicked") << true << false << 1;
+        // Qt itself would land on Paralela, the button last focused.
+        QTest::newRow("Perspectiva set by Cámara inicial") << true << true << 0;
+    }
+
+    void tab_lands_on_the_checked_button()
+    {
+        QFETCH(bool, click_paralela);
+        QFETCH(bool, initial_camera);
+        QFETCH(int, checked);
+        Running run;
+        if (click_paralela) {
+            QTest::mouseClick(run.radio(1), Qt::LeftButton);
+        }
+        if (initial_camera) {
+            run.find<QAction>("CamaraInicial1")->trigger();
+        }
+        run.panel().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&run.panel()));
+        auto* button1 = run.find<QPushButton>("Button1");
+        button1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), run.radio(checked));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), run.edit(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), run.radio(checked));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), button1);
+        QVERIFY(run.radio(checked)->isChecked());
+    }
+
+    // Qt's own texts are Spanish: the error box's buttons and the file
+    // dialog. A message too long for the screen is shortened in the middle,
+    // whole under the details.
+    void spanish_boxes_within_the_screen()
+    {
+        QTranslator spanish;
+        QVERIFY(ui::install_spanish_qt_texts(spanish));
+        QWidget parent;
+        ui::QtUserDialogs dialogs;
+
+        QStringList buttons;
+        QString title, main_text, informative;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        inspect_next_modal([&](QWidget* widget) {
+            for (auto* button : widget->findChildren<QAbstractButton*>()) buttons << button->text();
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            QVERIFY(box != nullptr);
+            title = box->windowTitle();
+            main_text = box->text();
+            informative = box->informativeText();
+            icon = box->icon();
+        });
+        // The diagnosis is the informative text, under the message.
+        const QString meaning = QStringLiteral("F y B valen los dos 1.");
+        dialogs.show_error(&parent, QStringLiteral("Floating point division by zero."), meaning);
+        QCOMPARE(buttons, QStringList{"Aceptar"});
+        QCOMPARE(title, QStringLiteral("Mirador 3D"));
+        QCOMPARE(main_text, QStringLiteral("Floating point division by zero."));
+        QCOMPARE(informative, meaning);
+        QCOMPARE(icon, QMessageBox::Critical);
+
+        const QString long_text =
+            QStringLiteral("'") + QString(5000, u'9') + QStringLiteral("' is not a valid floating point value.");
+        QString detailed, shown;
+        int width = 0;
+        buttons.clear();
+        inspect_next_modal([&](QWidget* widget) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            QVERIFY(box != nullptr);
+            detailed = box->detailedText();
+            shown = box->text();
+            width = box->frameGeometry().width();
+            for (auto* button : box->findChildren<QAbstractButton*>()) buttons << button->text();
+        });
+        dialogs.show_error(&parent, long_text, QString());
+        QCOMPARE(detailed, long_text);
+        QVERIFY(shown.startsWith(QStringLiteral("'999")));
+        QVERIFY(shown.endsWith(QStringLiteral("99' is not a valid floating point value.")));
+        QVERIFY(shown.contains(QStringLiteral("…")));
+        QVERIFY2(width > 0 && width <= parent.screen()->availableGeometry().width(),
+                 qPrintable(QString::number(width)));
+        QVERIFY(buttons.contains(QStringLiteral("Aceptar")));
+        QVERIFY(buttons.contains(QStringLiteral("Mostrar los detalles...")));
+
+        QStringList labels;
+        inspect_next_modal([&](QWidget* dialog) {
+            QVERIFY(qobject_cast<QFileDialog*>(dialog) != nullptr);
+            for (auto* label : dialog->findChildren<QLabel*>()) labels << label->text();
+            for (auto* button : dialog->findChildren<QAbstractButton*>()) labels << button->text();
+        });
+        QCOMPARE(dialogs.choose_file_to_open(&parent), std::nullopt);
+        QVERIFY2(labels.contains(QStringLiteral("&Abrir")), qPrintable(labels.join('|')));
+        QVERIFY2(labels.contains(QStringLiteral("Cancelar")), qPrintable(labels.join('|')));
+    }
+
+    void window_icons()
+    {
+        Running run;
+        QVERIFY(!run.panel().windowIcon().isNull());
+        QVERIFY(!run.scene().windowIcon().isNull());
+        QVERIFY(!run.panel().windowIcon().pixmap(32).toImage().isNull());
+    }
+
+    // "mirador3d FILE": the file is opened after the first drawing, as
+    // "Abrir..." opens it; the name's bytes need not be valid UTF-8.
+    void open_after_start_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("cube") << QByteArray("cube.scene") << kOffsetCube;
+        QTest::newRow("Latin-1 name") << QByteArray("caf\xe9.scene") << kOffsetCube;
+        QTest::newRow("missing") << QByteArray("absent.scene") << QByteArray();
+    }
+
+    void open_after_start()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, contents);
+        QTemporaryDir dir;
+        const std::string path = contents.isEmpty()
+                                     ? QFile::encodeName(dir.path()).toStdString() + "/" + name.toStdString()
+                                     : write_scene_bytes(dir, name, contents);
+        ScriptedDialogs dialogs;
+        Viewer viewer(dialogs, QStringLiteral("."));
+        QSignalSpy redraws(&viewer.panel(), &ControlPanel::redraw_command_finished);
+        viewer.panel().open_after_start(path);
+        viewer.show();
+        QTRY_COMPARE(redraws.count(), 1);
+        QCOMPARE(dialogs.dialogs_run, 0);
+        if (contents.isEmpty()) {
+            ViewerState scratch;
+            QVERIFY_THROWS_EXCEPTION(Failure, (void)open_scene(scratch, path, "."));
+            QCOMPARE(dialogs.errors, QStringList{"File not found."});
+            QCOMPARE(viewer.scene().canvas(), drawn(kHousePerspective));
+            return;
+        }
+        QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(' ')));
+        QStringList texts;
+        for (int n = 1; n <= kFieldCount; ++n) texts << viewer.panel().field(n)->text();
+        QCOMPARE(texts, kOffsetCubeTexts);
+        QCOMPARE(viewer.scene().canvas(), drawn(core_segments(viewer.state().params, viewer.state().model)));
+        // Only the file's opening redraws: no second redraw command.
+        QTest::qWait(50);
+        QCOMPARE(redraws.count(), 1);
+    }
+
+    // A file dropped on either window opens; text dropped on a field is
+    // still the field's.
+    void drop_opens_the_file_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("on the panel") << "panel" << QByteArray("cube.scene");
+        QTest::newRow("on a field") << "field" << QByteArray("cube.scene");
+        QTest::newRow("on the scene window") << "scene" << QByteArray("cube.scene");
+        QTest::newRow("Latin-1 name") << "panel" << QByteArray("caf\xe9.scene");
+    }
+
+    void drop_opens_the_file()
+    {
+        QFETCH(QString, target);
+        QFETCH(QByteArray, name);
+        QTemporaryDir dir;
+        const std::string path = write_scene_bytes(dir, name, kOffsetCube);
+        const QUrl url = QUrl::fromEncoded("file://" + QByteArray(path.c_str()).toPercentEncoding("/"));
+        Running run;
+        QWidget* widget = target == "scene" ? static_cast<QWidget*>(&run.scene())
+                          : target == "field" ? static_cast<QWidget*>(run.edit(7))
+                                              : static_cast<QWidget*>(&run.panel());
+        QVERIFY(drop_url(widget, url));
+        QTRY_COMPARE(run.field_texts(), kOffsetCubeTexts);
+        QVERIFY(run.dialogs.errors.isEmpty());
+        QCOMPARE(run.scene().canvas(), drawn(core_segments(run.state().params, run.state().model)));
+        QCOMPARE(run.dialogs.dialogs_run, 0);
+    }
+
+    // "Ajustar al modelo" fits the model again on the last viewport, as the
+    // open did; "Cámara inicial" brings back the start-up texts and
+    // projection and redraws the model from them.
+    void fit_and_initial_camera()
+    {
+        QTemporaryDir dir;
+        Running run;
+        run.dialogs.answers.push_back(write_scene(dir, "cube.txt", kOffsetCube));
+        run.open();
+        const ViewerState opened = run.state();
+        const QImage fitted = run.scene().canvas();
+        type_into(run.edit(1), QStringLiteral("5"));
+        type_into(run.edit(17), QStringLiteral("9"));
+        QTest::mouseClick(run.radio(1), Qt::LeftButton);
+        QVERIFY(run.scene().canvas() != fitted);
+        run.scene().close();
+
+        run.find<QAction>("AjustarAlModelo1")->trigger();
+        QVERIFY(run.dialogs.errors.isEmpty());
+        QCOMPARE(run.field_texts(), kOffsetCubeTexts);
+        QCOMPARE(run.state().params, opened.params);
+        QVERIFY(run.radio(0)->isChecked());
+        QVERIFY(run.scene().isVisible());
+        QCOMPARE(run.scene().canvas(), fitted);
+
+        QTest::mouseClick(run.radio(1), Qt::LeftButton);
+        const int redraws = run.redraws.count();
+        run.find<QAction>("CamaraInicial1")->trigger();
+        QCOMPARE(run.redraws.count(), redraws + 1);
+        QStringList initial;
+        for (const std::string& text : initial_field_texts(".")) initial << QString::fromStdString(text);
+        QCOMPARE(run.field_texts(), initial);
+        QVERIFY(run.radio(0)->isChecked());
+        QCOMPARE(run.state().params.projection, Projection::Perspective);
+        QCOMPARE(run.state().params, initial_field_params({0, 400, 0, 400}));
+        QCOMPARE(run.state().model, opened.model);
+        QCOMPARE(run.scene().canvas(), drawn(core_segments(run.state().params, opened.model)));
+        QVERIFY(run.dialogs.errors.isEmpty());
+    }
+
+    // "Guardar imagen..." writes the very file mirador3d-render writes for
+    // the same camera, as PNG or SVG.
+    void save_picture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("edits");  // field number, text, ...
+        QTest::addColumn<QStringList>("camera");
+        QTest::newRow("house, PNG") << "house.png" << QStringList{} << QStringList{};
+        QTest::newRow("house, SVG") << "house.SVG" << QStringList{} << QStringList{};
+        QTest::newRow("narrow window, PNG")
+            << "narrow.png" << QStringList{"15", "-10", "17", "10"}
+            << QStringList{"--window", "-10", "10", "-5", "35"};
+        QTest::newRow("narrow window, SVG")
+            << "narrow.svg" << QStringList{"15", "-10", "17", "10"}
+            << QStringList{"--window", "-10", "10", "-5", "35"};
+    }
+
+    void save_picture()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, camera);
+        const QString renderer = qEnvironmentVariable("MIRADOR_RENDER");
+        if (renderer.isEmpty()) {
+            QSKIP("run by CTest, which names mirador3d-render");
+        }
+        QTemporaryDir dir;
+        Running run;
+        for (qsizetype i = 0; i + 1 < edits.size(); i += 2) {
+            type_into(run.edit(edits[i].toInt()), edits[i + 1]);
+        }
+        run.click_redraw();
+        const QString saved = dir.filePath(name);
+        run.dialogs.answers.push_back(saved);
+        run.find<QAction>("GuardarImagen1")->trigger();
+        QVERIFY2(run.dialogs.errors.isEmpty(), qPrintable(run.dialogs.errors.join(' ')));
+
+        const bool svg = name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+        const QString reference = dir.filePath(QStringLiteral("reference"));
+        QProcess render;
+        render.start(renderer, camera + QStringList{"--format", svg ? "svg" : "png", "--output", reference});
+        QVERIFY(render.waitForFinished(30000));
+        QCOMPARE(render.exitCode(), 0);
+        QFile a(saved), b(reference);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        const QByteArray bytes = a.readAll();
+        QVERIFY(bytes.size() > 100);
+        QCOMPARE(bytes, b.readAll());
+        if (!svg) {
+            QCOMPARE(QImage(saved).convertToFormat(QImage::Format_RGB32), run.scene().canvas());
+        }
+    }
+
+    void save_picture_failures()
+    {
+        QTemporaryDir dir;
+        Running run;
+        // Cancelled: nothing written, nothing reported.
+        run.dialogs.answers.push_back(QString());
+        run.find<QAction>("GuardarImagen1")->trigger();
+        QVERIFY(run.dialogs.errors.isEmpty());
+        QVERIFY(QDir(dir.path()).isEmpty());
+
+        const QString missing = dir.filePath(QStringLiteral("no/such/folder.png"));
+        run.dialogs.answers.push_back(missing);
+        run.find<QAction>("GuardarImagen1")->trigger();
+        QCOMPARE(run.dialogs.errors.size(), 1);
+        QVERIFY2(run.dialogs.errors[0].startsWith(QStringLiteral("Cannot write ") + missing + ": "),
+                 qPrintable(run.dialogs.errors[0]));
+    }
+
+    // Ctrl+C in the scene window puts its picture on the clipboard.
+    void copy_picture()
+    {
+        Running run;
+        QGuiApplication::clipboard()->clear();
+        run.scene().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&run.scene()));
+        QTest::keyClick(&run.scene(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+                 drawn(kHousePerspective));
+    }
+
+    // Every redraw command repaints the scene window once, after its last
+    // line or its fault; a command that erases nothing repaints nothing.
+    void one_repaint_per_redraw()
+    {
+        Running run;
+        QTest::qWait(50);
+        PaintCounter counter(run.scene());
+        run.click_redraw();
+        QCOMPARE(counter.paints, 1);
+        QCOMPARE(run.scene().canvas(), drawn(kHousePerspective));
+
+        counter.paints = 0;
+        type_into(run.edit(4), QStringLiteral("0"));
+        type_into(run.edit(6), QStringLiteral("0"));
+        run.click_redraw();  // a zero VPN: the drawing faults
+        QCOMPARE(run.dialogs.errors.size(), 1);
+        QCOMPARE(counter.paints, 1);
+        QCOMPARE(run.scene().canvas(), drawn({}));
+
+        counter.paints = 0;
+        type_into(run.edit(4), QStringLiteral("x"));
+        run.click_redraw();
+        QCOMPARE(run.dialogs.errors.size(), 2);
+        QCOMPARE(counter.paints, 0);
     }
 
     // Run under a given locale by CTest: the system's decimal separator.

@@ -60,7 +60,7 @@ private slots:
         QVERIFY(window.close());
         QVERIFY(!window.isVisible());
         QVERIFY(!window.testAttribute(Qt::WA_QuitOnClose));
-        window.show_in_front();
+        window.show_without_activating();
         QVERIFY(window.isVisible());
     }
 
@@ -68,7 +68,14 @@ private slots:
     {
         SceneWindow window;
         window.image().fill(SceneWindow::kLineIndex);
+        window.present();
+        QImage black(400, 400, QImage::Format_RGB32);
+        black.fill(Qt::black);
+        QCOMPARE(window.canvas(), black);
+        // The erase fills the image only; the screen follows at present().
         window.erase();
+        QCOMPARE(window.canvas(), black);
+        window.present();
         QImage filled(400, 400, QImage::Format_RGB32);
         filled.fill(window.background());
         QCOMPARE(window.canvas(), filled);

@@ -1,0 +1,168 @@
+// A redraw command as the user waits for it, from "Redibujar" to the pixels
+// in the scene window, beside a bare Qt program that does only the visible
+// work: fill a 400 x 400 image, draw the same lines, repaint the window once.
+// For the house and for a model of 100 vertices and 100 edges (the scene
+// file given as the first argument).
+//
+//   redraw_command_bench GRID100_SCENE [benchmark options]
+//
+// Runs on the platform Qt picks: QT_QPA_PLATFORM=offscreen, or an X display
+// (Xvfb) through DISPLAY. Under X, every iteration ends by reading one pixel
+// of the window back from the server, a round trip that returns once the
+// server has drawn everything asked before it: both sides pay it alike.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include "control_panel.h"
+#include "recording_surface.h"
+#include "scene_window.h"
+#include "user_dialogs.h"
+#include "viewer.h"
+#include "viewing/drawing.h"
+
+namespace {
+
+using namespace mirador;
+
+class NoDialogs : public ui::UserDialogs {
+public:
+    std::optional<QString> choose_file_to_open(QWidget*) override { return std::nullopt; }
+    std::optional<QString> choose_file_to_save(QWidget*) override { return std::nullopt; }
+    void show_error(QWidget*, const QString& text, const QString&) override
+    {
+        std::fprintf(stderr, "unexpected error box: %s\n", qPrintable(text));
+    }
+};
+
+// Processes what the window system has sent, so that no queue grows.
+void settle()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents();
+}
+
+// Waits until the window system shows what `window` was asked to paint.
+void wait_for_pixels(QWidget& window)
+{
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+        const QPixmap pixel = window.screen()->grabWindow(window.winId(), 0, 0, 1, 1);
+        benchmark::DoNotOptimize(pixel.cacheKey());
+    }
+}
+
+// The viewer with the house, or with a scene file opened (its fitted texts
+// are read back by the redraws).
+struct RunningViewer {
+    NoDialogs dialogs;
+    ui::Viewer viewer{dialogs, QStringLiteral(".")};
+
+    explicit RunningViewer(const std::string& scene)
+    {
+        viewer.show();
+        for (int i = 0; i < 50; ++i) settle();
+        if (!scene.empty()) {
+            viewer.panel().open_file(scene);
+        }
+        viewer.panel().redraw_command();
+        settle();
+    }
+};
+
+void redraw_command(benchmark::State& state, const std::string& scene)
+{
+    RunningViewer run(scene);
+    for (auto _ : state) {
+        run.viewer.panel().redraw_command();
+        settle();
+        wait_for_pixels(run.viewer.scene());
+    }
+    state.counters["lines"] = static_cast<double>(run.viewer.scene().lines().size());
+}
+
+// The bare peer: a window showing a QImage, and the same segments.
+class BareWindow : public QWidget {
+public:
+    BareWindow() : canvas_(400, 400, QImage::Format_RGB32)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFixedSize(400, 400);
+        move(367, 108);
+        show();
+    }
+    QImage& canvas() { return canvas_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, canvas_);
+    }
+
+private:
+    QImage canvas_;
+};
+
+void bare_peer(benchmark::State& state, const std::string& scene)
+{
+    std::vector<ui::SceneWindow::Line> lines;
+    {
+        RunningViewer run(scene);
+        lines = run.viewer.scene().lines();
+    }
+    BareWindow window;
+    for (int i = 0; i < 50; ++i) settle();
+    for (auto _ : state) {
+        window.canvas().fill(QColor(0xef, 0xef, 0xef));
+        {
+            QPainter painter(&window.canvas());
+            painter.setPen(QPen(Qt::black, 1));
+            for (const auto& line : lines) {
+                painter.drawLine(line.from.x, line.from.y, line.to.x, line.to.y);
+            }
+        }
+        window.repaint();
+        settle();
+        wait_for_pixels(window);
+    }
+    state.counters["lines"] = static_cast<double>(lines.size());
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: redraw_command_bench GRID100_SCENE [benchmark options]\n");
+        return 2;
+    }
+    const std::string grid = argv[1];
+    int qt_argc = 1;
+    char* qt_argv[] = {argv[0], nullptr};
+    QApplication app(qt_argc, qt_argv);
+    argv[1] = argv[0];
+    int bench_argc = argc - 1;
+    benchmark::Initialize(&bench_argc, argv + 1);
+    for (const auto& [name, scene] : {std::pair<const char*, std::string>{"house", ""}, {"grid100", grid}}) {
+        benchmark::RegisterBenchmark((std::string("redraw_command/") + name).c_str(), redraw_command, scene)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("bare_peer/") + name).c_str(), bare_peer, scene)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

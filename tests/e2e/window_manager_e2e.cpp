@@ -1,0 +1,256 @@
+// End to end under a window manager (openbox), where showing a window
+// activates it unless it is shown without activation: the keyboard stays in
+// the control panel through every redraw, the scene window comes back from
+// minimised, and "mirador3d FILE" draws the fitted model.
+//
+//   window_manager_e2e MIRADOR3D SCENE_FILE OUTPUT_DIR
+//
+// Exits 77 (skipped) when Xvfb, openbox, xdotool or import is not installed.
+#include <cstdio>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "house_segments.h"
+#include "open_scene.h"
+#include "recording_surface.h"
+#include "viewer_state.h"
+#include "viewing/drawing.h"
+#include "xvfb_session.h"
+
+using mirador::testing::check;
+using mirador::testing::failures;
+using mirador::testing::same_pixels;
+using mirador::testing::Segments;
+using mirador::testing::wait_until;
+using mirador::testing::XvfbSession;
+
+namespace {
+
+constexpr int kSkipped = 77;
+
+// The segments the viewer draws for a scene file opened after start-up.
+Segments fitted_drawing(const QString& path)
+{
+    mirador::ViewerState state;
+    mirador::initialize_viewer_state(state);
+    state.params.viewport = {0, 400, 0, 400};
+    (void)mirador::open_scene(state, QFile::encodeName(path).toStdString(), ".");
+    mirador::testing::RecordingSurface recording(400);
+    mirador::redraw(state.params, state.model, recording);
+    Segments segments;
+    const auto& calls = recording.calls();
+    for (std::size_t i = 0; i + 1 < calls.size(); i += 2) {
+        segments.push_back({{calls[i].at.x, calls[i].at.y}, {calls[i + 1].at.x, calls[i + 1].at.y}});
+    }
+    return segments;
+}
+
+class Session {
+public:
+    Session(const XvfbSession& display, const QDir& out) : display_(display), out_(out) {}
+
+    QString window(const QString& caption) const
+    {
+        const QStringList ids = display_.visible_windows(QStringLiteral("^") + caption + "$");
+        return ids.size() == 1 ? ids.front() : QString();
+    }
+    QString active_caption() const
+    {
+        return display_.run(QStringLiteral("xdotool"), {"getactivewindow", "getwindowname"}).trimmed();
+    }
+    bool panel_keeps_the_keyboard() const
+    {
+        // Give a wrongly activated window time to take the focus.
+        QThread::msleep(400);
+        const QString active = active_caption();
+        if (active != QStringLiteral("Mirador 3D")) {
+            std::printf("the active window is '%s'\n", qPrintable(active));
+        }
+        return active == QStringLiteral("Mirador 3D");
+    }
+    // Waits until the scene window's client area shows `segments`.
+    bool scene_shows(const Segments& segments, const QString& file) const
+    {
+        QImage shot, expected;
+        const bool shown = wait_until([&] {
+            const QString id = window(QStringLiteral("Escena"));
+            if (id.isEmpty()) return false;
+            const QString path = out_.filePath(file);
+            display_.run(QStringLiteral("import"), {"-window", id, path});
+            shot = QImage(path).convertToFormat(QImage::Format_RGB32);
+            if (shot.size() != QSize(400, 400)) return false;
+            expected = mirador::testing::drawn_segments(segments, QSize(400, 400), shot.pixel(1, 1));
+            return same_pixels(shot, expected);
+        }, 15000);
+        if (!shown && !expected.isNull()) expected.save(out_.filePath(QStringLiteral("expected-") + file));
+        if (!shown) {
+            std::printf("windows captioned Escena: '%s', the last picture %dx%d\n",
+                        qPrintable(display_.visible_windows(QStringLiteral("^Escena$")).join(' ')),
+                        shot.width(), shot.height());
+        }
+        return shown;
+    }
+
+private:
+    const XvfbSession& display_;
+    QDir out_;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: window_manager_e2e MIRADOR3D SCENE_FILE OUTPUT_DIR\n");
+        return 2;
+    }
+    const QString viewer_path = QString::fromLocal8Bit(argv[1]);
+    const QString scene_file = QString::fromLocal8Bit(argv[2]);
+    const QDir out(QString::fromLocal8Bit(argv[3]));
+    QDir().mkpath(out.path());
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "import"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            std::printf("skipped: %s is not installed\n", tool);
+            return kSkipped;
+        }
+    }
+    XvfbSession display;
+    if (!display.start()) {
+        std::printf("skipped: Xvfb did not start\n");
+        return kSkipped;
+    }
+    // The window manager keeps its settings in a home of its own.
+    QTemporaryDir home;
+    const QProcessEnvironment env = display.environment();
+    QProcessEnvironment wm_env = env;
+    wm_env.insert(QStringLiteral("HOME"), home.path());
+    wm_env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    QProcess wm;
+    wm.setProcessEnvironment(wm_env);
+    wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    check(wm.waitForStarted(10000), "openbox starts");
+    // xdotool reads the current desktop from the window manager, and says
+    // so on its error output while there is none.
+    check(wait_until([&] {
+              QProcess query;
+              query.setProcessEnvironment(env);
+              query.start(QStringLiteral("xdotool"), {QStringLiteral("get_desktop")});
+              return query.waitForFinished(10000) && query.exitCode() == 0 &&
+                     query.readAllStandardError().isEmpty();
+          }, 10000),
+          "openbox manages the display");
+
+    const Session session(display, out);
+    const auto& house = mirador::testing::kHousePerspectiveSegments;
+    const auto& parallel = mirador::testing::kHouseParallelSegments;
+    {
+        QProcess viewer;
+        viewer.setProcessEnvironment(env);
+        viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+        viewer.start(viewer_path, {});
+        check(viewer.waitForStarted(30000), "the viewer starts");
+        check(wait_until([&] { return !session.window(QStringLiteral("Mirador 3D")).isEmpty(); }),
+              "the panel appears");
+
+        check(session.scene_shows(house, QStringLiteral("wm-1-start.png")), "start-up draws the house");
+        check(session.panel_keeps_the_keyboard(), "at start-up the panel has the keyboard");
+
+        // Alt+A opens "Archivo"; Esc closes it; the keyboard stays.
+        const auto viewer_windows = [&] {
+            return display.run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--class", "mirador3d"})
+                .split(u'\n', Qt::SkipEmptyParts)
+                .size();
+        };
+        const int windows = viewer_windows();
+        display.key(QStringLiteral("alt+a"));
+        check(wait_until([&] { return viewer_windows() > windows; }, 5000), "Alt+A opens the menu");
+        display.key(QStringLiteral("Escape"));
+        display.key(QStringLiteral("Escape"));
+        check(session.panel_keeps_the_keyboard(), "after Esc out of the menu the panel has the keyboard");
+
+        // Alt+Tab away and back, then Space on "Redibujar" (it has the focus).
+        display.key(QStringLiteral("alt+Tab"));
+        QThread::msleep(400);
+        if (session.active_caption() != QStringLiteral("Mirador 3D")) {
+            display.key(QStringLiteral("alt+Tab"));
+        }
+        check(session.panel_keeps_the_keyboard(), "Alt+Tab reaches the panel");
+        display.key(QStringLiteral("space"));
+        check(session.panel_keeps_the_keyboard(), "after Space on Redibujar the panel has the keyboard");
+        check(session.scene_shows(house, QStringLiteral("wm-2-redibujar.png")), "Space on Redibujar draws the house");
+
+        // Tab to the projection group, Down to "Paralela".
+        display.key(QStringLiteral("Tab"));
+        display.key(QStringLiteral("Down"));
+        check(session.scene_shows(parallel, QStringLiteral("wm-3-paralela.png")), "Down in the group draws in parallel");
+        check(session.panel_keeps_the_keyboard(), "after an arrow in the group the panel has the keyboard");
+        display.key(QStringLiteral("Up"));
+        check(session.scene_shows(house, QStringLiteral("wm-4-perspectiva.png")), "Up in the group draws in perspective");
+        check(session.panel_keeps_the_keyboard(), "after another arrow the panel has the keyboard");
+
+        // The scene window over the panel: typing into a field and Enter.
+        const QString scene_id = session.window(QStringLiteral("Escena"));
+        display.xdotool({"windowmove", scene_id, "150", "150"});
+        QThread::msleep(400);
+        display.key(QStringLiteral("Tab"));        // Edit1
+        display.key(QStringLiteral("ctrl+a"));
+        display.type(QStringLiteral("16"));
+        display.key(QStringLiteral("Return"));
+        check(session.panel_keeps_the_keyboard(), "typing into an overlapped field leaves the keyboard in the panel");
+        check(session.scene_shows(house, QStringLiteral("wm-5-overlapped.png")), "Enter in the field draws the house");
+
+        // A minimised scene window comes back on a redraw, without the
+        // keyboard. (Minimised over the panel, it comes back at once: the
+        // uncovered panel repaints, and every repaint redraws.)
+        display.xdotool({"windowmove", scene_id, "360", "100"});
+        QThread::msleep(400);
+        display.xdotool({"windowminimize", scene_id});
+        check(wait_until([&] { return session.window(QStringLiteral("Escena")).isEmpty(); }, 5000),
+              "the scene window is minimised");
+
+        display.xdotool({"windowactivate", session.window(QStringLiteral("Mirador 3D"))});
+        QThread::msleep(300);
+        display.key(QStringLiteral("Return"));
+        check(session.scene_shows(house, QStringLiteral("wm-6-restored.png")),
+              "Redibujar brings the minimised scene window back, drawn");
+        check(session.panel_keeps_the_keyboard(), "after the restore the panel has the keyboard");
+
+        display.key(QStringLiteral("alt+a"));
+        QThread::msleep(300);
+        display.key(QStringLiteral("s"));
+        check(viewer.waitForFinished(20000) && viewer.exitCode() == 0, "Archivo > Salir ends the program");
+        if (viewer.state() != QProcess::NotRunning) {
+            viewer.kill();
+            viewer.waitForFinished(5000);
+        }
+    }
+    {
+        // "mirador3d FILE" opens the file after start-up.
+        Segments fitted;
+        try {
+            fitted = fitted_drawing(scene_file);
+        } catch (const std::exception& failure) {
+            std::printf("the scene file cannot be read: %s\n", failure.what());
+        }
+        check(!fitted.empty(), "the scene file has a drawing");
+        QProcess viewer;
+        viewer.setProcessEnvironment(env);
+        viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+        viewer.start(viewer_path, {scene_file});
+        check(viewer.waitForStarted(30000), "the viewer starts with a file");
+        check(session.scene_shows(fitted, QStringLiteral("wm-7-file.png")), "mirador3d FILE draws the fitted model");
+        check(session.panel_keeps_the_keyboard(), "the panel has the keyboard");
+        viewer.kill();
+        viewer.waitForFinished(5000);
+    }
+    wm.terminate();
+    wm.waitForFinished(5000);
+    std::printf("%d check(s) failed; screenshots in %s\n", failures, qPrintable(out.path()));
+    return failures == 0 ? 0 : 1;
+}

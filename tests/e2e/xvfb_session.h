@@ -1,0 +1,147 @@
+// What the end-to-end tests share: a private Xvfb display driven with
+// xdotool and captured with ImageMagick's import, checks that print as they
+// go, and a pixel comparison.
+#pragma once
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+namespace mirador::testing {
+
+inline int failures = 0;
+
+inline void check(bool ok, const char* what)
+{
+    std::printf("%s: %s\n", ok ? "ok  " : "FAIL", what);
+    std::fflush(stdout);
+    if (!ok) {
+        ++failures;
+    }
+}
+
+inline bool wait_until(const std::function<bool()>& condition, int timeout_ms = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeout_ms) {
+            return false;
+        }
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+class XvfbSession {
+public:
+    ~XvfbSession()
+    {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            server_.waitForFinished(5000);
+        }
+    }
+
+    // Starts Xvfb on a free display number that it picks itself.
+    bool start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return false;
+        }
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QString::number(fds[1]),
+                       QStringLiteral("-screen"), QStringLiteral("0"),
+                       QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                       QStringLiteral("tcp"), QStringLiteral("-noreset")});
+        close(fds[1]);
+        std::string number;
+        pollfd reader{fds[0], POLLIN, 0};
+        while (poll(&reader, 1, 30000) > 0) {
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') {
+                break;
+            }
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) {
+            return false;
+        }
+        name_ = QStringLiteral(":") + QString::fromStdString(number);
+        return true;
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), name_);
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        return env;
+    }
+
+    QString run(const QString& program, const QStringList& args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(program, args);
+        p.waitForFinished(30000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput());
+    }
+
+    void xdotool(const QStringList& args) const { run(QStringLiteral("xdotool"), args); }
+    void click(QPoint at) const
+    {
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    }
+    void type(const QString& text) const { xdotool({"type", "--delay", "30", text}); }
+    void key(const QString& keys) const { xdotool({"key", keys}); }
+
+    QStringList visible_windows(const QString& name_pattern) const
+    {
+        return run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", name_pattern})
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QImage screenshot(const QString& path) const
+    {
+        run(QStringLiteral("import"), {"-window", "root", path});
+        return QImage(path).convertToFormat(QImage::Format_RGB32);
+    }
+
+private:
+    QProcess server_;
+    QString name_;
+};
+
+// Pixel by pixel, ignoring what a format keeps in the unused alpha byte.
+inline bool same_pixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace mirador::testing
