@@ -85,6 +85,8 @@ template <typename Step>
 [[nodiscard]] const char* fault_message(FaultKind kind) noexcept;
 
 [[noreturn]] void raise_fault(FaultKind kind);
+// The fault `kind`, raised where `step` is known already.
+[[noreturn]] void raise_fault(FaultKind kind, FaultStep step);
 
 // Rounds an intermediate to double, as every store does. A result whose
 // rounded magnitude exceeds the largest double is an overflow; a NaN (which
@@ -113,7 +115,8 @@ template <typename Step>
 
 // Rounds an extended value straight to the nearest 32-bit integer, halves to
 // the even neighbour. A value outside the 32-bit range has no integer result:
-// invalid operation, as the processor's own conversion reports it.
-[[nodiscard]] std::int32_t round_to_int32(Extended value);
+// invalid operation, as the processor's own conversion reports it, at
+// `step`.
+[[nodiscard]] std::int32_t round_to_int32(Extended value, FaultStep step = FaultStep::Unknown);
 
 }  // namespace mirador

@@ -42,52 +42,23 @@ double row_times(const Matrix4& v, int row, const Vec4& p)
 
 Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface& surface)
 {
-    // X', Y', W' and the quotients are the step of the device point (W' = 0
-    // is a clipped end at the eye); their rounding to 32 bits and the row's
-    // flip, that of the pixel's range. `step` follows the steps as they run.
-    FaultStep step = FaultStep::DevicePoint;
-    try {
-        // Row 3 of the viewport matrix plays no part in a pixel.
-        const double x = row_times(viewport, 0, point);
-        const double y = row_times(viewport, 1, point);
-        const double w = row_times(viewport, 3, point);
-        Pixel pixel;
-        const Extended column = divide(x, w);
-        step = FaultStep::PixelRange;
-        pixel.x = round_to_int32(column);
-        step = FaultStep::DevicePoint;
-        const Extended height = divide(y, w);
-        step = FaultStep::PixelRange;
-        const std::int32_t row = round_to_int32(height);
-        const std::int64_t flipped = std::int64_t(surface.client_height()) - row;
-        if (flipped < std::numeric_limits<std::int32_t>::min() ||
-            flipped > std::numeric_limits<std::int32_t>::max()) {
-            raise_fault(FaultKind::InvalidOperation);
-        }
-        pixel.y = static_cast<std::int32_t>(flipped);
-        return pixel;
-    } catch (FloatFault& fault) {
-        fault.set_step(step);
-        throw;
+    // Row 3 of the viewport matrix plays no part in a pixel.
+    const double x = row_times(viewport, 0, point);
+    const double y = row_times(viewport, 1, point);
+    const double w = row_times(viewport, 3, point);
+    // A pixel beyond 32 bits names its step here; the faults before it (W' = 0
+    // is a clipped end at the eye) are named by the drawing of the edge.
+    Pixel pixel;
+    pixel.x = round_to_int32(divide(x, w), FaultStep::PixelRange);
+    const std::int32_t row = round_to_int32(divide(y, w), FaultStep::PixelRange);
+    const std::int64_t flipped = std::int64_t(surface.client_height()) - row;
+    if (flipped < std::numeric_limits<std::int32_t>::min() ||
+        flipped > std::numeric_limits<std::int32_t>::max()) {
+        raise_fault(FaultKind::InvalidOperation, FaultStep::PixelRange);
     }
+    pixel.y = static_cast<std::int32_t>(flipped);
+    return pixel;
 }
-
-namespace {
-
-// Clips one edge and draws what is visible of it.
-void draw_edge(const Matrix4& device, const Vec4& from, const Vec4& to, std::int32_t number,
-               Surface& surface)
-{
-    const auto visible = at_step(FaultStep::Clip, [&] { return clip_line({from, to}); });
-    if (!visible) return;
-    const Pixel a = to_device_point(device, visible->p0, surface);
-    const Pixel b = to_device_point(device, visible->p1, surface);
-    surface.begin_edge(number);
-    surface.move_to(a);
-    surface.line_to(b);
-}
-
-}  // namespace
 
 void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
                   const WireModel& model, DeviceViewport viewport, Surface& surface)
@@ -99,18 +70,29 @@ void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
     const Matrix4 device = viewport_matrix(viewport);
 
     // Only the vertices transformed above may be used: an edge that names any
-    // other is skipped.
+    // other is skipped. A fault names the edge and the step it was at.
     const int vertices = std::clamp<std::int32_t>(model.vertex_count, 0, kMaxVertices);
     const int edges = std::min<std::int32_t>(model.edge_count, kMaxEdges);
-    for (int i = 0; i < edges; ++i) {
-        const Edge e = model.edges[i];
-        if (e.from == 0 || e.from > vertices || e.to == 0 || e.to > vertices) continue;
-        try {
-            draw_edge(device, working[e.from - 1], working[e.to - 1], i + 1, surface);
-        } catch (FloatFault& fault) {
-            fault.set_number(i + 1);  // a fault of the clip or of a pixel names its edge
-            throw;
+    int i = 0;
+    FaultStep step = FaultStep::Clip;
+    try {
+        for (; i < edges; ++i) {
+            const Edge e = model.edges[i];
+            if (e.from == 0 || e.from > vertices || e.to == 0 || e.to > vertices) continue;
+            step = FaultStep::Clip;
+            const auto visible = clip_line({working[e.from - 1], working[e.to - 1]});
+            if (!visible) continue;
+            step = FaultStep::DevicePoint;
+            const Pixel a = to_device_point(device, visible->p0, surface);
+            const Pixel b = to_device_point(device, visible->p1, surface);
+            surface.begin_edge(i + 1);
+            surface.move_to(a);
+            surface.line_to(b);
         }
+    } catch (FloatFault& fault) {
+        fault.set_step(step);
+        fault.set_number(i + 1);
+        throw;
     }
 }
 
