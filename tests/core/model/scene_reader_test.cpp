@@ -137,6 +137,10 @@ WireModel prior_model()
     return m;
 }
 
+// False where a test's child processes never run: an emulator that cannot
+// start them sets MIRADOR_TEST_NO_CHILD_PROCESSES.
+bool child_processes_run() { return std::getenv("MIRADOR_TEST_NO_CHILD_PROCESSES") == nullptr; }
+
 // Loads `bytes` from the reading end of a pipe that a child process fills.
 Outcome run_pipe_load(const WireModel& start, std::string_view bytes)
 {
@@ -175,7 +179,9 @@ Outcome load_bytes(std::string_view bytes, const WireModel& start = prior_model(
         EXPECT_EQ(run_load(start, [&](WireModel& m) { load_scene_text(bytes, m, piece); }), from_file)
             << "in pieces of " << piece;
     }
-    EXPECT_EQ(run_pipe_load(start, bytes), from_file) << "through a pipe";
+    if (child_processes_run()) {
+        EXPECT_EQ(run_pipe_load(start, bytes), from_file) << "through a pipe";
+    }
     if (from_file.kind != Outcome::Loaded) {
         EXPECT_EQ(from_file.model, start) << "a failed load changed the model";
     }
