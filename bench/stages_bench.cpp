@@ -25,7 +25,7 @@ public:
     std::optional<QString> file;
     std::optional<QString> choose_file_to_open(QWidget*) override { return file; }
     std::optional<QString> choose_file_to_save(QWidget*) override { return std::nullopt; }
-    void show_error(QWidget*, const QString& text) override { qFatal("error box: %s", qPrintable(text)); }
+    void show_error(QWidget*, const QString& text, const QString&) override { qFatal("error box: %s", qPrintable(text)); }
 };
 
 void redraws(benchmark::State& state, bool grid, bool stages_open)

@@ -42,7 +42,7 @@ class NoDialogs : public ui::UserDialogs {
 public:
     std::optional<QString> choose_file_to_open(QWidget*) override { return std::nullopt; }
     std::optional<QString> choose_file_to_save(QWidget*) override { return std::nullopt; }
-    void show_error(QWidget*, const QString& text) override
+    void show_error(QWidget*, const QString& text, const QString&) override
     {
         std::fprintf(stderr, "unexpected error box: %s\n", qPrintable(text));
     }

@@ -377,7 +377,7 @@ void ControlPanel::run_redraw(Origin origin)
         draw_scene();
         last_report_.reset();
     } catch (const Failure& failure) {
-        report(QString::fromStdString(failure.what()), origin);
+        report(QString::fromStdString(failure.what()), origin, diagnose(failure, diagnosis_context()));
     } catch (const std::bad_alloc&) {
         report(QString::fromLatin1(kNotEnoughMemory), origin);
     }
@@ -417,7 +417,9 @@ void ControlPanel::open_file(const std::string& path)
         draw_scene();
         last_report_.reset();
     } catch (const Failure& failure) {
-        report(QString::fromStdString(failure.what()), Origin::Command);
+        DiagnosisContext context = diagnosis_context();
+        context.scene_path = path;
+        report(QString::fromStdString(failure.what()), Origin::Command, diagnose(failure, context));
     } catch (const std::bad_alloc&) {
         report(QString::fromLatin1(kNotEnoughMemory), Origin::Command);
     }
@@ -555,14 +557,42 @@ void ControlPanel::show_last_redraw_in_stages()
     stages_->show_trace(state_.params, state_.model, recorder.trace());
 }
 
-void ControlPanel::report(const QString& message, Origin origin)
+DiagnosisContext ControlPanel::diagnosis_context() const
+{
+    DiagnosisContext context;
+    context.language = Language::Spanish;
+    context.decimal_separator = decimal_separator_;
+    context.params = &state_.params;
+    context.model = &state_.model;
+    context.client_height = scene_ != nullptr ? scene_->client_height() : 0;
+    return context;
+}
+
+void ControlPanel::report(const QString& message, Origin origin, const Diagnosis& diagnosis)
 {
     if (origin == Origin::Repaint && last_report_ == message && !fields_changed_since_report_) {
         return;
     }
     last_report_ = message;
     fields_changed_since_report_ = false;
-    dialogs_.show_error(this, QString::fromStdString(report_text(message.toStdString())));
+    QStringList details;
+    for (const std::string& hint : diagnosis.hints) {
+        details << QString::fromStdString(as_sentence(hint));
+    }
+    dialogs_.show_error(this, QString::fromStdString(report_text(message.toStdString())),
+                        details.join(QLatin1Char('\n')));
+    // The fields the diagnosis names, ready to be corrected: the first has
+    // the focus, and each has its whole text selected with the cursor at its
+    // start, so that it still shows its start. The selections follow the
+    // focus, since a field that loses the focus loses its selection.
+    if (!diagnosis.fields.empty()) {
+        field(diagnosis.fields.front())->setFocus(Qt::OtherFocusReason);
+    }
+    for (const int n : diagnosis.fields) {
+        QLineEdit* edit = field(n);
+        const auto length = static_cast<int>(edit->text().size());
+        edit->setSelection(length, -length);
+    }
 }
 
 }  // namespace mirador::ui

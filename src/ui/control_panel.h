@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "diagnosis/diagnosis.h"
 #include "view_settings/fields.h"
 #include "viewer_state.h"
 
@@ -89,7 +90,8 @@ private:
     void add_stages_entry();
     void show_last_redraw_in_stages();
     void show_fitted(const FieldTexts& texts);
-    void report(const QString& message, Origin origin);
+    void report(const QString& message, Origin origin, const Diagnosis& diagnosis = {});
+    DiagnosisContext diagnosis_context() const;
     bool handle_file_drag(QEvent* event);
 
     ViewerState& state_;

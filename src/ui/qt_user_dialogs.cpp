@@ -85,9 +85,12 @@ QString shortened_to_width(const QString& text, const QFontMetrics& metrics, int
     return shortened ? words.join(u' ') : text;
 }
 
-void QtUserDialogs::show_error(QWidget* parent, const QString& text)
+void QtUserDialogs::show_error(QWidget* parent, const QString& text, const QString& details)
 {
     QMessageBox box(QMessageBox::Critical, kApplicationTitle, text, QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    // What the failure means, below the message.
+    box.setInformativeText(details);
     // A message quotes what the user typed, which is never markup.
     box.setTextFormat(Qt::PlainText);
     // A long word (a bad text of thousands of digits, a deep path) cannot be

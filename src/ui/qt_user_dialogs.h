@@ -1,7 +1,7 @@
 // The real boxes: Qt's file dialog ("OpenDialog1": every file listed, no
 // filter, any name accepted, the last name offered again) and a critical
 // message box titled with the application's title and one OK button, never
-// wider than the screen.
+// wider than the screen, the details as its informative text.
 #pragma once
 
 #include <QPointer>
@@ -31,7 +31,7 @@ public:
 
     std::optional<QString> choose_file_to_open(QWidget* parent) override;
     std::optional<QString> choose_file_to_save(QWidget* parent) override;
-    void show_error(QWidget* parent, const QString& text) override;
+    void show_error(QWidget* parent, const QString& text, const QString& details) override;
 
 private:
     QPointer<QFileDialog> dialog_;

@@ -19,8 +19,9 @@ public:
     // when the user cancels.
     virtual std::optional<QString> choose_file_to_save(QWidget* parent) = 0;
     // Shows `text` (the failure's message with its full stop) in the
-    // application's error box and returns when the user closes it.
-    virtual void show_error(QWidget* parent, const QString& text) = 0;
+    // application's error box, with `details` (what the failure means, or
+    // nothing) below it, and returns when the user closes it.
+    virtual void show_error(QWidget* parent, const QString& text, const QString& details) = 0;
 };
 
 }  // namespace mirador::ui

@@ -1,7 +1,7 @@
 # Runs the renderer once and checks what it did:
 #   cmake -DRENDER=<|-separated command> -DARGS=<|-separated arguments> [-DEXPECT_STDOUT=<file>]
 #         [-DEXPECT_STDERR=<file>] [-DEXPECT_LAST_STDERR=<text>]
-#         [-DEXPECT_EXIT=<code>] -P run_render.cmake
+#         [-DEXPECT_HINTS=<|-separated hint lines>] [-DEXPECT_EXIT=<code>] -P run_render.cmake
 string(REPLACE "|" ";" ARGS "${ARGS}")
 string(REPLACE "|" ";" RENDER "${RENDER}")
 if(NOT DEFINED EXPECT_EXIT)
@@ -22,6 +22,18 @@ if(DEFINED EXPECT_STDERR)
   file(READ ${EXPECT_STDERR} expected)
   if(NOT err STREQUAL expected)
     message(FATAL_ERROR "stderr differs from ${EXPECT_STDERR}:\n${err}")
+  endif()
+endif()
+if(DEFINED EXPECT_HINTS)
+  string(REGEX MATCHALL "(^|\n)hint: [^\n]*" found "${err}")
+  set(hints "")
+  foreach(line IN LISTS found)
+    string(REGEX REPLACE "^\n?hint: " "" line "${line}")
+    list(APPEND hints "${line}")
+  endforeach()
+  string(REPLACE "|" ";" EXPECT_HINTS "${EXPECT_HINTS}")
+  if(NOT hints STREQUAL EXPECT_HINTS)
+    message(FATAL_ERROR "hints are '${hints}', expected '${EXPECT_HINTS}'\n${err}")
   endif()
 endif()
 if(DEFINED EXPECT_LAST_STDERR)

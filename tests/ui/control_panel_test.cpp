@@ -66,6 +66,7 @@ public:
     // Each answer in turn; a null string cancels.
     std::deque<QString> answers;
     QStringList errors;
+    QStringList details;  // the informative text of each box
     int dialogs_run = 0;
 
     std::optional<QString> choose_file_to_save(QWidget* parent) override
@@ -85,7 +86,11 @@ public:
         }
         return answer;
     }
-    void show_error(QWidget*, const QString& text) override { errors << text; }
+    void show_error(QWidget*, const QString& text, const QString& informative) override
+    {
+        errors << text;
+        details << informative;
+    }
 };
 
 using mirador::testing::Segment;
@@ -404,6 +409,59 @@ private slots:
         QCOMPARE(views[3]->objectName(), QStringLiteral("EtapasDelProceso1"));  // stages_window_test.cpp
         QCOMPARE(panel.menuBar()->actions(),
                  (QList<QAction*>{archivo->menuAction(), ver->menuAction()}));
+    }
+
+    // The error box's informative text is the diagnosis; after OK, the
+    // fields it names have the focus (the first) and their text selected.
+    void diagnosis_in_the_error_box_data()
+    {
+        QTest::addColumn<QList<int>>("edits");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QList<int>>("named");
+        QTest::newRow("window without width")
+            << QList<int>{15, 17} << QStringList{"20", "20"}
+            << QStringLiteral("Floating point division by zero.")
+            << QStringLiteral("u-min y u-max valen los dos 20: la ventana no tiene anchura.")
+            << QList<int>{15, 17};
+        QTest::newRow("comma in PRP z")
+            << QList<int>{12} << QStringList{"28,28"}
+            << QStringLiteral("'28,28' is not a valid floating point value.")
+            << QStringLiteral("El texto de PRP z no es un número.\n'28,28' se leería con ',' como "
+                              "separador decimal, pero este sistema usa '.'.")
+            << QList<int>{12};
+        QTest::newRow("PRP on the view plane")
+            << QList<int>{10, 12} << QStringList{"5", "0"}
+            << QStringLiteral("Floating point division by zero.")
+            << QStringLiteral("PRP z es 0: el PRP (5, 25, 0) está en el plano de vista, y la "
+                              "dirección de proyección hacia el centro de la ventana (0, 15) no "
+                              "tiene profundidad.")
+            << QList<int>{12};
+    }
+
+    void diagnosis_in_the_error_box()
+    {
+        QFETCH(QList<int>, edits);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, error);
+        QFETCH(QString, details);
+        QFETCH(QList<int>, named);
+        Running run;
+        for (qsizetype i = 0; i < edits.size(); ++i) {
+            run.edit(edits[i])->setText(texts[i]);
+        }
+        run.find<QPushButton>("Button1")->setFocus();
+        run.panel().redraw_command();
+        QCOMPARE(run.dialogs.errors.value(run.dialogs.errors.size() - 1), error);
+        QCOMPARE(run.dialogs.details.value(run.dialogs.details.size() - 1), details);
+        QCOMPARE(run.panel().focusWidget(), run.edit(named.front()));
+        for (int n = 1; n <= kFieldCount; ++n) {
+            QCOMPARE(run.edit(n)->selectedText(), named.contains(n) ? run.edit(n)->text() : QString());
+            if (named.contains(n)) {
+                QCOMPARE(run.edit(n)->cursorPosition(), 0);  // the start of the text shows
+            }
+        }
     }
 
     void tab_order()
@@ -1008,11 +1066,25 @@ private slots:
         ui::QtUserDialogs dialogs;
 
         QStringList buttons;
-        inspect_next_modal([&](QWidget* box) {
-            for (auto* button : box->findChildren<QAbstractButton*>()) buttons << button->text();
+        QString title, main_text, informative;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        inspect_next_modal([&](QWidget* widget) {
+            for (auto* button : widget->findChildren<QAbstractButton*>()) buttons << button->text();
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            QVERIFY(box != nullptr);
+            title = box->windowTitle();
+            main_text = box->text();
+            informative = box->informativeText();
+            icon = box->icon();
         });
-        dialogs.show_error(&parent, QStringLiteral("Floating point overflow."));
+        // The diagnosis is the informative text, under the message.
+        const QString meaning = QStringLiteral("F y B valen los dos 1.");
+        dialogs.show_error(&parent, QStringLiteral("Floating point division by zero."), meaning);
         QCOMPARE(buttons, QStringList{"Aceptar"});
+        QCOMPARE(title, QStringLiteral("Mirador 3D"));
+        QCOMPARE(main_text, QStringLiteral("Floating point division by zero."));
+        QCOMPARE(informative, meaning);
+        QCOMPARE(icon, QMessageBox::Critical);
 
         const QString long_text =
             QStringLiteral("'") + QString(5000, u'9') + QStringLiteral("' is not a valid floating point value.");
@@ -1027,7 +1099,7 @@ private slots:
             width = box->frameGeometry().width();
             for (auto* button : box->findChildren<QAbstractButton*>()) buttons << button->text();
         });
-        dialogs.show_error(&parent, long_text);
+        dialogs.show_error(&parent, long_text, QString());
         QCOMPARE(detailed, long_text);
         QVERIFY(shown.startsWith(QStringLiteral("'999")));
         QVERIFY(shown.endsWith(QStringLiteral("99' is not a valid floating point value.")));

@@ -29,7 +29,7 @@ public:
     QStringList errors;
     std::optional<QString> choose_file_to_open(QWidget*) override { return std::nullopt; }
     std::optional<QString> choose_file_to_save(QWidget*) override { return std::nullopt; }
-    void show_error(QWidget*, const QString& text) override { errors << text; }
+    void show_error(QWidget*, const QString& text, const QString&) override { errors << text; }
 };
 
 void type_into(QLineEdit* edit, const QString& text)

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "descriptors.h"
+#include "diagnosis/diagnosis.h"
 #include "failure.h"
 #include "model/scene_reader.h"
 #include "open_scene.h"
@@ -163,10 +164,15 @@ int report_no_memory()
     return kFailure;
 }
 
-int report_failure(std::string_view message)
+// The diagnosis as "hint: " lines (their texts escape what they quote
+// already), then the message with its full stop on the last line.
+int report_failure(const std::exception& failure, std::string_view message,
+                   const DiagnosisContext& context = {})
 {
     try {
-        io::write_standard_error(report_text(io::printable(message)) + "\n");
+        std::string text;
+        for (const std::string& hint : diagnose(failure, context).hints) text += "hint: " + hint + "\n";
+        io::write_standard_error(text + report_text(io::printable(message)) + "\n");
     } catch (const std::bad_alloc&) {
         return report_no_memory();
     }
@@ -211,9 +217,22 @@ int run(const std::vector<std::string_view>& args)
     // exists only while the picture is drawn and written.
     refuse_output_over_scene(options);
     const auto state = std::make_unique<ViewerState>();
-    prepare(options, *state);
-    io::OutputFile file(options.output.value_or("-"));
-    draw(options, *state, file);
+    try {
+        prepare(options, *state);
+        io::OutputFile file(options.output.value_or("-"));
+        draw(options, *state, file);
+    } catch (const Failure& e) {
+        // What the camera, the model and the scene file show of the failure.
+        DiagnosisContext context;
+        context.params = &state->params;
+        context.model = &state->model;
+        if (options.scene) {
+            context.scene_path = *options.scene == "-" ? std::string_view("standard input")
+                                                       : std::string_view(*options.scene);
+        }
+        context.client_height = options.height;
+        return report_failure(e, e.what(), context);
+    }
     return 0;
 }
 
@@ -226,7 +245,7 @@ int main(int argc, char** argv)
     try {
         return run(std::vector<std::string_view>(argv + 1, argv + argc));
     } catch (const Failure& e) {
-        return report_failure(e.what());
+        return report_failure(e, e.what());
     } catch (const std::bad_alloc&) {
         return report_no_memory();
     }

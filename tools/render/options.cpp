@@ -94,7 +94,22 @@ Options parse_options(const std::vector<std::string_view>& args)
     const auto numbers = [&](std::string_view option, std::initializer_list<double*> targets) {
         const auto texts = values(option, targets.size());
         std::size_t k = 0;
-        for (double* target : targets) *target = text_to_number(texts[k++], ".");
+        for (double* target : targets) {
+            try {
+                *target = text_to_number(texts[k++], ".");
+            } catch (Failure& failure) {
+                // The diagnosis names the value by the field that holds it.
+                for (const FieldDescriptor& field : kFields) {
+                    if (&field.value(o.camera) != target) continue;
+                    if (auto* bad = dynamic_cast<ConversionError*>(&failure)) bad->set_field(field.edit);
+                    if (auto* fault = dynamic_cast<FloatFault*>(&failure)) {
+                        fault->set_step(FaultStep::FieldValue);
+                        fault->set_number(field.edit);
+                    }
+                }
+                throw;
+            }
+        }
     };
 
     while (i < args.size()) {

@@ -26,10 +26,16 @@ void transform_vertices(const VertexArray& source, const Matrix4& m, VertexArray
     for (int i = 0; i < n; ++i) {
         const Vec4 p = source[i];
         double out[4];
-        for (int r = 0; r < 4; ++r) {
-            out[r] = store(((Extended(m[r][0]) * p.x + Extended(m[r][1]) * p.y) +
-                            Extended(m[r][2]) * p.z) +
-                           Extended(m[r][3]) * p.w);
+        try {
+            for (int r = 0; r < 4; ++r) {
+                out[r] = store(((Extended(m[r][0]) * p.x + Extended(m[r][1]) * p.y) +
+                                Extended(m[r][2]) * p.z) +
+                               Extended(m[r][3]) * p.w);
+            }
+        } catch (FloatFault& fault) {
+            fault.set_step(FaultStep::VertexTransform);
+            fault.set_number(i + 1);
+            throw;
         }
         dest[i] = {out[0], out[1], out[2], out[3]};
     }

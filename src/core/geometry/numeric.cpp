@@ -18,6 +18,13 @@ FloatFault::FloatFault(FaultKind kind) : Failure(fault_message(kind)), kind_(kin
 
 void raise_fault(FaultKind kind) { throw FloatFault(kind); }
 
+void raise_fault(FaultKind kind, FaultStep step)
+{
+    FloatFault fault(kind);
+    fault.set_step(step);
+    throw fault;
+}
+
 Extended square_root(Extended a)
 {
     if (a < 0 || a != a) raise_fault(FaultKind::InvalidOperation);
@@ -25,13 +32,13 @@ Extended square_root(Extended a)
     return sqrt(a);
 }
 
-std::int32_t round_to_int32(Extended value)
+std::int32_t round_to_int32(Extended value, FaultStep step)
 {
     // Exactly the values that round (to nearest, ties to even) into the 32-bit
     // range: -2^31 - 0.5 goes to the even -2^31, while 2^31 - 0.5 goes to 2^31.
     // Both bounds are exact doubles.
     if (!(value >= -2147483648.5 && value < 2147483647.5)) {
-        raise_fault(FaultKind::InvalidOperation);
+        raise_fault(FaultKind::InvalidOperation, step);
     }
 #if MIRADOR_PORTABLE_EXTENDED
     return static_cast<std::int32_t>(nearest_integer(value));

@@ -17,6 +17,7 @@
 #include <limits>
 
 #include "failure.h"
+#include "geometry/fault_site.h"
 
 #if MIRADOR_PORTABLE_EXTENDED
 #include "geometry/portable_extended.h"
@@ -43,19 +44,49 @@ inline Extended floor(Extended value) { return std::floor(value); }
 
 enum class FaultKind { InvalidOperation, DivisionByZero, Overflow };
 
-// One of the three arithmetic faults, with its fixed message.
+// One of the three arithmetic faults, with its fixed message and the step
+// where it arose (see fault_site.h). The arithmetic raises it without a site;
+// the code that runs a step names it on the way out, innermost first.
 class FloatFault : public Failure {
 public:
     explicit FloatFault(FaultKind kind);
     [[nodiscard]] FaultKind kind() const noexcept { return kind_; }
+    [[nodiscard]] FaultSite site() const noexcept { return site_; }
+
+    // Names the step, unless an inner step has named it already.
+    void set_step(FaultStep step) noexcept
+    {
+        if (site_.step == FaultStep::Unknown) site_.step = step;
+    }
+    // Names the vertex or edge, unless it is named already.
+    void set_number(std::int32_t number) noexcept
+    {
+        if (site_.number == 0) site_.number = number;
+    }
 
 private:
     FaultKind kind_;
+    FaultSite site_;
 };
+
+// Runs `step` and names `where` on a fault that leaves it. Always inlined,
+// so that it costs nothing while no fault is raised.
+template <typename Step>
+[[gnu::always_inline]] inline decltype(auto) at_step(FaultStep where, Step&& step)
+{
+    try {
+        return step();
+    } catch (FloatFault& fault) {
+        fault.set_step(where);
+        throw;
+    }
+}
 
 [[nodiscard]] const char* fault_message(FaultKind kind) noexcept;
 
 [[noreturn]] void raise_fault(FaultKind kind);
+// The fault `kind`, raised where `step` is known already.
+[[noreturn]] void raise_fault(FaultKind kind, FaultStep step);
 
 // Rounds an intermediate to double, as every store does. A result whose
 // rounded magnitude exceeds the largest double is an overflow; a NaN (which
@@ -84,7 +115,8 @@ private:
 
 // Rounds an extended value straight to the nearest 32-bit integer, halves to
 // the even neighbour. A value outside the 32-bit range has no integer result:
-// invalid operation, as the processor's own conversion reports it.
-[[nodiscard]] std::int32_t round_to_int32(Extended value);
+// invalid operation, as the processor's own conversion reports it, at
+// `step`.
+[[nodiscard]] std::int32_t round_to_int32(Extended value, FaultStep step = FaultStep::Unknown);
 
 }  // namespace mirador

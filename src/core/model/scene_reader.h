@@ -15,22 +15,59 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "geometry/numeric.h"
 #include "model/wire_model.h"
 
 namespace mirador {
 
+// The record of a scene file that was being read.
+enum class SceneRecord : std::uint8_t { None, VertexCount, Vertex, EdgeCount, Edge };
+
+// Where reading a scene file stopped: the record, the line (from 1) and the
+// byte offset (from 0) of the offending text, and that text as it stands in
+// the file. A failure to open or close the file has no record (None, line 0);
+// a failure to read has the place where reading stopped and no text.
+struct ScenePosition {
+    SceneRecord record = SceneRecord::None;
+    std::int32_t number = 0;   // the vertex or edge, from 1; 0 for a count
+    std::int64_t line = 0;
+    std::uint64_t offset = 0;
+    std::string text;
+};
+
 // A scene file that cannot be opened, read or understood. code() is the
 // operating system's error number, 106 for a malformed number, or one of the
 // codes below for a file that breaks the model's limits or is no file at all.
 class SceneFileError : public Failure {
 public:
-    SceneFileError(int code, const std::string& message) : Failure(message), code_(code) {}
+    SceneFileError(int code, const std::string& message, ScenePosition position = {})
+        : Failure(message), code_(code), position_(std::move(position))
+    {
+    }
     int code() const noexcept { return code_; }
+    const ScenePosition& position() const noexcept { return position_; }
 
 private:
     int code_;
+    ScenePosition position_;
+};
+
+// A coordinate beyond the range of a double: the overflow fault, with the
+// place in the file.
+class SceneNumberOverflow : public FloatFault {
+public:
+    explicit SceneNumberOverflow(ScenePosition position)
+        : FloatFault(FaultKind::Overflow), position_(std::move(position))
+    {
+        set_step(FaultStep::SceneCoordinate);
+        set_number(position_.number);
+    }
+    const ScenePosition& position() const noexcept { return position_; }
+
+private:
+    ScenePosition position_;
 };
 
 inline constexpr int kInvalidNumericInput = 106;  // "Invalid numeric input"
@@ -44,8 +81,9 @@ inline constexpr int kNotRegularFile = 203;       // "Not a regular file"
 inline constexpr std::size_t kSceneReadBufferSize = 128 * 1024;
 
 // Loads the scene file at `path` into `model`. Throws SceneFileError, or
-// FloatFault(Overflow) for a coordinate beyond the range of a double; on any
-// failure `model` is left exactly as it was.
+// SceneNumberOverflow for a coordinate beyond the range of a double; on any
+// failure `model` is left exactly as it was. Failures of the contents carry
+// their position.
 //
 // Opening failures carry the error number of the system:
 //   ENOENT            "File not found" ("Invalid filename" when the folder

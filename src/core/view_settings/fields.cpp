@@ -7,8 +7,17 @@ namespace mirador {
 void read_fields(ViewParams& params, const FieldTextViews& texts, std::string_view sep)
 {
     for (const int edit : kFieldReadOrder) {
-        field_descriptor(edit).value(params) =
-            text_to_number(texts[static_cast<std::size_t>(edit - 1)], sep);
+        try {
+            field_descriptor(edit).value(params) =
+                text_to_number(texts[static_cast<std::size_t>(edit - 1)], sep);
+        } catch (ConversionError& error) {
+            error.set_field(edit);
+            throw;
+        } catch (FloatFault& fault) {
+            fault.set_step(FaultStep::FieldValue);
+            fault.set_number(edit);
+            throw;
+        }
     }
 }
 

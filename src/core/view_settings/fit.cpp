@@ -9,23 +9,25 @@ namespace mirador {
 
 ViewParams fit_view_to_model(const BoundingBox& box, DeviceViewport viewport)
 {
-    const double prp_x = store((Extended(box.x_min) + box.x_max) / 2);
-    const double prp_y = store((Extended(box.y_min) + box.y_max) / 2);
-    const double depth = store(Extended(box.z_max) - box.z_min);
+    return at_step(FaultStep::FitStore, [&] {
+        const double prp_x = store((Extended(box.x_min) + box.x_max) / 2);
+        const double prp_y = store((Extended(box.y_min) + box.y_max) / 2);
+        const double depth = store(Extended(box.z_max) - box.z_min);
 
-    ViewParams p;
-    p.vrp = {0, 0, box.z_max};
-    p.vpn = {0, 0, 1};
-    p.vup = {0, 1, 0};
-    p.prp = {prp_x, prp_y, std::fabs(depth)};
-    p.window = {.u_min = store(Extended(box.x_min) - 1),
-                .u_max = store(Extended(box.x_max) + 1),
-                .v_min = store(Extended(box.y_min) - 1),
-                .v_max = store(Extended(box.y_max) + 1)};
-    p.planes = {.front = 0, .back = -depth};
-    p.viewport = viewport;
-    p.projection = Projection::Perspective;
-    return p;
+        ViewParams p;
+        p.vrp = {0, 0, box.z_max};
+        p.vpn = {0, 0, 1};
+        p.vup = {0, 1, 0};
+        p.prp = {prp_x, prp_y, std::fabs(depth)};
+        p.window = {.u_min = store(Extended(box.x_min) - 1),
+                    .u_max = store(Extended(box.x_max) + 1),
+                    .v_min = store(Extended(box.y_min) - 1),
+                    .v_max = store(Extended(box.y_max) + 1)};
+        p.planes = {.front = 0, .back = -depth};
+        p.viewport = viewport;
+        p.projection = Projection::Perspective;
+        return p;
+    });
 }
 
 FieldTexts fitted_field_texts(const ViewParams& fitted, std::string_view sep)

@@ -7,7 +7,7 @@
 namespace mirador {
 
 ConversionError::ConversionError(std::string_view text)
-    : Failure("'" + std::string(text) + "' is not a valid floating point value")
+    : Failure("'" + std::string(text) + "' is not a valid floating point value"), text_(text)
 {
 }
 

@@ -18,6 +18,15 @@ namespace mirador {
 class ConversionError : public Failure {
 public:
     explicit ConversionError(std::string_view text);
+    // The text as given.
+    [[nodiscard]] const std::string& text() const noexcept { return text_; }
+    // The field (its edit number, 1 to 18) whose text it is; 0 when unknown.
+    [[nodiscard]] int field() const noexcept { return field_; }
+    void set_field(int edit) noexcept { field_ = edit; }
+
+private:
+    std::string text_;
+    int field_ = 0;
 };
 
 // Throws ConversionError for a rejected text (also for a magnitude beyond the

@@ -18,14 +18,16 @@ Matrix4 viewport_matrix(DeviceViewport viewport)
     const double yv_max = viewport.y_max;
     const double zv_min = 0;
     const double zv_max = 0;
-    const double sx = store((Extended(xv_max) - xv_min) / 2);
-    const double sy = store((Extended(yv_max) - yv_min) / 2);
-    const double sz = store(Extended(zv_max) - zv_min);
-    Matrix4 a = matrix_product(scaling_matrix(sx, sy, sz), translation_matrix(1, 1, 1));
-    a = matrix_product(translation_matrix(xv_min, yv_min, zv_min), a);
-    Matrix4 drop_z = identity_matrix();
-    drop_z[2][2] = 0;
-    return matrix_product(a, drop_z);
+    return at_step(FaultStep::Viewport, [&] {
+        const double sx = store((Extended(xv_max) - xv_min) / 2);
+        const double sy = store((Extended(yv_max) - yv_min) / 2);
+        const double sz = store(Extended(zv_max) - zv_min);
+        Matrix4 a = matrix_product(scaling_matrix(sx, sy, sz), translation_matrix(1, 1, 1));
+        a = matrix_product(translation_matrix(xv_min, yv_min, zv_min), a);
+        Matrix4 drop_z = identity_matrix();
+        drop_z[2][2] = 0;
+        return matrix_product(a, drop_z);
+    });
 }
 
 namespace {
@@ -36,28 +38,6 @@ double row_times(const Matrix4& v, int row, const Vec4& p)
                   Extended(v[row][2]) * p.z) +
                  Extended(v[row][3]) * p.w);
 }
-
-}  // namespace
-
-Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface& surface)
-{
-    // Row 3 of the viewport matrix plays no part in a pixel.
-    const double x = row_times(viewport, 0, point);
-    const double y = row_times(viewport, 1, point);
-    const double w = row_times(viewport, 3, point);
-    Pixel pixel;
-    pixel.x = round_to_int32(divide(x, w));
-    const std::int32_t row = round_to_int32(divide(y, w));
-    const std::int64_t flipped = std::int64_t(surface.client_height()) - row;
-    if (flipped < std::numeric_limits<std::int32_t>::min() ||
-        flipped > std::numeric_limits<std::int32_t>::max()) {
-        raise_fault(FaultKind::InvalidOperation);
-    }
-    pixel.y = static_cast<std::int32_t>(flipped);
-    return pixel;
-}
-
-namespace {
 
 // The three stages of every transformed vertex, for an observer. The view
 // reference coordinates are not part of the drawing, so a fault in them is
@@ -82,11 +62,32 @@ void tell_vertices(DrawingObserver& observer, const WireModel& model, const Matr
 
 }  // namespace
 
+Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface& surface)
+{
+    // Row 3 of the viewport matrix plays no part in a pixel.
+    const double x = row_times(viewport, 0, point);
+    const double y = row_times(viewport, 1, point);
+    const double w = row_times(viewport, 3, point);
+    // A pixel beyond 32 bits names its step here; the faults before it (W' = 0
+    // is a clipped end at the eye) are named by the drawing of the edge.
+    Pixel pixel;
+    pixel.x = round_to_int32(divide(x, w), FaultStep::PixelRange);
+    const std::int32_t row = round_to_int32(divide(y, w), FaultStep::PixelRange);
+    const std::int64_t flipped = std::int64_t(surface.client_height()) - row;
+    if (flipped < std::numeric_limits<std::int32_t>::min() ||
+        flipped > std::numeric_limits<std::int32_t>::max()) {
+        raise_fault(FaultKind::InvalidOperation, FaultStep::PixelRange);
+    }
+    pixel.y = static_cast<std::int32_t>(flipped);
+    return pixel;
+}
+
 void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
                   const WireModel& model, DeviceViewport viewport, Surface& surface,
                   DrawingObserver* observer)
 {
-    const Matrix4 total = matrix_product(normalizing, view_orientation);
+    const Matrix4 total =
+        at_step(FaultStep::TotalProduct, [&] { return matrix_product(normalizing, view_orientation); });
     if (observer) observer->matrix(MatrixStep::Total, total);
     VertexArray working{};
     transform_vertices(model.vertices, total, working, model.vertex_count);
@@ -95,35 +96,45 @@ void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
     if (observer) observer->matrix(MatrixStep::Viewport, device);
 
     // Only the vertices transformed above may be used: an edge that names any
-    // other is skipped.
+    // other is skipped. A fault names the edge and the step it was at.
     const int vertices = std::clamp<std::int32_t>(model.vertex_count, 0, kMaxVertices);
     const int edges = std::min<std::int32_t>(model.edge_count, kMaxEdges);
-    for (int i = 0; i < edges; ++i) {
-        const Edge e = model.edges[i];
-        if (e.from == 0 || e.from > vertices || e.to == 0 || e.to > vertices) {
-            if (observer) observer->edge({i + 1, e.from, e.to, EdgeFate::Skipped, {}, {}, {}});
-            continue;
+    int i = 0;
+    FaultStep step = FaultStep::Clip;
+    try {
+        for (; i < edges; ++i) {
+            const Edge e = model.edges[i];
+            if (e.from == 0 || e.from > vertices || e.to == 0 || e.to > vertices) {
+                if (observer) observer->edge({i + 1, e.from, e.to, EdgeFate::Skipped, {}, {}, {}});
+                continue;
+            }
+            step = FaultStep::Clip;
+            const Segment input{working[e.from - 1], working[e.to - 1]};
+            std::optional<Segment> visible;
+            if (!observer) {
+                visible = clip_line(input);
+            } else {
+                ClipReport report;
+                visible = clip_line(input, report);
+                const EdgeFate fate = !visible ? EdgeFate::Rejected
+                                      : report.enter_by == Boundary::None && report.leave_by == Boundary::None
+                                          ? EdgeFate::Inside
+                                          : EdgeFate::Clipped;
+                observer->edge({i + 1, e.from, e.to, fate, input, report, visible});
+            }
+            if (!visible) continue;
+            step = FaultStep::DevicePoint;
+            const Pixel a = to_device_point(device, visible->p0, surface);
+            const Pixel b = to_device_point(device, visible->p1, surface);
+            surface.begin_edge(i + 1);
+            surface.move_to(a);
+            surface.line_to(b);
+            if (observer) observer->segment(i + 1, a, b);
         }
-        const Segment input{working[e.from - 1], working[e.to - 1]};
-        std::optional<Segment> visible;
-        if (!observer) {
-            visible = clip_line(input);
-        } else {
-            ClipReport report;
-            visible = clip_line(input, report);
-            const EdgeFate fate = !visible ? EdgeFate::Rejected
-                                  : report.enter_by == Boundary::None && report.leave_by == Boundary::None
-                                      ? EdgeFate::Inside
-                                      : EdgeFate::Clipped;
-            observer->edge({i + 1, e.from, e.to, fate, input, report, visible});
-        }
-        if (!visible) continue;
-        const Pixel a = to_device_point(device, visible->p0, surface);
-        const Pixel b = to_device_point(device, visible->p1, surface);
-        surface.begin_edge(i + 1);
-        surface.move_to(a);
-        surface.line_to(b);
-        if (observer) observer->segment(i + 1, a, b);
+    } catch (FloatFault& fault) {
+        fault.set_step(step);
+        fault.set_number(i + 1);
+        throw;
     }
 }
 

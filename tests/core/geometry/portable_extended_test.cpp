@@ -104,8 +104,8 @@ public:
     explicit Operands(Rng& rng) : rng_(rng) {}
 
     std::uint64_t bits() { return rng_(); }
-    int below(int n) { return static_cast<int>(rng_() % static_cast<std::uint64_t>(n)); }
-    int between(int lo, int hi) { return lo + below(hi - lo + 1); }
+    std::int64_t below(std::int64_t n) { return static_cast<std::int64_t>(rng_() % static_cast<std::uint64_t>(n)); }
+    std::int64_t between(std::int64_t lo, std::int64_t hi) { return lo + below(hi - lo + 1); }
     bool coin() { return rng_() & 1; }
 
     // A full 64-bit significand, often with long runs of equal bits.

@@ -1,0 +1,64 @@
+// What a failure means, in plain words: from the step where a fault arose
+// (fault_site.h), the parameters and the model, or from the position where a
+// scene file stopped, short texts that name the parameters, fields, vertices,
+// edges or records concerned and their values.
+//
+// A diagnosis states only what its inputs show: where no rule of the table in
+// diagnosis.cpp applies, it is empty. It never changes or repeats the
+// failure's message, and it runs none of the pipeline in any other way than
+// the pipeline itself does.
+//
+// Numbers are written in their shortest form that reads back as the same
+// double ("28.28", "1e-300", "-0"), with the language's decimal separator: the
+// one decimal of the fields' fitted texts would show 20.01 and 20.04 both as
+// 20.0 and call them equal. When that separator is ",", the members of a
+// vector are set apart by "; " instead of ", ". File names and the texts of a
+// scene file or a field are quoted as every message prints them
+// (io::printable: control bytes and bytes outside UTF-8 as \xhh).
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/wire_model.h"
+#include "view_settings/view_params.h"
+
+namespace mirador {
+
+// Spanish for the viewer, English for the renderer; each also names the
+// fields in its own terms ("PRP z" in the viewer, "--prp Z" in the renderer).
+enum class Language { Spanish, English };
+
+// What a diagnosis may read besides the failure itself. Each pointer may be
+// null when the failing command had no such input.
+struct DiagnosisContext {
+    Language language = Language::English;
+    std::string_view decimal_separator = ".";  // of the numbers the user types
+    const ViewParams* params = nullptr;        // of the command that failed
+    const WireModel* model = nullptr;          // the model it drew
+    std::string_view scene_path;               // the scene file it opened, if any
+    std::int32_t client_height = 0;            // of the surface it drew on
+};
+
+struct Diagnosis {
+    std::vector<std::string> hints;  // one sentence each, without a full stop
+    std::vector<int> fields;         // the fields the hints name, by edit number
+    [[nodiscard]] bool empty() const noexcept { return hints.empty(); }
+};
+
+// The diagnosis of `failure` (a FloatFault, ConversionError, SceneFileError
+// or anything else, which has none). Never throws but for lack of memory.
+[[nodiscard]] Diagnosis diagnose(const std::exception& failure, const DiagnosisContext& context);
+
+// `hint` as a sentence of its own, as the viewer's error box shows it: the
+// first letter in capitals unless the hint starts with a parameter's name
+// such as "u-min", and a full stop at the end.
+[[nodiscard]] std::string as_sentence(std::string_view hint);
+
+// The shortest text that reads back as `value`, with `decimal_separator`.
+[[nodiscard]] std::string shortest_number(double value, std::string_view decimal_separator);
+
+}  // namespace mirador

@@ -1,0 +1,390 @@
+// What each failure means: one row per fault, text or scene file, with the
+// step it carries, the hints in English and the message left as it was.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "diagnosis/diagnosis.h"
+#include "geometry/numeric.h"
+#include "model/scene_reader.h"
+#include "recording_surface.h"
+#include "view_settings/fields.h"
+#include "view_settings/text_to_number.h"
+#include "viewing/drawing.h"
+
+namespace mirador {
+namespace {
+
+using Hints = std::vector<std::string>;
+
+struct Row {
+    const char* name;
+    std::function<void(ViewParams&, WireModel&)> setup;  // over the house's first drawing
+    std::string message;
+    FaultSite site;
+    Hints hints;
+    std::int32_t client_height = 400;
+};
+
+DiagnosisContext english(const ViewParams* params = nullptr)
+{
+    DiagnosisContext c;
+    c.params = params;
+    return c;
+}
+
+ViewParams house_params() { return initial_field_params({0, 400, 0, 400}); }
+
+// The camera under which vertex 2 of a two-vertex model lies at the eye, on
+// the front plane: its clipped end has W' = 0.
+void eye_on_front_plane(ViewParams& p, WireModel& m)
+{
+    p.vrp = {0, 0, 0};
+    p.vpn = {0, 0, 1};
+    p.vup = {0, 1, 0};
+    p.prp = {0, 0, 8};  // powers of two, so that the eye maps to (0, 0, 0, 0) exactly
+    p.window = {-1, 1, -1, 1};
+    p.planes = {8, -8};
+    m.vertex_count = 2;
+    m.vertices[0] = {0, 0, 0, 1};
+    m.vertices[1] = {0, 0, 8, 1};
+    m.edge_count = 1;
+    m.edges[0] = {1, 2};
+}
+
+const char* const kInvalid = "Invalid floating point operation";
+const char* const kDivision = "Floating point division by zero";
+const char* const kOverflow = "Floating point overflow";
+
+const Hints kVpnZero = {"VPN (0, 0, 0) has no length: it gives no direction for the view-plane normal"};
+const Hints kPlanesCoincide = {
+    "F and B are both 1: the front and back planes coincide, so the view volume has no depth"};
+
+std::vector<Row> camera_rows()
+{
+    const auto parallel = [](ViewParams& p) { p.projection = Projection::Parallel; };
+    std::vector<Row> rows = {
+        {"vpn_zero", [](ViewParams& p, WireModel&) { p.vpn = {0, 0, 0}; }, kInvalid,
+         {FaultStep::RotationRz, 0}, kVpnZero},
+        {"vup_parallel", [](ViewParams& p, WireModel&) { p.vup = {1, 0, 1}; }, kInvalid,
+         {FaultStep::RotationRx, 0},
+         {"VUP (1, 0, 1) is parallel to VPN (1, 0, 1): there is no up direction"}},
+        {"vup_zero", [](ViewParams& p, WireModel&) { p.vup = {0, 0, 0}; }, kInvalid,
+         {FaultStep::RotationRx, 0}, {"VUP (0, 0, 0) has no length: there is no up direction"}},
+        {"prp_on_view_plane_beside_centre", [](ViewParams& p, WireModel&) { p.prp = {5, 25, 0}; },
+         kDivision, {FaultStep::ShearX, 0},
+         {"PRP z is 0: the PRP (5, 25, 0) lies on the view plane, and the direction of projection "
+          "towards the window's centre (0, 15) has no depth"}},
+        {"prp_on_view_plane_level_with_centre", [](ViewParams& p, WireModel&) { p.prp = {0, 25, 0}; },
+         kInvalid, {FaultStep::ShearX, 0},
+         {"PRP z is 0: the PRP (0, 25, 0) lies on the view plane, and the direction of projection "
+          "towards the window's centre (0, 15) has no depth"}},
+        {"window_no_width", [](ViewParams& p, WireModel&) { p.window.u_min = p.window.u_max = 20; },
+         kDivision, {FaultStep::ScaleX, 0}, {"u-min and u-max are both 20: the window has no width"}},
+        {"window_no_height", [](ViewParams& p, WireModel&) { p.window.v_min = p.window.v_max = 7; },
+         kDivision, {FaultStep::ScaleY, 0}, {"v-min and v-max are both 7: the window has no height"}},
+        // Two degenerate inputs at once: the first step that faults speaks.
+        {"vpn_zero_and_flat_window",
+         [](ViewParams& p, WireModel&) {
+             p.vpn = {0, 0, 0};
+             p.window.u_min = p.window.u_max = 20;
+         },
+         kInvalid, {FaultStep::RotationRz, 0}, kVpnZero},
+        {"overflowing_vrp", [](ViewParams& p, WireModel&) { p.vrp = {1.7e308, 0, -1.7e308}; },
+         kOverflow, {FaultStep::ViewOrientationProduct, 0},
+         {"VRP (1.7e+308, 0, -1.7e+308) is too large: the view orientation matrix, which moves VRP "
+          "to the origin, goes beyond the range of numbers"}},
+        {"overflowing_vertex",
+         [](ViewParams& p, WireModel& m) {
+             p.window = {-0.01, 0.01, -0.01, 0.01};  // a scale of 100
+             m.vertices[6] = {1.7e308, 1.7e308, -1.7e308, 1};
+         },
+         kOverflow, {FaultStep::VertexTransform, 7},
+         {"vertex 7 (1.7e+308, 1.7e+308, -1.7e+308) lies too far out for this camera: transformed, "
+          "it goes beyond the range of numbers"}},
+        {"vertex_at_the_eye", [](ViewParams& p, WireModel& m) { eye_on_front_plane(p, m); },
+         kInvalid, {FaultStep::DevicePoint, 1},
+         {"vertex 2 (0, 0, 8) lies at the eye (the PRP)",
+          "F is 8, the same as PRP z: the front plane passes through the eye, and what touches the "
+          "eye has no picture"}},
+        {"pixel_beyond_32_bits", [](ViewParams&, WireModel&) {}, kInvalid,
+         {FaultStep::PixelRange, 1},
+         {"edge 1 lands on a pixel beyond the 32-bit range: the viewport runs from x 0 to 400 and "
+          "from y 0 to 400, on a client area -2147483648 pixels high"},
+         std::numeric_limits<std::int32_t>::min()},
+    };
+    // Each row above in parallel projection too, where it fails the same way.
+    const std::size_t both = rows.size() - 2;  // W' = 0 needs perspective
+    for (std::size_t i = 0; i < both; ++i) {
+        Row r = rows[i];
+        r.name = nullptr;
+        const auto setup = r.setup;
+        r.setup = [setup, parallel](ViewParams& p, WireModel& m) {
+            parallel(p);
+            setup(p, m);
+        };
+        rows.push_back(r);
+    }
+    // Where the two projections differ.
+    rows.push_back({"planes_coincide_perspective",
+                    [](ViewParams& p, WireModel&) { p.planes = {1, 1}; }, kDivision,
+                    {FaultStep::MppZZ, 0}, kPlanesCoincide});
+    rows.push_back({"planes_coincide_parallel",
+                    [parallel](ViewParams& p, WireModel&) {
+                        parallel(p);
+                        p.planes = {1, 1};
+                    },
+                    kDivision, {FaultStep::ScaleZ, 0}, kPlanesCoincide});
+    rows.push_back({"back_plane_at_the_eye",
+                    [](ViewParams& p, WireModel&) { p.planes.back = p.prp.z; }, kDivision,
+                    {FaultStep::ScaleX, 0},
+                    {"B is 28.28, the same as PRP z: the back plane passes through the eye"}});
+    rows.push_back({"front_depth_rounds_to_minus_one",
+                    [](ViewParams& p, WireModel&) { p.planes = {1, 1.0000000000000002}; },
+                    kDivision, {FaultStep::MppZZ, 0},
+                    {"F 1 and B 1.0000000000000002 lie so close, seen from PRP z 28.28, that the "
+                     "front plane's depth rounds to -1: the view volume has no depth"}});
+    return rows;
+}
+
+TEST(Diagnosis, EachCameraFaultNamesItsStepAndParameters)
+{
+    for (const Row& row : camera_rows()) {
+        const std::string name = row.name != nullptr ? row.name : "the same in parallel";
+        SCOPED_TRACE(name);
+        ViewParams p = house_params();
+        WireModel m;
+        load_house_model(m);
+        row.setup(p, m);
+        testing::RecordingSurface surface(row.client_height);
+        try {
+            redraw(p, m, surface);
+            ADD_FAILURE() << "no fault";
+        } catch (const FloatFault& fault) {
+            EXPECT_EQ(fault.what(), row.message);
+            EXPECT_EQ(fault.site().step, row.site.step);
+            EXPECT_EQ(fault.site().number, row.site.number);
+            DiagnosisContext c = english(&p);
+            c.model = &m;
+            c.client_height = row.client_height;
+            const Diagnosis d = diagnose(fault, c);
+            EXPECT_EQ(d.hints, row.hints);
+        }
+    }
+}
+
+TEST(Diagnosis, BackPlaneAtTheEyeIsHarmlessInParallel)
+{
+    ViewParams p = house_params();
+    p.projection = Projection::Parallel;
+    p.planes.back = p.prp.z;
+    WireModel m;
+    load_house_model(m);
+    testing::RecordingSurface surface(400);
+    EXPECT_NO_THROW(redraw(p, m, surface));
+}
+
+struct TextRow {
+    const char* name;
+    int edit;
+    std::string text;
+    std::string separator;
+    Language language;
+    std::string message;
+    Hints hints;
+};
+
+TEST(Diagnosis, FieldTextsNameTheFieldAndTheOtherSeparator)
+{
+    const std::vector<TextRow> rows = {
+        {"comma_where_point", 12, "28,28", ".", Language::English,
+         "'28,28' is not a valid floating point value",
+         {"the value of --prp Z is not a number",
+          "'28,28' would read with ',' as the decimal separator, but numbers here use '.'"}},
+        {"point_where_comma", 12, "28.28", ",", Language::Spanish,
+         "'28.28' is not a valid floating point value",
+         {"el texto de PRP z no es un número",
+          "'28.28' se leería con '.' como separador decimal, pero este sistema usa ','"}},
+        {"not_a_number", 15, "abc", ".", Language::Spanish, "'abc' is not a valid floating point value",
+         {"el texto de u-min no es un número"}},
+        {"two_separators", 1, "1,2,3", ".", Language::English,
+         "'1,2,3' is not a valid floating point value", {"the value of --vrp X is not a number"}},
+        {"beyond_a_double", 14, "1e400", ".", Language::English, "Floating point overflow",
+         {"--back holds a number beyond the range of numbers (up to 1.7976931348623157e+308)"}},
+    };
+    for (const TextRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        FieldTexts texts = initial_field_texts(row.separator);
+        texts[static_cast<std::size_t>(row.edit - 1)] = row.text;
+        FieldTextViews views;
+        for (std::size_t i = 0; i < texts.size(); ++i) views[i] = texts[i];
+        ViewParams p = house_params();
+        try {
+            read_fields(p, views, row.separator);
+            ADD_FAILURE() << "no failure";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.what(), row.message);
+            DiagnosisContext c = english(&p);
+            c.language = row.language;
+            c.decimal_separator = row.separator;
+            const Diagnosis d = diagnose(failure, c);
+            EXPECT_EQ(d.hints, row.hints);
+            EXPECT_EQ(d.fields, std::vector<int>{row.edit});
+        }
+    }
+}
+
+struct SceneRow {
+    const char* name;
+    std::string bytes;
+    int code;  // 0 for the overflow fault
+    std::string message;
+    ScenePosition position;
+    Hints hints;
+};
+
+TEST(Diagnosis, SceneFilesNameRecordLineOffsetAndText)
+{
+    const std::vector<SceneRow> rows = {
+        {"malformed_coordinate", "2\n0 0 0\n0 x 0\n", kInvalidNumericInput, "Invalid numeric input",
+         {SceneRecord::Vertex, 2, 3, 10, "x"},
+         {"a.scene, vertex 2, line 3, byte 10: 'x' is not a number"}},
+        {"malformed_count_after_blank_lines", "\n\r\n \r1.5\n", kInvalidNumericInput,
+         "Invalid numeric input", {SceneRecord::VertexCount, 0, 4, 5, "1.5"},
+         {"a.scene, the vertex count, line 4, byte 5: '1.5' is not a number"}},
+        {"control_byte", "1\n0 \x7f 0\n", kInvalidNumericInput, "Invalid numeric input",
+         {SceneRecord::Vertex, 1, 2, 4, "\x7f"},
+         {"a.scene, vertex 1, line 2, byte 4: '\\x7f' is not a number"}},
+        {"too_many_vertices", "101\n", kTooManyVertices,
+         "Scene file exceeds the capacity of 100 vertices", {SceneRecord::VertexCount, 0, 1, 0, "101"},
+         {"a.scene, line 1, byte 0: the vertex count is 101, and a model holds at most 100"}},
+        {"too_many_edges", "1\n0 0 0\n$FF\n", kTooManyEdges,
+         "Scene file exceeds the capacity of 100 edges", {SceneRecord::EdgeCount, 0, 3, 8, "$FF"},
+         {"a.scene, line 3, byte 8: the edge count is $FF, and a model holds at most 100"}},
+        {"missing_vertex", "2\r\n0 0 0\r\n1 1 1\r\n2\r\n1 2\r\n2 7\r\n", kMissingVertex,
+         "Scene file edge 2 refers to a missing vertex", {SceneRecord::Edge, 2, 6, 27, "7"},
+         {"a.scene, edge 2, line 6, byte 27: vertex '7' is not among the file's vertices"}},
+        {"overflowing_coordinate", "1\n0 1e400 0\n", 0, "Floating point overflow",
+         {SceneRecord::Vertex, 1, 2, 4, "1e400"},
+         {"a.scene, vertex 1, line 2, byte 4: '1e400' is beyond the range of numbers"}},
+    };
+    for (const SceneRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        WireModel m;
+        try {
+            load_scene_text(row.bytes, m, 3);  // small pieces: lines straddle refills
+            ADD_FAILURE() << "no failure";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.what(), row.message);
+            const auto* file = dynamic_cast<const SceneFileError*>(&failure);
+            const auto* overflow = dynamic_cast<const SceneNumberOverflow*>(&failure);
+            ASSERT_TRUE(row.code == 0 ? overflow != nullptr : file != nullptr);
+            if (file != nullptr) {
+                EXPECT_EQ(file->code(), row.code);
+            }
+            const ScenePosition& at = file != nullptr ? file->position() : overflow->position();
+            EXPECT_EQ(at.record, row.position.record);
+            EXPECT_EQ(at.number, row.position.number);
+            EXPECT_EQ(at.line, row.position.line);
+            EXPECT_EQ(at.offset, row.position.offset);
+            EXPECT_EQ(at.text, row.position.text);
+            DiagnosisContext c = english();
+            c.scene_path = "a.scene";
+            EXPECT_EQ(diagnose(failure, c).hints, row.hints);
+        }
+    }
+}
+
+// The line of a failure is counted from the file again once it has arisen:
+// beyond the first buffer of a file it is still right, and a pipe, which
+// cannot be read again, gives none.
+TEST(Diagnosis, SceneLinesBeyondTheFirstBufferAndFromPipes)
+{
+    const std::string comment(300 * 1024, 'c');
+    const std::string bytes = "2\r\n0 0 0 " + comment + "\r\n\r\n0 0 ?\r\n";
+    const std::uint64_t offset = bytes.size() - 3;
+    const std::string path = ::testing::TempDir() + "diagnosis_long.scene";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    WireModel m;
+    try {
+        load_scene_file(path, m);
+        ADD_FAILURE() << "no failure";
+    } catch (const SceneFileError& e) {
+        EXPECT_EQ(e.code(), kInvalidNumericInput);
+        EXPECT_EQ(e.position().line, 4);
+        EXPECT_EQ(e.position().offset, offset);
+        EXPECT_EQ(e.position().text, "?");
+    }
+    std::remove(path.c_str());
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string small = "1\n0 0 ?\n";
+    ASSERT_EQ(::write(ends[1], small.data(), small.size()), static_cast<ssize_t>(small.size()));
+    ::close(ends[1]);
+    try {
+        load_scene_descriptor(ends[0], m);
+        ADD_FAILURE() << "no failure";
+    } catch (const SceneFileError& e) {
+        // Within the first buffer the line needs no reading again.
+        EXPECT_EQ(e.position().line, 2);
+        EXPECT_EQ(e.position().offset, 6u);
+    }
+    ::close(ends[0]);
+}
+
+TEST(Diagnosis, NoHintWhereNoRuleApplies)
+{
+    const ViewParams p = house_params();
+    const FloatFault unlocated(FaultKind::Overflow);
+    FloatFault mpp_overflow(FaultKind::Overflow);
+    mpp_overflow.set_step(FaultStep::MppZW);
+    FloatFault invalid_transform(FaultKind::InvalidOperation);
+    invalid_transform.set_step(FaultStep::VertexTransform);
+    for (const Failure* failure :
+         {static_cast<const Failure*>(&unlocated), static_cast<const Failure*>(&mpp_overflow),
+          static_cast<const Failure*>(&invalid_transform)}) {
+        EXPECT_TRUE(diagnose(*failure, english(&p)).empty()) << failure->what();
+    }
+    EXPECT_TRUE(diagnose(Failure("Cannot write out.png"), english(&p)).empty());
+    // A text read outside the fields names no field.
+    EXPECT_TRUE(diagnose(ConversionError("x"), english()).empty());
+}
+
+TEST(Diagnosis, NumbersAndTexts)
+{
+    EXPECT_EQ(shortest_number(28.28, ","), "28,28");
+    EXPECT_EQ(shortest_number(1e-300, "."), "1e-300");
+    EXPECT_EQ(shortest_number(-0.0, "."), "-0");
+    EXPECT_EQ(as_sentence("el vértice 7 está en el ojo"), "El vértice 7 está en el ojo.");
+    EXPECT_EQ(as_sentence("u-min y u-max valen los dos 20"), "u-min y u-max valen los dos 20.");
+    // With a decimal comma, the members of a vector are set apart by "; ".
+    ViewParams p = house_params();
+    p.vpn = {0, 0, 0};
+    WireModel m;
+    testing::RecordingSurface surface(400);
+    try {
+        redraw(p, m, surface);
+    } catch (const FloatFault& fault) {
+        DiagnosisContext c = english(&p);
+        c.language = Language::Spanish;
+        c.decimal_separator = ",";
+        EXPECT_EQ(diagnose(fault, c).hints,
+                  Hints{"VPN (0; 0; 0) tiene longitud cero: no da la dirección de la normal del "
+                        "plano de vista"});
+    }
+}
+
+}  // namespace
+}  // namespace mirador
