@@ -503,8 +503,9 @@ void ControlPanel::draw_scene()
     try {
         CanvasSurface surface(*scene_);
         redraw(state_.params, state_.model, surface, &recorder);
-    } catch (...) {
-        stages_->show_trace(state_.params, state_.model, recorder.trace());
+    } catch (const Failure& failure) {
+        stages_->show_trace(state_.params, state_.model, recorder.trace(),
+                            diagnose(failure, diagnosis_context()).hints);
         throw;
     }
     stages_->show_trace(state_.params, state_.model, recorder.trace());
@@ -548,13 +549,15 @@ void ControlPanel::show_last_redraw_in_stages()
     };
     NoPicture surface(scene_ ? scene_->client_height() : state_.params.viewport.y_max);
     TraceRecorder recorder;
+    std::vector<std::string> hints;
     try {
         redraw(state_.params, state_.model, surface, &recorder);
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
         // Reported when that redraw ran; the trace ends with it.
+        hints = diagnose(failure, diagnosis_context()).hints;
     } catch (const std::bad_alloc&) {
     }
-    stages_->show_trace(state_.params, state_.model, recorder.trace());
+    stages_->show_trace(state_.params, state_.model, recorder.trace(), hints);
 }
 
 DiagnosisContext ControlPanel::diagnosis_context() const

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "diagnosis/diagnosis.h"
 #include "failure.h"
 #include "image_surface.h"
 #include "stage_palette.h"
@@ -86,6 +87,37 @@ QString boundary_label(Boundary b)
 }
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// Where the fault arose, as the pane names the steps.
+QString step_label(FaultSite site)
+{
+    QString step;
+    switch (site.step) {
+    case FaultStep::RotationRz: step = QStringLiteral("R: n = VPN / |VPN|"); break;
+    case FaultStep::RotationRx: step = QStringLiteral("R: u = VUP × n normalizado"); break;
+    case FaultStep::RotationRy: step = QStringLiteral("R: v = n × u"); break;
+    case FaultStep::ViewOrientationProduct: step = QStringLiteral("VO = R T(-VRP)"); break;
+    case FaultStep::WindowCentre: step = QStringLiteral("centro de la ventana CW"); break;
+    case FaultStep::DirectionOfProjection: step = QStringLiteral("dirección de proyección DOP = CW - PRP"); break;
+    case FaultStep::ShearX: step = QStringLiteral("SH: shx = -DOP.x / DOP.z"); break;
+    case FaultStep::ShearY: step = QStringLiteral("SH: shy = -DOP.y / DOP.z"); break;
+    case FaultStep::ScaleX: step = QStringLiteral("S: factor x"); break;
+    case FaultStep::ScaleY: step = QStringLiteral("S: factor y"); break;
+    case FaultStep::ScaleZ: step = QStringLiteral("S: factor z"); break;
+    case FaultStep::FrontDepth: step = QStringLiteral("Mpp: z_min"); break;
+    case FaultStep::MppZZ: step = QStringLiteral("Mpp[3,3] = 1 / (1 + z_min)"); break;
+    case FaultStep::MppZW: step = QStringLiteral("Mpp[3,4] = -z_min / (1 + z_min)"); break;
+    case FaultStep::NormalizingProduct: step = QStringLiteral("N = Mpp S T2 SH T1"); break;
+    case FaultStep::TotalProduct: step = QStringLiteral("N VO"); break;
+    case FaultStep::VertexTransform: step = QStringLiteral("transformación del vértice %1").arg(site.number); break;
+    case FaultStep::Viewport: step = QStringLiteral("matriz de la ventana de dispositivo"); break;
+    case FaultStep::Clip: step = QStringLiteral("recorte de la arista %1").arg(site.number); break;
+    case FaultStep::DevicePoint: step = QStringLiteral("píxeles de la arista %1").arg(site.number); break;
+    case FaultStep::PixelRange: step = QStringLiteral("píxel de la arista %1 fuera de 32 bits").arg(site.number); break;
+    default: break;
+    }
+    return step;
+}
 
 QString point(const Vec4& p) { return text(point_text(p, NumberForm::Shortest)); }
 
@@ -388,7 +420,8 @@ StagesWindow::StagesWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     layout->addWidget(pane, 1);
 }
 
-void StagesWindow::show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace)
+void StagesWindow::show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace,
+                              const std::vector<std::string>& hints)
 {
     QString world_failure;
     std::vector<StageSegment> world;
@@ -400,8 +433,12 @@ void StagesWindow::show_trace(const ViewParams& camera, const WireModel& model, 
     world_->set_segments(std::move(world), world_failure);
     normalized_->set_segments(normalized_stage(trace), {});
     if (trace.fault) {
-        status_->setText(QStringLiteral("El redibujado se detuvo con un fallo: %1.")
-                             .arg(QString::fromStdString(trace.fault->message)));
+        QString status = QStringLiteral("El redibujado se detuvo con un fallo: %1.")
+                             .arg(QString::fromStdString(trace.fault->message));
+        const QString step = step_label(trace.fault->site);
+        if (!step.isEmpty()) status += QStringLiteral(" Paso: %1.").arg(step);
+        for (const std::string& hint : hints) status += QStringLiteral("\n") + text(as_sentence(hint));
+        status_->setText(status);
     } else {
         status_->setText(QStringLiteral("Redibujado completo: %1 vértices, %2 aristas.")
                              .arg(trace.vertices.size())

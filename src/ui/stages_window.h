@@ -67,8 +67,9 @@ public:
     explicit StagesWindow(QWidget* parent = nullptr);
 
     // The redraw of `camera` on `model` that gave `trace` (ended by its fault,
-    // if it has one).
-    void show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace);
+    // if it has one, which `hints` explain when there is a diagnosis).
+    void show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace,
+                    const std::vector<std::string>& hints = {});
 
     StageViewWidget& world() { return *world_; }
     StageViewWidget& normalized() { return *normalized_; }

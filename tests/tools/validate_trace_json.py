@@ -68,6 +68,7 @@ with tempfile.TemporaryDirectory() as scratch:
             doc = json.load(f)
         validator.validate(doc)
         assert doc["fault"]["kind"] == "invalid_operation"
+        assert doc["fault"]["step"] == "rotation_rz" and doc["fault"]["number"] == 0
         assert not os.path.exists(picture)
     except (AssertionError, OSError, ValueError, jsonschema.ValidationError) as e:
         print(f"FAIL fault into a file: {e!r}", file=sys.stderr)

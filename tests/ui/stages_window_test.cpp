@@ -125,8 +125,9 @@ private slots:
         type_into(run.panel().field(6), QStringLiteral("0"));
         run.click_redraw();
         QCOMPARE(run.dialogs.errors.size(), 1);
-        QCOMPARE(run.status(),
-                 QStringLiteral("El redibujado se detuvo con un fallo: Invalid floating point operation."));
+        QVERIFY(run.status().startsWith(QStringLiteral(
+            "El redibujado se detuvo con un fallo: Invalid floating point operation. Paso: R: n = VPN / |VPN|.\n")));
+        QVERIFY(run.status().contains(QStringLiteral("VPN")));  // the diagnosis
         QCOMPARE(stages.edge_table().rowCount(), 0);
         stages.show_tab(0);
         QCOMPARE(matrices.rowCount(), 4 + 1);  // T(-VRP), then the fault

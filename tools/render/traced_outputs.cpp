@@ -157,7 +157,11 @@ std::string json_trace(const ViewParams& camera, const Trace& t)
     }
     out += "\n],\n\"fault\": ";
     if (t.fault) {
-        out += "{\"step\": null, \"kind\": " +
+        const FaultSite& site = t.fault->site;
+        out += std::string("{\"step\": ") +
+               (site.step == FaultStep::Unknown ? std::string("null")
+                                                : "\"" + std::string(fault_step_key(site.step)) + "\"") +
+               ", \"number\": " + std::to_string(site.number) + ", \"kind\": " +
                (t.fault->kind ? "\"" + std::string(fault_kind_key(*t.fault->kind)) + "\"" : std::string("null")) +
                ", \"message\": " + json_string(t.fault->message) + "}";
     } else {

@@ -69,6 +69,38 @@ const char* boundary_key(Boundary boundary) noexcept
     return "?";
 }
 
+const char* fault_step_key(FaultStep step) noexcept
+{
+    switch (step) {
+    case FaultStep::Unknown: return "unknown";
+    case FaultStep::RotationRz: return "rotation_rz";
+    case FaultStep::RotationRx: return "rotation_rx";
+    case FaultStep::RotationRy: return "rotation_ry";
+    case FaultStep::ViewOrientationProduct: return "view_orientation_product";
+    case FaultStep::WindowCentre: return "window_centre";
+    case FaultStep::DirectionOfProjection: return "direction_of_projection";
+    case FaultStep::ShearX: return "shear_x";
+    case FaultStep::ShearY: return "shear_y";
+    case FaultStep::ScaleX: return "scale_x";
+    case FaultStep::ScaleY: return "scale_y";
+    case FaultStep::ScaleZ: return "scale_z";
+    case FaultStep::FrontDepth: return "front_depth";
+    case FaultStep::MppZZ: return "mpp_zz";
+    case FaultStep::MppZW: return "mpp_zw";
+    case FaultStep::NormalizingProduct: return "normalizing_product";
+    case FaultStep::TotalProduct: return "total_product";
+    case FaultStep::VertexTransform: return "vertex_transform";
+    case FaultStep::Viewport: return "viewport";
+    case FaultStep::Clip: return "clip";
+    case FaultStep::DevicePoint: return "device_point";
+    case FaultStep::PixelRange: return "pixel_range";
+    case FaultStep::FitStore: return "fit_store";
+    case FaultStep::FieldValue: return "field_value";
+    case FaultStep::SceneCoordinate: return "scene_coordinate";
+    }
+    return "unknown";
+}
+
 const Matrix4* Trace::find(MatrixStep step) const
 {
     for (const TracedMatrix& m : matrices) {
@@ -93,8 +125,11 @@ void TraceRecorder::segment(std::int32_t edge, Pixel from, Pixel to)
 
 void TraceRecorder::fault(const Failure& failure)
 {
-    TracedFault f{failure.what(), {}};
-    if (const auto* arithmetic = dynamic_cast<const FloatFault*>(&failure)) f.kind = arithmetic->kind();
+    TracedFault f{failure.what(), {}, {}};
+    if (const auto* arithmetic = dynamic_cast<const FloatFault*>(&failure)) {
+        f.kind = arithmetic->kind();
+        f.site = arithmetic->site();
+    }
     trace_.fault = std::move(f);
 }
 

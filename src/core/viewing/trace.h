@@ -107,7 +107,11 @@ struct TracedEdge {
 struct TracedFault {
     std::string message;
     std::optional<FaultKind> kind;  // for an arithmetic fault
+    FaultSite site;                 // where it arose; Unknown for another failure
 };
+
+// A short name for scripts: "rotation_rz", "shear_x", "clip", ...
+[[nodiscard]] const char* fault_step_key(FaultStep step) noexcept;
 
 struct Trace {
     std::vector<TracedMatrix> matrices;

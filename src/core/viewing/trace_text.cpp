@@ -103,8 +103,13 @@ std::string trace_text(const ViewParams& c, const Trace& t, NumberForm form)
         out += "\n";
     }
     if (t.fault) {
-        out += "fault " + std::string(t.fault->kind ? fault_kind_key(*t.fault->kind) : "failure") + " " +
-               t.fault->message + "\n";
+        out += "fault " + std::string(t.fault->kind ? fault_kind_key(*t.fault->kind) : "failure");
+        if (t.fault->site.step != FaultStep::Unknown) {
+            out += " step ";
+            out += fault_step_key(t.fault->site.step);
+            if (t.fault->site.number != 0) out += " " + std::to_string(t.fault->site.number);
+        }
+        out += " " + t.fault->message + "\n";
     }
     return out;
 }

@@ -268,6 +268,7 @@ TEST(Trace, FaultEndsTheTraceWhereTheDrawingStopped)
     ASSERT_TRUE(t.fault);
     EXPECT_EQ(t.fault->message, "Floating point division by zero");
     EXPECT_EQ(t.fault->kind, FaultKind::DivisionByZero);
+    EXPECT_EQ(t.fault->site.step, FaultStep::ScaleX);
     EXPECT_NE(t.find(MatrixStep::T1), nullptr);     // formed before S
     EXPECT_EQ(t.find(MatrixStep::Scale), nullptr);  // never formed
     EXPECT_TRUE(t.vertices.empty());
