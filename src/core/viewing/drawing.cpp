@@ -82,21 +82,16 @@ Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface&
     return pixel;
 }
 
-void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
-                  const WireModel& model, DeviceViewport viewport, Surface& surface,
-                  DrawingObserver* observer)
-{
-    const Matrix4 total =
-        at_step(FaultStep::TotalProduct, [&] { return matrix_product(normalizing, view_orientation); });
-    if (observer) observer->matrix(MatrixStep::Total, total);
-    VertexArray working{};
-    transform_vertices(model.vertices, total, working, model.vertex_count);
-    if (observer) tell_vertices(*observer, model, view_orientation, working);
-    const Matrix4 device = viewport_matrix(viewport);
-    if (observer) observer->matrix(MatrixStep::Viewport, device);
+namespace {
 
-    // Only the vertices transformed above may be used: an edge that names any
-    // other is skipped. A fault names the edge and the step it was at.
+// Clips and draws every edge. Only the vertices transformed by render_scene
+// may be used: an edge that names any other is skipped. A fault names the
+// edge and the step it was at. Without an observer (Observed false) the loop
+// is the plain drawing, with no test of its own.
+template <bool Observed>
+void draw_edges(const WireModel& model, const VertexArray& working, const Matrix4& device, Surface& surface,
+                [[maybe_unused]] DrawingObserver* observer)
+{
     const int vertices = std::clamp<std::int32_t>(model.vertex_count, 0, kMaxVertices);
     const int edges = std::min<std::int32_t>(model.edge_count, kMaxEdges);
     int i = 0;
@@ -105,15 +100,15 @@ void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
         for (; i < edges; ++i) {
             const Edge e = model.edges[i];
             if (e.from == 0 || e.from > vertices || e.to == 0 || e.to > vertices) {
-                if (observer) observer->edge({i + 1, e.from, e.to, EdgeFate::Skipped, {}, {}, {}});
+                if constexpr (Observed) observer->edge({i + 1, e.from, e.to, EdgeFate::Skipped, {}, {}, {}});
                 continue;
             }
             step = FaultStep::Clip;
-            const Segment input{working[e.from - 1], working[e.to - 1]};
             std::optional<Segment> visible;
-            if (!observer) {
-                visible = clip_line(input);
+            if constexpr (!Observed) {
+                visible = clip_line({working[e.from - 1], working[e.to - 1]});
             } else {
+                const Segment input{working[e.from - 1], working[e.to - 1]};
                 ClipReport report;
                 visible = clip_line(input, report);
                 const EdgeFate fate = !visible ? EdgeFate::Rejected
@@ -129,12 +124,34 @@ void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
             surface.begin_edge(i + 1);
             surface.move_to(a);
             surface.line_to(b);
-            if (observer) observer->segment(i + 1, a, b);
+            if constexpr (Observed) observer->segment(i + 1, a, b);
         }
     } catch (FloatFault& fault) {
         fault.set_step(step);
         fault.set_number(i + 1);
         throw;
+    }
+}
+
+}  // namespace
+
+void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
+                  const WireModel& model, DeviceViewport viewport, Surface& surface,
+                  DrawingObserver* observer)
+{
+    const Matrix4 total =
+        at_step(FaultStep::TotalProduct, [&] { return matrix_product(normalizing, view_orientation); });
+    if (observer) observer->matrix(MatrixStep::Total, total);
+    VertexArray working{};
+    transform_vertices(model.vertices, total, working, model.vertex_count);
+    if (observer) tell_vertices(*observer, model, view_orientation, working);
+    const Matrix4 device = viewport_matrix(viewport);
+    if (observer) observer->matrix(MatrixStep::Viewport, device);
+
+    if (observer) {
+        draw_edges<true>(model, working, device, surface, observer);
+    } else {
+        draw_edges<false>(model, working, device, surface, nullptr);
     }
 }
 
