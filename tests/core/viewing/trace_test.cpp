@@ -32,7 +32,7 @@ std::array<std::array<std::uint64_t, 4>, 4> bits(const Matrix4& m)
     return out;
 }
 
-// The spec's clipper cases, with the boundaries that moved or rejected them.
+// The clipper's known cases, with the boundaries that moved or rejected them.
 struct ReportCase {
     const char* name;
     Segment in;
