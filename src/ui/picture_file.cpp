@@ -5,8 +5,8 @@
 #include <QFile>
 
 #include "output_file.h"
-#include "outputs.h"
 #include "png_writer.h"
+#include "svg_surface.h"
 #include "scene_window.h"
 
 namespace mirador::ui {
@@ -21,7 +21,7 @@ namespace {
 
 void write_svg(const SceneWindow& window, std::ostream& out)
 {
-    render::SvgSurface svg(out, window.client_width(), window.client_height());
+    SvgSurface svg(out, window.client_width(), window.client_height());
     for (const SceneWindow::Line& line : window.lines()) {
         svg.move_to(line.from);
         svg.line_to(line.to);

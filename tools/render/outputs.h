@@ -12,6 +12,7 @@
 #include "image_surface.h"
 #include "options.h"
 #include "output_file.h"
+#include "svg_surface.h"
 #include "viewing/drawing.h"
 
 namespace mirador::render {
@@ -44,21 +45,6 @@ private:
     std::ostream& out_;
     std::int32_t height_;
     std::int32_t edge_ = 0;
-    Pixel from_;
-};
-
-// An SVG picture of 1-pixel black lines on the background; close() ends it.
-class SvgSurface : public Surface {
-public:
-    SvgSurface(std::ostream& out, int width, int height);
-    void move_to(Pixel p) override { from_ = p; }
-    void line_to(Pixel p) override;
-    std::int32_t client_height() const override { return height_; }
-    void close();
-
-private:
-    std::ostream& out_;
-    std::int32_t height_;
     Pixel from_;
 };
 

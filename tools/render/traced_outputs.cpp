@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "svg_surface.h"
 #include "failure.h"
 #include "png_writer.h"
 #include "stage_palette.h"
@@ -193,16 +194,6 @@ std::string hex_colour(Rgb c)
     return out;
 }
 
-// The centre of pixel column or row v, v + 0.5, written exactly.
-std::string centre(std::int32_t v)
-{
-    const std::int64_t twice = 2 * std::int64_t(v) + 1;
-    std::string out = twice < 0 ? "-" : "";
-    out += std::to_string((twice < 0 ? -twice : twice) / 2);
-    out += ".5";
-    return out;
-}
-
 const char* kind_label(SegmentKind k)
 {
     switch (k) {
@@ -228,8 +219,8 @@ std::string stage_svg(Stage stage, int width, int height, const std::vector<Stag
                       hex_colour(kBackgroundColour) + "\"/>\n" +
                       "<g stroke-width=\"1\" stroke-linecap=\"square\" shape-rendering=\"crispEdges\" fill=\"none\">\n";
     for (const StageLine& l : lines) {
-        out += "<line x1=\"" + centre(l.from.x) + "\" y1=\"" + centre(l.from.y) + "\" x2=\"" + centre(l.to.x) +
-               "\" y2=\"" + centre(l.to.y) + "\" stroke=\"" + hex_colour(stage_colour(l.kind)) + "\"/>\n";
+        out += "<line x1=\"" + svg_pixel_centre(l.from.x) + "\" y1=\"" + svg_pixel_centre(l.from.y) + "\" x2=\"" + svg_pixel_centre(l.to.x) +
+               "\" y2=\"" + svg_pixel_centre(l.to.y) + "\" stroke=\"" + hex_colour(stage_colour(l.kind)) + "\"/>\n";
     }
     out += "</g>\n<g font-family=\"sans-serif\" font-size=\"11\">\n";
     const std::vector<SegmentKind> legend =
