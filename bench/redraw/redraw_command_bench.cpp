@@ -96,24 +96,24 @@ void redraw_command(benchmark::State& state, const std::string& scene)
 // The bare peer: a window showing a QImage, and the same segments.
 class BareWindow : public QWidget {
 public:
-    BareWindow() : canvas_(400, 400, QImage::Format_RGB32)
+    BareWindow() : screen_(400, 400, QImage::Format_RGB32)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFixedSize(400, 400);
         move(367, 108);
         show();
     }
-    QImage& canvas() { return canvas_; }
+    QImage& screen() { return screen_; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.drawImage(0, 0, canvas_);
+        painter.drawImage(0, 0, screen_);
     }
 
 private:
-    QImage canvas_;
+    QImage screen_;
 };
 
 void bare_peer(benchmark::State& state, const std::string& scene)
@@ -126,9 +126,9 @@ void bare_peer(benchmark::State& state, const std::string& scene)
     BareWindow window;
     for (int i = 0; i < 50; ++i) settle();
     for (auto _ : state) {
-        window.canvas().fill(QColor(0xef, 0xef, 0xef));
+        window.screen().fill(QColor(0xef, 0xef, 0xef));
         {
-            QPainter painter(&window.canvas());
+            QPainter painter(&window.screen());
             painter.setPen(QPen(Qt::black, 1));
             for (const auto& line : lines) {
                 painter.drawLine(line.from.x, line.from.y, line.to.x, line.to.y);

@@ -25,7 +25,7 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "canvas_surface.h"
+#include "scene_surface.h"
 #include "failure.h"
 #include "field_help.h"
 #include "open_scene.h"
@@ -495,13 +495,13 @@ void ControlPanel::draw_scene()
 {
     // The trace is recorded only while "Etapas" is open to show it.
     if (!stages_ || !stages_->isVisible()) {
-        CanvasSurface surface(*scene_);
+        SceneSurface surface(*scene_);
         redraw(state_.params, state_.model, surface);
         return;
     }
     TraceRecorder recorder;
     try {
-        CanvasSurface surface(*scene_);
+        SceneSurface surface(*scene_);
         redraw(state_.params, state_.model, surface, &recorder);
     } catch (const Failure& failure) {
         stages_->show_trace(state_.params, state_.model, recorder.trace(),

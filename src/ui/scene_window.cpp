@@ -18,13 +18,14 @@ SceneWindow::SceneWindow(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       image_(kClientWidth, kClientHeight,
              {palette().color(QPalette::Button).rgb() & 0xffffffu, kLineColour}),
-      canvas_(kClientWidth, kClientHeight, QImage::Format_RGB32)
+      screen_(kClientWidth, kClientHeight, QImage::Format_RGB32)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Escena"));
     // Closing only hides the window; it never ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
-    // The canvas covers the whole client area, so Qt need not erase it first.
+    // The screen image covers the whole client area, so Qt need not erase it
+    // first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(kClientWidth, kClientHeight);
     // Showing the window, at creation and on every redraw, never takes the
@@ -37,7 +38,7 @@ SceneWindow::SceneWindow(QWidget* parent)
     connect(copy, &QAction::triggered, this, [this] { copy_to_clipboard(); });
     addAction(copy);
     image_.fill(kBackgroundIndex);
-    canvas_.fill(background());
+    screen_.fill(background());
     show();
 }
 
@@ -73,7 +74,7 @@ void SceneWindow::erase()
 
 void SceneWindow::copy_to_clipboard() const
 {
-    QGuiApplication::clipboard()->setImage(canvas_);
+    QGuiApplication::clipboard()->setImage(screen_);
 }
 
 void SceneWindow::present()
@@ -84,16 +85,16 @@ void SceneWindow::present()
     for (std::size_t i = 0; i < image_.palette().size(); ++i) {
         colours[i] = 0xff000000u | image_.palette()[i];
     }
-    // After an erase most of the image is background: the canvas is filled
+    // After an erase most of the image is background: the screen image is filled
     // at once and only runs of 8 pixels that hold another colour are
     // converted one by one.
     static_assert(kClientWidth % 8 == 0);
     if (erased_) {
-        canvas_.fill(colours[kBackgroundIndex]);
+        screen_.fill(colours[kBackgroundIndex]);
     }
     for (int y = 0; y < kClientHeight; ++y) {
         const ColourIndex* from = image_.row(y);
-        QRgb* to = reinterpret_cast<QRgb*>(canvas_.scanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(screen_.scanLine(y));
         for (int x = 0; x < kClientWidth; x += 8) {
             std::uint64_t run;
             std::memcpy(&run, from + x, sizeof run);
@@ -103,7 +104,7 @@ void SceneWindow::present()
     }
     erased_ = false;
     // repaint() only paints a visible window; a hidden one is painted from
-    // the canvas when it is shown again.
+    // the screen image when it is shown again.
     repaint();
 }
 
@@ -111,7 +112,7 @@ void SceneWindow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect area = event->rect();
-    painter.drawImage(area.topLeft(), canvas_, area);
+    painter.drawImage(area.topLeft(), screen_, area);
 }
 
 }  // namespace mirador::ui

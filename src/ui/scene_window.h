@@ -1,6 +1,6 @@
 // The scene window "Escena": a fixed 400 x 400 client area that shows an
 // off-screen image. Drawing goes onto the image through a surface (see
-// canvas_surface.h); the window itself only fills, shows and repaints it.
+// scene_surface.h); the window itself only fills, shows and repaints it.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +54,7 @@ public:
     Image& image() { return image_; }
     const Image& image() const { return image_; }
     // The image as the window shows it, as of the last present().
-    const QImage& canvas() const { return canvas_; }
+    const QImage& screen() const { return screen_; }
     QColor background() const;
 
     // Copies the image to the screen now.
@@ -65,7 +65,7 @@ protected:
 
 private:
     Image image_;
-    QImage canvas_;
+    QImage screen_;
     std::vector<Line> lines_;
     // Whether the image is all background but for the lines drawn since.
     bool erased_ = false;

@@ -14,13 +14,13 @@
 
 namespace mirador::testing {
 
-using Segment = std::pair<QPoint, QPoint>;
-using Segments = std::vector<Segment>;
+using PixelLine = std::pair<QPoint, QPoint>;
+using PixelLines = std::vector<PixelLine>;
 
 template <std::size_t N>
-Segments segments(const HouseLine (&lines)[N])
+PixelLines segments(const HouseLine (&lines)[N])
 {
-    Segments s;
+    PixelLines s;
     for (const HouseLine& l : lines) s.push_back({QPoint(l.x0, l.y0), QPoint(l.x1, l.y1)});
     return s;
 }
@@ -28,7 +28,7 @@ Segments segments(const HouseLine (&lines)[N])
 // The picture the segments make on a blank image, each pixel decided from
 // the line equation (line_reference.h): the reference the tests compare the
 // viewer with.
-inline QImage drawn_segments(const Segments& segments, QSize size, QRgb background)
+inline QImage drawn_segments(const PixelLines& segments, QSize size, QRgb background)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(background);
@@ -46,7 +46,7 @@ inline QImage drawn_segments(const Segments& segments, QSize size, QRgb backgrou
     return image;
 }
 
-inline const Segments kHousePerspectiveSegments = segments(kHousePerspective);
-inline const Segments kHouseParallelSegments = segments(kHouseParallel);
+inline const PixelLines kHousePerspectiveSegments = segments(kHousePerspective);
+inline const PixelLines kHouseParallelSegments = segments(kHouseParallel);
 
 }  // namespace mirador::testing

@@ -43,10 +43,10 @@ constexpr int kSkipped = 77;
 constexpr QPoint kPanel(107, 118);
 constexpr QRect kScene(367, 108, 400, 400);
 
-using mirador::testing::Segment;
-using mirador::testing::Segments;
-const Segments& kHousePerspective = mirador::testing::kHousePerspectiveSegments;
-const Segments& kHouseParallel = mirador::testing::kHouseParallelSegments;
+using mirador::testing::PixelLine;
+using mirador::testing::PixelLines;
+const PixelLines& kHousePerspective = mirador::testing::kHousePerspectiveSegments;
+const PixelLines& kHouseParallel = mirador::testing::kHouseParallelSegments;
 
 // A pyramid on a square base, with CR LF line ends.
 const char kPyramid[] =
@@ -55,14 +55,14 @@ const char kPyramid[] =
     "8        edges\r\n"
     "1 2\r\n2 3\r\n3 4\r\n4 1\r\n1 5\r\n2 5\r\n3 5\r\n4 5\r\n";
 
-QImage drawn(const Segments& segments, QRgb background)
+QImage drawn(const PixelLines& segments, QRgb background)
 {
     return mirador::testing::drawn_segments(segments, kScene.size(), background);
 }
 
 // What the viewer draws for a scene file just opened: the fit to its box
 // with the 400 x 400 viewport of the last redraw.
-Segments fitted_drawing(const QString& path)
+PixelLines fitted_drawing(const QString& path)
 {
     mirador::ViewerState state;
     mirador::initialize_viewer_state(state);
@@ -70,7 +70,7 @@ Segments fitted_drawing(const QString& path)
     (void)mirador::open_scene(state, QFile::encodeName(path).toStdString(), ".");
     mirador::testing::RecordingSurface recording(400);
     mirador::redraw(state.params, state.model, recording);
-    Segments segments;
+    PixelLines segments;
     const auto& calls = recording.calls();
     for (std::size_t i = 0; i + 1 < calls.size(); i += 2) {
         segments.push_back({{calls[i].at.x, calls[i].at.y}, {calls[i + 1].at.x, calls[i + 1].at.y}});
@@ -113,7 +113,7 @@ int main(int argc, char* argv[])
     QImage shot;
     // Waits until the scene window shows `segments`; on a timeout the
     // expected picture is saved beside the last screenshot.
-    const auto scene_shows = [&](const Segments& segments, const QString& file) {
+    const auto scene_shows = [&](const PixelLines& segments, const QString& file) {
         QImage expected;
         const bool shown = wait_until([&] {
             shot = display.screenshot(out.filePath(file));
@@ -195,7 +195,7 @@ int main(int argc, char* argv[])
         QFile file(scene_path);
         check(file.open(QIODevice::WriteOnly) && file.write(kPyramid) > 0, "the scene file is written");
     }
-    Segments pyramid;
+    PixelLines pyramid;
     try {
         pyramid = fitted_drawing(scene_path);
     } catch (const std::exception& failure) {

@@ -24,7 +24,7 @@
 using mirador::testing::check;
 using mirador::testing::failures;
 using mirador::testing::same_pixels;
-using mirador::testing::Segments;
+using mirador::testing::PixelLines;
 using mirador::testing::wait_until;
 using mirador::testing::XvfbSession;
 
@@ -33,7 +33,7 @@ namespace {
 constexpr int kSkipped = 77;
 
 // The segments the viewer draws for a scene file opened after start-up.
-Segments fitted_drawing(const QString& path)
+PixelLines fitted_drawing(const QString& path)
 {
     mirador::ViewerState state;
     mirador::initialize_viewer_state(state);
@@ -41,7 +41,7 @@ Segments fitted_drawing(const QString& path)
     (void)mirador::open_scene(state, QFile::encodeName(path).toStdString(), ".");
     mirador::testing::RecordingSurface recording(400);
     mirador::redraw(state.params, state.model, recording);
-    Segments segments;
+    PixelLines segments;
     const auto& calls = recording.calls();
     for (std::size_t i = 0; i + 1 < calls.size(); i += 2) {
         segments.push_back({{calls[i].at.x, calls[i].at.y}, {calls[i + 1].at.x, calls[i + 1].at.y}});
@@ -73,7 +73,7 @@ public:
         return active == QStringLiteral("Mirador 3D");
     }
     // Waits until the scene window's client area shows `segments`.
-    bool scene_shows(const Segments& segments, const QString& file) const
+    bool scene_shows(const PixelLines& segments, const QString& file) const
     {
         QImage shot, expected;
         const bool shown = wait_until([&] {
@@ -232,7 +232,7 @@ int main(int argc, char* argv[])
     }
     {
         // "mirador3d FILE" opens the file after start-up.
-        Segments fitted;
+        PixelLines fitted;
         try {
             fitted = fitted_drawing(scene_file);
         } catch (const std::exception& failure) {

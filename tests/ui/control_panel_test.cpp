@@ -93,10 +93,10 @@ public:
     }
 };
 
-using mirador::testing::Segment;
-using mirador::testing::Segments;
-const Segments& kHousePerspective = mirador::testing::kHousePerspectiveSegments;
-const Segments& kHouseParallel = mirador::testing::kHouseParallelSegments;
+using mirador::testing::PixelLine;
+using mirador::testing::PixelLines;
+const PixelLines& kHousePerspective = mirador::testing::kHousePerspectiveSegments;
+const PixelLines& kHouseParallel = mirador::testing::kHouseParallelSegments;
 
 QColor background()
 {
@@ -104,17 +104,17 @@ QColor background()
 }
 
 // The image that drawing `segments` in order with a 1-pixel black pen gives.
-QImage drawn(const Segments& segments)
+QImage drawn(const PixelLines& segments)
 {
     return mirador::testing::drawn_segments(segments, QSize(400, 400), background().rgb());
 }
 
 // The segments the core draws for a parameter set and model.
-Segments core_segments(const ViewParams& params, const WireModel& model)
+PixelLines core_segments(const ViewParams& params, const WireModel& model)
 {
     testing::RecordingSurface recording(400);
     redraw(params, model, recording);
-    Segments segments;
+    PixelLines segments;
     const auto& calls = recording.calls();
     for (std::size_t i = 0; i + 1 < calls.size(); i += 2) {
         segments.push_back({{calls[i].at.x, calls[i].at.y}, {calls[i + 1].at.x, calls[i + 1].at.y}});
@@ -271,7 +271,7 @@ void inspect_next_modal(const std::function<void(QWidget*)>& inspect)
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Segments)
+Q_DECLARE_METATYPE(PixelLines)
 
 class ControlPanelTest : public QObject {
     Q_OBJECT
@@ -520,7 +520,7 @@ private slots:
         QVERIFY(run.dialogs.errors.isEmpty());
         QCOMPARE(run.state().params.prp.z, 28.28);
         QCOMPARE(run.state().params.viewport, (DeviceViewport{0, 400, 0, 400}));
-        const QImage& canvas = run.scene().canvas();
+        const QImage& canvas = run.scene().screen();
         QCOMPARE(canvas, drawn(kHousePerspective));
         for (const auto& [a, b] : kHousePerspective) {
             QCOMPARE(canvas.pixel(a), qRgb(0, 0, 0));
@@ -551,7 +551,7 @@ private slots:
         QTest::mouseClick(run.radio(1), Qt::LeftButton);
         QCOMPARE(run.redraws.count(), 1);
         QCOMPARE(run.state().params.projection, Projection::Parallel);
-        QCOMPARE(run.scene().canvas(), drawn(kHouseParallel));
+        QCOMPARE(run.scene().screen(), drawn(kHouseParallel));
 
         // Choosing the item already chosen raises no event.
         QTest::mouseClick(run.radio(1), Qt::LeftButton);
@@ -565,7 +565,7 @@ private slots:
         QTest::mouseClick(run.radio(0), Qt::LeftButton);
         QCOMPARE(run.redraws.count(), 3);
         QCOMPARE(run.state().params.projection, Projection::Perspective);
-        QCOMPARE(run.scene().canvas(), drawn(kHousePerspective));
+        QCOMPARE(run.scene().screen(), drawn(kHousePerspective));
     }
 
     // A rejected field ends the redraw there: fields earlier in the read
@@ -591,7 +591,7 @@ private slots:
         QFETCH(QString, bad_text);
         QFETCH(QString, message);
         Running run;
-        const QImage before = run.scene().canvas();
+        const QImage before = run.scene().screen();
         ViewParams old = run.state().params;
 
         // New valid numbers everywhere, then the bad text in one field.
@@ -607,7 +607,7 @@ private slots:
 
         QCOMPARE(run.dialogs.errors, QStringList{message});
         QVERIFY(run.scene().isVisible());
-        QCOMPARE(run.scene().canvas(), before);
+        QCOMPARE(run.scene().screen(), before);
         bool reached = false;
         ViewParams& now = run.state().params;
         for (int n : kFieldReadOrder) {
@@ -660,7 +660,7 @@ private slots:
         QVERIFY(!expected.isEmpty());
         run.click_redraw();
         QCOMPARE(run.dialogs.errors, QStringList{expected});
-        QCOMPARE(run.scene().canvas(), drawn({}));
+        QCOMPARE(run.scene().screen(), drawn({}));
     }
 
     // The initial texts are written with the locale's separator, so a ","
@@ -671,7 +671,7 @@ private slots:
         QVERIFY(run.dialogs.errors.isEmpty());
         QCOMPARE(run.edit(12)->text(), QStringLiteral("28,28"));
         QCOMPARE(run.state().params.prp.z, 28.28);
-        QCOMPARE(run.scene().canvas(), drawn(kHousePerspective));
+        QCOMPARE(run.scene().screen(), drawn(kHousePerspective));
 
         type_into(run.edit(12), QStringLiteral("28.28"));
         run.click_redraw();
@@ -688,7 +688,7 @@ private slots:
         Running run(ui::locale_decimal_separator());
         QVERIFY(run.dialogs.errors.isEmpty());
         QCOMPARE(run.edit(12)->text(), QStringLiteral("28") + separator + QStringLiteral("28"));
-        QCOMPARE(run.scene().canvas(), drawn(kHousePerspective));
+        QCOMPARE(run.scene().screen(), drawn(kHousePerspective));
     }
 
     void repeated_report_guard()
@@ -740,7 +740,7 @@ private slots:
         QVERIFY(run.panel().isVisible());
         run.click_redraw();
         QVERIFY(run.scene().isVisible());
-        QCOMPARE(run.scene().canvas(), drawn(kHousePerspective));
+        QCOMPARE(run.scene().screen(), drawn(kHousePerspective));
 
         run.scene().showMinimized();
         QVERIFY(run.scene().isMinimized());
@@ -771,7 +771,7 @@ private slots:
         QVERIFY(run.scene().isVisible());
         QTest::qWait(50);
         QCOMPARE(QGuiApplication::focusWindow(), box.windowHandle());
-        QCOMPARE(run.scene().canvas(), drawn(kHousePerspective));
+        QCOMPARE(run.scene().screen(), drawn(kHousePerspective));
     }
 
     void cancelled_open_changes_nothing()
@@ -780,7 +780,7 @@ private slots:
         QTest::mouseClick(run.radio(1), Qt::LeftButton);
         const ViewerState before = run.state();
         const QStringList texts = run.field_texts();
-        const QImage canvas = run.scene().canvas();
+        const QImage canvas = run.scene().screen();
         const int redraws = run.redraws.count();
         run.dialogs.answers.push_back(QString());
         run.open();
@@ -789,7 +789,7 @@ private slots:
         QCOMPARE(run.state().box, before.box);
         QCOMPARE(run.state().params, before.params);
         QCOMPARE(run.field_texts(), texts);
-        QCOMPARE(run.scene().canvas(), canvas);
+        QCOMPARE(run.scene().screen(), canvas);
         QVERIFY(run.radio(1)->isChecked());
         QCOMPARE(run.redraws.count(), redraws);
         QVERIFY(run.dialogs.errors.isEmpty());
@@ -827,9 +827,9 @@ private slots:
         QCOMPARE(run.redraws.count(), redraws);
         QVERIFY(!run.scene().isVisible());
         QCOMPARE(run.state().params.viewport, viewport);
-        const Segments exact = core_segments(fitted, cube);
+        const PixelLines exact = core_segments(fitted, cube);
         QVERIFY(!exact.empty());
-        QCOMPARE(run.scene().canvas(), drawn(exact));
+        QCOMPARE(run.scene().screen(), drawn(exact));
 
         run.click_redraw();
         ViewParams from_texts = fitted;
@@ -837,9 +837,9 @@ private slots:
         from_texts.window.u_min = -0.8;
         from_texts.window.u_max = 3.3;
         QCOMPARE(run.state().params, from_texts);
-        const Segments rounded = core_segments(from_texts, cube);
+        const PixelLines rounded = core_segments(from_texts, cube);
         QVERIFY(rounded != exact);
-        QCOMPARE(run.scene().canvas(), drawn(rounded));
+        QCOMPARE(run.scene().screen(), drawn(rounded));
     }
 
     // The name the dialog gives is opened by its bytes in the locale's
@@ -897,7 +897,7 @@ private slots:
         QTest::mouseClick(run.radio(1), Qt::LeftButton);
         const ViewerState before = run.state();
         const QStringList texts = run.field_texts();
-        const QImage canvas = run.scene().canvas();
+        const QImage canvas = run.scene().screen();
 
         QString expected;
         try {
@@ -915,7 +915,7 @@ private slots:
         QCOMPARE(run.state().box, before.box);
         QCOMPARE(run.state().params, before.params);
         QCOMPARE(run.field_texts(), texts);
-        QCOMPARE(run.scene().canvas(), canvas);
+        QCOMPARE(run.scene().screen(), canvas);
         QVERIFY(run.radio(1)->isChecked());
     }
 
@@ -975,7 +975,7 @@ private slots:
         type_into(run.edit(5), QStringLiteral("0"));
         QTest::keyClick(run.edit(5), Qt::Key_Enter);
         QCOMPARE(run.redraws.count(), redraws + 2);
-        QCOMPARE(run.scene().canvas(), drawn(kHousePerspective));
+        QCOMPARE(run.scene().screen(), drawn(kHousePerspective));
     }
 
     // Each field's tooltip names its parameter and holds its whole text.
@@ -1158,14 +1158,14 @@ private slots:
             ViewerState scratch;
             QVERIFY_THROWS_EXCEPTION(Failure, (void)open_scene(scratch, path, "."));
             QCOMPARE(dialogs.errors, QStringList{"File not found."});
-            QCOMPARE(viewer.scene().canvas(), drawn(kHousePerspective));
+            QCOMPARE(viewer.scene().screen(), drawn(kHousePerspective));
             return;
         }
         QVERIFY2(dialogs.errors.isEmpty(), qPrintable(dialogs.errors.join(' ')));
         QStringList texts;
         for (int n = 1; n <= kFieldCount; ++n) texts << viewer.panel().field(n)->text();
         QCOMPARE(texts, kOffsetCubeTexts);
-        QCOMPARE(viewer.scene().canvas(), drawn(core_segments(viewer.state().params, viewer.state().model)));
+        QCOMPARE(viewer.scene().screen(), drawn(core_segments(viewer.state().params, viewer.state().model)));
         // Only the file's opening redraws: no second redraw command.
         QTest::qWait(50);
         QCOMPARE(redraws.count(), 1);
@@ -1197,7 +1197,7 @@ private slots:
         QVERIFY(drop_url(widget, url));
         QTRY_COMPARE(run.field_texts(), kOffsetCubeTexts);
         QVERIFY(run.dialogs.errors.isEmpty());
-        QCOMPARE(run.scene().canvas(), drawn(core_segments(run.state().params, run.state().model)));
+        QCOMPARE(run.scene().screen(), drawn(core_segments(run.state().params, run.state().model)));
         QCOMPARE(run.dialogs.dialogs_run, 0);
     }
 
@@ -1211,11 +1211,11 @@ private slots:
         run.dialogs.answers.push_back(write_scene(dir, "cube.txt", kOffsetCube));
         run.open();
         const ViewerState opened = run.state();
-        const QImage fitted = run.scene().canvas();
+        const QImage fitted = run.scene().screen();
         type_into(run.edit(1), QStringLiteral("5"));
         type_into(run.edit(17), QStringLiteral("9"));
         QTest::mouseClick(run.radio(1), Qt::LeftButton);
-        QVERIFY(run.scene().canvas() != fitted);
+        QVERIFY(run.scene().screen() != fitted);
         run.scene().close();
 
         run.find<QAction>("AjustarAlModelo1")->trigger();
@@ -1224,7 +1224,7 @@ private slots:
         QCOMPARE(run.state().params, opened.params);
         QVERIFY(run.radio(0)->isChecked());
         QVERIFY(run.scene().isVisible());
-        QCOMPARE(run.scene().canvas(), fitted);
+        QCOMPARE(run.scene().screen(), fitted);
 
         QTest::mouseClick(run.radio(1), Qt::LeftButton);
         const int redraws = run.redraws.count();
@@ -1237,7 +1237,7 @@ private slots:
         QCOMPARE(run.state().params.projection, Projection::Perspective);
         QCOMPARE(run.state().params, initial_field_params({0, 400, 0, 400}));
         QCOMPARE(run.state().model, opened.model);
-        QCOMPARE(run.scene().canvas(), drawn(core_segments(run.state().params, opened.model)));
+        QCOMPARE(run.scene().screen(), drawn(core_segments(run.state().params, opened.model)));
         QVERIFY(run.dialogs.errors.isEmpty());
     }
 
@@ -1290,7 +1290,7 @@ private slots:
         QVERIFY(bytes.size() > 100);
         QCOMPARE(bytes, b.readAll());
         if (!svg) {
-            QCOMPARE(QImage(saved).convertToFormat(QImage::Format_RGB32), run.scene().canvas());
+            QCOMPARE(QImage(saved).convertToFormat(QImage::Format_RGB32), run.scene().screen());
         }
     }
 
@@ -1333,7 +1333,7 @@ private slots:
         PaintCounter counter(run.scene());
         run.click_redraw();
         QCOMPARE(counter.paints, 1);
-        QCOMPARE(run.scene().canvas(), drawn(kHousePerspective));
+        QCOMPARE(run.scene().screen(), drawn(kHousePerspective));
 
         counter.paints = 0;
         type_into(run.edit(4), QStringLiteral("0"));
@@ -1341,7 +1341,7 @@ private slots:
         run.click_redraw();  // a zero VPN: the drawing faults
         QCOMPARE(run.dialogs.errors.size(), 1);
         QCOMPARE(counter.paints, 1);
-        QCOMPARE(run.scene().canvas(), drawn({}));
+        QCOMPARE(run.scene().screen(), drawn({}));
 
         counter.paints = 0;
         type_into(run.edit(4), QStringLiteral("x"));

@@ -7,11 +7,11 @@
 #include <QPainter>
 #include <QtTest>
 
-#include "canvas_surface.h"
+#include "scene_surface.h"
 #include "scene_window.h"
 
 using mirador::Pixel;
-using mirador::ui::CanvasSurface;
+using mirador::ui::SceneSurface;
 using mirador::ui::SceneWindow;
 
 Q_DECLARE_METATYPE(std::vector<QPoint>)
@@ -71,23 +71,23 @@ private slots:
         window.present();
         QImage black(400, 400, QImage::Format_RGB32);
         black.fill(Qt::black);
-        QCOMPARE(window.canvas(), black);
+        QCOMPARE(window.screen(), black);
         // The erase fills the image only; the screen follows at present().
         window.erase();
-        QCOMPARE(window.canvas(), black);
+        QCOMPARE(window.screen(), black);
         window.present();
         QImage filled(400, 400, QImage::Format_RGB32);
         filled.fill(window.background());
-        QCOMPARE(window.canvas(), filled);
+        QCOMPARE(window.screen(), filled);
 
         {
-            CanvasSurface surface(window);
+            SceneSurface surface(window);
             surface.move_to({10, 10});
             surface.line_to({300, 200});
         }
         // What the window paints is the canvas, pixel for pixel.
         const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(painted, window.canvas());
+        QCOMPARE(painted, window.screen());
     }
 
     void line_pixels_data()
@@ -126,11 +126,11 @@ private slots:
         SceneWindow window;
         window.erase();
         {
-            CanvasSurface surface(window);
+            SceneSurface surface(window);
             surface.move_to({from.x(), from.y()});
             surface.line_to({to.x(), to.y()});
         }
-        QCOMPARE(black_pixels(window.canvas()), expected);
+        QCOMPARE(black_pixels(window.screen()), expected);
     }
 
     void line_to_continues_from_its_end()
@@ -138,13 +138,13 @@ private slots:
         SceneWindow window;
         window.erase();
         {
-            CanvasSurface surface(window);
+            SceneSurface surface(window);
             QCOMPARE(surface.client_height(), 400);
             surface.move_to({1, 1});
             surface.line_to({3, 1});
             surface.line_to({3, 2});
         }
-        QCOMPARE(black_pixels(window.canvas()),
+        QCOMPARE(black_pixels(window.screen()),
                  (std::vector<QPoint>{{1, 1}, {2, 1}, {3, 1}, {3, 2}}));
     }
 };

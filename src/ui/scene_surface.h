@@ -9,10 +9,10 @@
 
 namespace mirador::ui {
 
-class CanvasSurface : public ImageSurface {
+class SceneSurface : public ImageSurface {
 public:
-    explicit CanvasSurface(SceneWindow& window);
-    ~CanvasSurface() override;
+    explicit SceneSurface(SceneWindow& window);
+    ~SceneSurface() override;
 
     void move_to(Pixel p) override;
     void line_to(Pixel p) override;
