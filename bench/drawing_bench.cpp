@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One redraw onto a recording surface: the house, and a model of 100
 // vertices and 100 edges, with the exact numeric model and, for comparison,
 // the same pipeline in plain double arithmetic and, where it is built, with

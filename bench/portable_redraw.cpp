@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing built with the portable extended type, in a shared library of
 // its own: its copy of the core stays hidden inside, so one benchmark program
 // can hold both builds of the pipeline.

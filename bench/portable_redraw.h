@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // redraw() of the core built with the portable extended type.
 #pragma once
 

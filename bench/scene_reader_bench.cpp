@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading scene files: the house, a model of 100 vertices and 100 edges, a
 // file whose vertex count line carries a 200 MB comment, and one whose vertex
 // count is followed by 200 MB of blanks and NULs, each in MB/s. With

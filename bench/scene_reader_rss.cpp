@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident memory of loading scene files of growing size.
 //
 //   scene_reader_rss [MB ...]      (default: 1 10 100 1000)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's redraw command with the window "Etapas" open, beside the same
 // command with it closed: the 100/100 model (examples/grid100.scene, opened
 // and fitted as "&Abrir..." does) and the house. Run it under Xvfb (or with

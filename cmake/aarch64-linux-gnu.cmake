@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-building for arm64 Linux with Debian's cross compiler and the arm64
 # libraries of Debian's multiarch (in /usr/lib/aarch64-linux-gnu, beside the
 # native ones); the programs run under qemu-user, and so do the tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds the clipper segments with arbitrary finite end points. The first byte
 // says, for each of the eight coordinates, whether it is a raw double (eight
 // bytes, any finite value) or a small one (a 16-bit integer over a power of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary bytes to the scene file reader. The first byte picks the
 // size of the pieces in which the bytes reach the reader's buffer; the rest is
 // the file. Each input is loaded four ways (whole, in pieces, from a real file

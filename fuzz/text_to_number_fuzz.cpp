@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary texts to the reading of a numeric field. The first byte
 // picks the decimal separator ("." or ","); the rest is the text. The reading
 // must return a finite double or throw one of the viewer's own failures.

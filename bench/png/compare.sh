@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Whole-process timings of the house written as PNG: mirador3d-render beside
 # the minimal QPainter + QImage::save program, paired in one hyperfine run
 # per size, with the medians, their ratio and the file sizes.

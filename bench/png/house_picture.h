@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up house drawn on a square picture of any size: the 400 x 400
 // drawing's lines scaled up, for the PNG benchmarks and their Qt peer.
 #pragma once

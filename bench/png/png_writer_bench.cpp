@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PNG writer's filter and compression choices on the house at 400, 6400
 // and 16384 pixels square: time to draw and write into memory, and the file's
 // size (counter "bytes"). The first row is the choice write_png makes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The peer of `mirador3d-render --format png`: the house's lines drawn with
 // QPainter's aliased 1-pixel lines on a 32-bit QImage and saved with
 // QImage::save, as a Qt program would do it in the fewest lines.

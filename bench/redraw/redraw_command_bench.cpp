@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A redraw command as the user waits for it, from "Redibujar" to the pixels
 // in the scene window, beside a bare Qt program that does only the visible
 // work: fill a 400 x 400 image, draw the same lines, repaint the window once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A bare Qt Widgets program with the viewer's two windows and controls that
 // does nothing else: it ends right after the panel's first expose, where the
 // viewer makes its first drawing. The baseline of the start-up benchmark.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Process start to the first drawing done, on the offscreen platform: the
 // viewer beside a bare Qt Widgets program with the same windows and
 // controls, in the same run. Compare the medians' ratio.

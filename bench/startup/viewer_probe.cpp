@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's start-up as mirador3d runs it, ending once the first redraw
 // command has drawn. Only for the start-up benchmark.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture in memory: width x height pixels, each a colour index into the
 // picture's palette of up to 256 colours. Rows run from the top, pixels from
 // the left; row y starts at pixels() + y * width(). A new picture is all

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A drawing surface on an image, drawn as the scene window draws: solid
 // 1-pixel lines of the pen's colour that cover both end pixels (see line.h).
 // Positions outside the image are accepted; only the part inside is drawn.

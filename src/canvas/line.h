@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Straight 1-pixel lines on an image.
 //
 // The line from pixel a to pixel b covers both end pixels and one pixel in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes an image as a PNG file: an indexed picture with the image's palette,
 // at the fewest bits per pixel the palette needs (1 bit for two colours, then
 // 2, 4 or 8), row by row. The bytes go to a sink in order, in pieces of up to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The colours of the stage pictures: the background, then one colour for
 // each kind of segment, in the order of SegmentKind. Kept model pieces are
 // black as in the scene window, pieces clipping removed grey.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines as an SVG picture: the same 1-pixel lines on the same background as
 // the canvas draws, written as they are drawn. Shared by the renderer's SVG
 // output and the viewer's "Guardar imagen".

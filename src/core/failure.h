@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one kind of failure the programs report to the user.
 #pragma once
 

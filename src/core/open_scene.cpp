@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "open_scene.h"
 
 #include "model/scene_reader.h"

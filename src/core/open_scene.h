@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a scene file: the model, its extent and the camera fitted to it,
 // all or nothing.
 #pragma once

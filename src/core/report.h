@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a failure's message is shown to the user: followed by a full stop when
 // the code of its last character is greater than that of "." (which holds for
 // every message of this program: they end in a letter or a digit).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything the viewer keeps between commands: the model, its extent and the
 // viewing parameters of the last redraw. The application owns one and passes
 // it by reference; tests and tools make as many as they need.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The standard descriptors, written and closed with every error checked.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An output file that is either written whole or left untouched.
 //
 // OutputFile(path) chooses how to write by what `path` names:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts from the user (arguments, file names, the numbers they wrote) made
 // safe to echo on a terminal in a message.
 #pragma once

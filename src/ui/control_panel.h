@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control panel "Mirador 3D": eighteen fields for the viewing parameters,
 // the projection choice, "Redibujar", "Salir" and the "&Archivo" and "&Ver"
 // menus. It wires the fields and commands to the core and to the scene

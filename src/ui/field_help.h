@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each of the eighteen fields holds, in Spanish, for its tooltip.
 #pragma once
 

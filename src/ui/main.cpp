@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mirador3d: the viewer. "--version" prints the version; "mirador3d FILE"
 // opens FILE after start-up as "Abrir..." does. None of the command line is
 // passed on to Qt.

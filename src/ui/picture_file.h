@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Guardar imagen...": the scene window's drawing saved as a file, through
 // the renderer's writers, so that the file equals what mirador3d-render
 // writes for the same camera.

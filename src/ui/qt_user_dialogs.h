@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real boxes: Qt's file dialog ("OpenDialog1": every file listed, no
 // filter, any name accepted, the last name offered again) and a critical
 // message box titled with the application's title and one OK button, never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The drawing surface on the scene window's image: it draws as every image
 // surface does, records each line in the window, reads the window's client
 // height at each conversion, and shows the lines on the screen when it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scene_window.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene window "Escena": a fixed 400 x 400 client area that shows an
 // off-screen image. Drawing goes onto the image through a surface (see
 // scene_surface.h); the window itself only fills, shows and repaints it.

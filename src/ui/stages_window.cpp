@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stages_window.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window "Etapas": the stages of the last redraw. The world with the
 // model and the camera, and the canonical volume with the normalized model,
 // side by side, each of which the mouse turns (drag), zooms (wheel) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modal boxes the control panel opens: the choice of a file to open, the
 // choice of a file to save a picture to, and the error box. Tests replace them so that no modal loop runs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The viewer's start-up: one state, the control panel first (its creation
 // sets up the house and the start-up camera), the scene window second (it
 // shows itself), then the panel is shown and its first repaint draws.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line rasterizer: a table of lines worked out by hand, every short line
 // on a small picture against the line equation, and lines with far ends
 // against the same lines drawn whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG files of images: read back with libpng, their pixels are the image's,
 // at the fewest bits per pixel; every failure comes back as an exception.
 #include "png_writer.h"

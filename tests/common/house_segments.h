@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The house's expected lines as pairs of points, for the tests that look at
 // pixels with Qt.
 #pragma once

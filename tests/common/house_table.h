@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in house as the start-up camera draws it on a 400 x 400 scene
 // window: one move and one line per edge, in edge order, for perspective,
 // parallel, and perspective with the window narrowed to u -10..10 (edge 2-3

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which pixels a line covers, decided for each pixel from the line's equation
 // alone: the reference the rasterizer's and the windows' tests compare with.
 // A flat line (|dx| >= |dy|) covers, in each column between its ends, the row

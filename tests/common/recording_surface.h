@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A surface that remembers each call, for tests and benchmarks.
 #pragma once
 

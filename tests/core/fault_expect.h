@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Expectations on the arithmetic faults of the numeric model.
 #pragma once
 

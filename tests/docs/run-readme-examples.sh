@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every command of the README's sh blocks after the two set-up commands,
 # in a scratch folder that sees the examples and the build, and fails on the
 # first command that fails. Benchmarks run with a short minimum time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End to end: the real viewer on its own Xvfb display, driven with xdotool as
 // a user would, checked on screenshots pixel by pixel.
 //

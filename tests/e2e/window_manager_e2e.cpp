@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End to end under a window manager (openbox), where showing a window
 // activates it unless it is shown without activation: the keyboard stays in
 // the control panel through every redraw, the scene window comes back from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the end-to-end tests share: a private Xvfb display driven with
 // xdotool and captured with ImageMagick's import, checks that print as they
 // go, and a pixel comparison.

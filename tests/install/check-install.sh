@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks one aspect of an installed Mirador 3D tree.
 #
 #   check-install.sh CHECK PREFIX VERSION BINDIR DATADIR MANDIR APP_ID [ARG...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Output files: replaced whole on commit, untouched otherwise, never a
 // temporary left behind; devices and FIFOs written in place.
 #include "output_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts echoed in messages: control characters and invalid UTF-8 escaped.
 #include "printable.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Generated cameras and models for the property tests, and the seed that
 // makes every generated case replayable.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Properties of the whole drawing pipeline over thousands of generated
 // cameras and models. A failure names the run's seed and the case's index;
 // see case_generator.h for replaying one case alone.

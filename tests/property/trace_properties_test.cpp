@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace agrees with the drawing on generated cameras and models: the
 // same calls with and without an observer, the trace's pixels are exactly
 // the drawn segments, and a fault that ends the drawing ends the trace.

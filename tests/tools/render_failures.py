@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The renderer's failure cases through the real program, one row each.
 
     render_failures.py RENDERER EXPECTED_DIR EXAMPLES_DIR [--sanitized]

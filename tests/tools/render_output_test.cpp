@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer's text outputs: lines and SVG.
 #include "outputs.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs the renderer once and checks what it did:
 #   cmake -DRENDER=<|-separated command> -DARGS=<|-separated arguments> [-DEXPECT_STDOUT=<file>]
 #         [-DEXPECT_STDERR=<file>] [-DEXPECT_LAST_STDERR=<text>]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs mirador3d-render --format json on a few cameras and validates each
 document against docs/trace.schema.json; checks that the trace agrees with
 --format lines and that a fault is an object with its message and exit 1.

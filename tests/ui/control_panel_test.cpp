@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control panel and the start-up, driven through the real windows on the
 // offscreen platform: clicks and typing in, canvas pixels and state out. The
 // file dialog and the error box are replaced by a script and a record.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene window and the surface on its canvas, under the offscreen
 // platform: settings, erase, hide on close, and the pixels a line covers.
 #include <climits>

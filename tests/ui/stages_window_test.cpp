@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window "Etapas": closed at start-up, opened from "Ver > &Etapas del
 // proceso", following every redraw (its fault too), and turned and zoomed
 // by the mouse without touching the user's camera.

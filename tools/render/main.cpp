@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mirador3d-render: draws a model through the synthetic camera into a file or
 // onto standard output, exactly as the viewer's scene window draws it.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer's three outputs. Each is a drawing surface and a finish step
 // that completes the picture on the output file (see output_file.h) once the
 // drawing has ended. After a fault only a streamed output (standard output,

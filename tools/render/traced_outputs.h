@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renderer's outputs that need the trace of the redraw: the trace itself
 // as text (--format trace) or JSON (--format json, see docs/trace-format.md),
 // and the world and normalized stage pictures (--stage) in every format. The

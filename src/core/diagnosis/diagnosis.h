@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a failure means, in plain words: from the step where a fault arose
 // (fault_site.h), the parameters and the model, or from the position where a
 // scene file stopped, short texts that name the parameters, fields, vertices,

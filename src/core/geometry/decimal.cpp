@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "geometry/decimal.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversion of a decimal number, already split into its parts, to double.
 // Shared by every reader of numbers (scene files, the control panel's fields,
 // the renderer's options); each validates its own grammar first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where an arithmetic fault arose: the step of the viewing pipeline, of the
 // fit or of reading a number, and the vertex, edge or field it concerns.
 // A plain value, filled in only on the way out of a fault.

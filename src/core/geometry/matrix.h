@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // 4 x 4 matrices acting on column vectors.
 //
 // p' = M p: component r of the result is row r of M times p, so an affine

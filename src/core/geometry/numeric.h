@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numeric model every computation of the viewer follows.
 //
 // Each arithmetic step runs in x87 extended precision (64-bit significand,

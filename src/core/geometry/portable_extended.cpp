@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "geometry/portable_extended.h"
 
 #include <mpfr.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The x87 extended format in software, for processors whose long double is
 // something else: a 64-bit significand, the 15-bit exponent range with
 // gradual underflow, every step rounded to nearest with ties to even. The

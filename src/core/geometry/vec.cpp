@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "geometry/vec.h"
 
 #include "geometry/numeric.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Homogeneous points and directions, and plain 3D points.
 //
 // Every operation takes its arguments by value and returns a new value, so a

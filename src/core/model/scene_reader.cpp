@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "model/scene_reader.h"
 
 #include <fcntl.h>

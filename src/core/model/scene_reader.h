@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a scene file into a model.
 //
 // The file gives a vertex count, three coordinates per vertex, an edge count

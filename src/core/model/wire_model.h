@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wireframe model: a fixed-capacity list of vertices and of edges, the
 // built-in house, and the model's axis-aligned extent.
 //

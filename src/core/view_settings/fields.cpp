@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view_settings/fields.h"
 
 #include "view_settings/text_to_number.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The eighteen numeric fields of the control panel: which parameter each one
 // holds, its name, its initial text, and how a redraw reads them.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view_settings/fit.h"
 
 #include <cmath>

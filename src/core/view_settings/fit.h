@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fit of the view to a newly loaded model.
 #pragma once
 

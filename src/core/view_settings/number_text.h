@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Numbers as the control panel writes them: one decimal place, rounded from
 // the exact value with an exact half going away from zero (1.25 -> "1.3",
 // -0.75 -> "-0.8"), never "-0.0", no thousands separators, and the given

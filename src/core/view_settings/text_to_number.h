@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the text of a numeric field:
 //   blanks* [+|-] digits* [separator digits*] [(E|e) [+|-] digits*] blanks*
 // with at least one digit or the separator before the exponent. Only the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "view_settings/view_params.h"
 
 #include "geometry/numeric.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parameters of the synthetic camera and the device viewport it draws
 // into, as plain values, and the start-up camera.
 #pragma once

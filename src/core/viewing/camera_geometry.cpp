@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "viewing/camera_geometry.h"
 
 #include <algorithm>

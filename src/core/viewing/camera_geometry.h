@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The synthetic camera as geometry in world coordinates, and the canonical
 // view volume, for drawing them beside the model.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "viewing/clipper.h"
 
 #include "geometry/numeric.h"

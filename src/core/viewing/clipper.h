@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Liang-Barsky clipping of a homogeneous segment against the canonical volume
 //   -w <= x <= w,  -w <= y <= w,  -w <= z <= 0
 // before any division by w. Each boundary is p t <= q on P(t) = P0 + t (P1 - P0).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "viewing/drawing.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the model as clipped lines on a surface:
 // world -> view reference coordinates -> canonical volume -> clip -> viewport
 // -> pixels, with one move_to and one line_to for each visible edge.

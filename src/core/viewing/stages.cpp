@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "viewing/stages.h"
 
 #include <algorithm>

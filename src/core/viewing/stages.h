@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stages of the pipeline as pictures: the world with the model and the
 // synthetic camera, and the canonical volume with the normalized model, each
 // seen through an observer camera of its own and drawn by the same drawing

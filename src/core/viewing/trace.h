@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace of one redraw: what the drawing computes, told step by step to an
 // observer by the very code that draws, so that the trace and the picture
 // cannot disagree. Drawing without an observer records nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "viewing/trace_text.h"
 
 #include <charconv>

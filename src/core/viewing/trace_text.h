@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace as readable text: every number in the shortest form that reads
 // back to the same double, or as a hexadecimal float (exact).
 #pragma once

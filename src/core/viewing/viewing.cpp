@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "viewing/viewing.h"
 
 #include "geometry/numeric.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two matrices of the synthetic camera.
 //
 // The view orientation matrix carries world coordinates into view reference

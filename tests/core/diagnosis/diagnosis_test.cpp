@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each failure means: one row per fault, text or scene file, with the
 // step it carries, the hints in English and the message left as it was.
 #include <gtest/gtest.h>

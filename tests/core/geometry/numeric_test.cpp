@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The numeric model's primitives: rounding at a store and the three faults.
 #include "geometry/numeric.h"
 

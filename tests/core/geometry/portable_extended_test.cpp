@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The portable extended type against the processor's x87 long double, step
 // by step, on a seeded sample weighted toward what breaks soft floating
 // point: ties at the 64th bit, cancellation, subnormal and overflowing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vectors and matrices: the cases where extended intermediates, the rounded
 // running sum of the product, or w handling decide the last bit.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene file reader: the grammar of its numbers, the layout of its
 // records, its line ends, its failures and what they leave in the model, and
 // the way it reads the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in house and the bounding box.
 #include "model/wire_model.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up parameters, the field table, reading the fields in their
 // order, the fit, and opening a scene all or nothing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number texts: one decimal, exact halves away from zero, no "-0.0".
 #include "view_settings/number_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Field texts to numbers: what is accepted, what is rejected with which
 // message, and the correctly rounded result.
 #include "view_settings/text_to_number.h"

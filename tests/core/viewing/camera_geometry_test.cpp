@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The camera as geometry: corners worked out by hand for an axis-aligned
 // camera (the rotation is the identity, so the world point is the view
 // reference point plus VRP), and by the test's own extended arithmetic for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipper on segments whose outcome is known exactly.
 #include "viewing/clipper.h"
 

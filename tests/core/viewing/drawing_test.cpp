@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing through a recording surface: the house from the start-up camera,
 // the viewport mapping and the edges that must draw nothing.
 #include "viewing/drawing.h"

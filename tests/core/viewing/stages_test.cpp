@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stage pictures: the model split where the clipper cut it, the camera's
 // parts, and every segment drawn however many there are.
 #include "viewing/stages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace of a redraw: the clipper's report, the house's matrices and
 // vertices as the drawing formed them, the edges' outcomes, and the fault.
 #include "viewing/trace.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The camera matrices: exact rotations, the matrices of a textbook camera
 // locked bit for bit, and which fault each degenerate input raises.
 #include "viewing/viewing.h"
