@@ -538,16 +538,6 @@ void ControlPanel::show_last_redraw_in_stages()
 {
     // The last redraw again, with the parameters it drew with, onto no
     // picture: the scene window keeps what it shows.
-    class NoPicture : public Surface {
-    public:
-        explicit NoPicture(std::int32_t height) : height_(height) {}
-        void move_to(Pixel) override {}
-        void line_to(Pixel) override {}
-        std::int32_t client_height() const override { return height_; }
-
-    private:
-        std::int32_t height_;
-    };
     NoPicture surface(scene_ ? scene_->client_height() : state_.params.viewport.y_max);
     TraceRecorder recorder;
     std::vector<std::string> hints;

@@ -10,8 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include <QFile>
+#include <QString>
+
 #include "house_table.h"
 #include "line_reference.h"
+#include "open_scene.h"
+#include "recording_surface.h"
+#include "viewer_state.h"
 
 namespace mirador::testing {
 
@@ -49,5 +55,23 @@ inline QImage drawn_segments(const PixelLines& segments, QSize size, QRgb backgr
 
 inline const PixelLines kHousePerspectiveSegments = segments(kHousePerspective);
 inline const PixelLines kHouseParallelSegments = segments(kHouseParallel);
+
+// What the viewer draws for a scene file just opened: the fit to its box with
+// the 400 x 400 viewport of the last redraw.
+inline PixelLines fitted_lines(const QString& path)
+{
+    ViewerState state;
+    initialize_viewer_state(state);
+    state.params.viewport = {0, 400, 0, 400};
+    (void)open_scene(state, QFile::encodeName(path).toStdString(), ".");
+    RecordingSurface recording(400);
+    redraw(state.params, state.model, recording);
+    PixelLines lines;
+    const auto& calls = recording.calls();
+    for (std::size_t i = 0; i + 1 < calls.size(); i += 2) {
+        lines.push_back({{calls[i].at.x, calls[i].at.y}, {calls[i + 1].at.x, calls[i + 1].at.y}});
+    }
+    return lines;
+}
 
 }  // namespace mirador::testing

@@ -61,24 +61,6 @@ QImage drawn(const PixelLines& segments, QRgb background)
     return mirador::testing::drawn_segments(segments, kScene.size(), background);
 }
 
-// What the viewer draws for a scene file just opened: the fit to its box
-// with the 400 x 400 viewport of the last redraw.
-PixelLines fitted_drawing(const QString& path)
-{
-    mirador::ViewerState state;
-    mirador::initialize_viewer_state(state);
-    state.params.viewport = {0, 400, 0, 400};
-    (void)mirador::open_scene(state, QFile::encodeName(path).toStdString(), ".");
-    mirador::testing::RecordingSurface recording(400);
-    mirador::redraw(state.params, state.model, recording);
-    PixelLines segments;
-    const auto& calls = recording.calls();
-    for (std::size_t i = 0; i + 1 < calls.size(); i += 2) {
-        segments.push_back({{calls[i].at.x, calls[i].at.y}, {calls[i + 1].at.x, calls[i + 1].at.y}});
-    }
-    return segments;
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -198,7 +180,7 @@ int main(int argc, char* argv[])
     }
     PixelLines pyramid;
     try {
-        pyramid = fitted_drawing(scene_path);
+        pyramid = mirador::testing::fitted_lines(scene_path);
     } catch (const std::exception& failure) {
         std::printf("the scene file cannot be read: %s\n", failure.what());
     }

@@ -33,23 +33,6 @@ namespace {
 
 constexpr int kSkipped = 77;
 
-// The segments the viewer draws for a scene file opened after start-up.
-PixelLines fitted_drawing(const QString& path)
-{
-    mirador::ViewerState state;
-    mirador::initialize_viewer_state(state);
-    state.params.viewport = {0, 400, 0, 400};
-    (void)mirador::open_scene(state, QFile::encodeName(path).toStdString(), ".");
-    mirador::testing::RecordingSurface recording(400);
-    mirador::redraw(state.params, state.model, recording);
-    PixelLines segments;
-    const auto& calls = recording.calls();
-    for (std::size_t i = 0; i + 1 < calls.size(); i += 2) {
-        segments.push_back({{calls[i].at.x, calls[i].at.y}, {calls[i + 1].at.x, calls[i + 1].at.y}});
-    }
-    return segments;
-}
-
 class Session {
 public:
     Session(const XvfbSession& display, const QDir& out) : display_(display), out_(out) {}
@@ -235,7 +218,7 @@ int main(int argc, char* argv[])
         // "mirador3d FILE" opens the file after start-up.
         PixelLines fitted;
         try {
-            fitted = fitted_drawing(scene_file);
+            fitted = mirador::testing::fitted_lines(scene_file);
         } catch (const std::exception& failure) {
             std::printf("the scene file cannot be read: %s\n", failure.what());
         }

@@ -21,18 +21,6 @@ bool needs_trace(const Options& o)
 
 namespace {
 
-// The redraw's surface: the trace keeps its pixels, nothing is drawn.
-class NoPicture : public Surface {
-public:
-    explicit NoPicture(std::int32_t height) : height_(height) {}
-    void move_to(Pixel) override {}
-    void line_to(Pixel) override {}
-    std::int32_t client_height() const override { return height_; }
-
-private:
-    std::int32_t height_;
-};
-
 struct StageLine {
     SegmentKind kind;
     std::int32_t edge;

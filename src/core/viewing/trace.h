@@ -124,6 +124,19 @@ struct Trace {
     [[nodiscard]] const Matrix4* find(MatrixStep step) const;
 };
 
+// A surface that draws nothing, for a redraw that only feeds an observer:
+// the trace keeps the pixels.
+class NoPicture : public Surface {
+public:
+    explicit NoPicture(std::int32_t client_height) : height_(client_height) {}
+    void move_to(Pixel) override {}
+    void line_to(Pixel) override {}
+    std::int32_t client_height() const override { return height_; }
+
+private:
+    std::int32_t height_;
+};
+
 // Keeps everything it is told as a Trace.
 class TraceRecorder : public DrawingObserver {
 public:
