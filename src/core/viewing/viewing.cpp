@@ -38,8 +38,9 @@ Matrix4 normalizing_matrix(Projection projection, Vec3 prp, ViewWindow window, C
     const auto tell = [observer](MatrixStep step, const Matrix4& m) {
         if (observer) observer->matrix(step, m);
     };
-    const auto [u_min, u_max, v_min, v_max] = window;
-    const auto [f, b] = planes;
+    const double u_min = window.u_min, u_max = window.u_max;
+    const double v_min = window.v_min, v_max = window.v_max;
+    const double f = planes.front, b = planes.back;
     // The order of these steps decides which fault is raised when several
     // parameters are degenerate at once: CW, DOP, the shear, then the factors
     // of the chosen projection entry by entry, then the products.
