@@ -173,7 +173,7 @@ int report_failure(const std::exception& failure, std::string_view message,
     try {
         std::string text;
         for (const std::string& hint : diagnose(failure, context).hints) text += "hint: " + hint + "\n";
-        io::write_standard_error(text + report_text(io::printable(message)) + "\n");
+        io::write_standard_error(text + report_text(printable(message)) + "\n");
     } catch (const std::bad_alloc&) {
         return report_no_memory();
     }
@@ -202,7 +202,7 @@ int run(const std::vector<std::string_view>& args)
     try {
         options = parse_options(args);
     } catch (const UsageError& e) {
-        io::write_standard_error("mirador3d-render: " + io::printable(e.what()) + "\n" +
+        io::write_standard_error("mirador3d-render: " + printable(e.what()) + "\n" +
                                  std::string(kUsage) +
                                  "Try 'mirador3d-render --help' for more information.\n");
         return kUsageError;

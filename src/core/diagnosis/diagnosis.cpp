@@ -263,7 +263,7 @@ public:
         return std::string(c_.language == Language::Spanish ? kPanelNames[i] : kOptionNames[i]);
     }
 
-    std::string file() const { return io::printable(c_.scene_path); }
+    std::string file() const { return printable(c_.scene_path); }
 
     // The text of `which` with its values put in.
     std::string text(Text which, std::initializer_list<std::string> values) const
@@ -515,7 +515,7 @@ void diagnose_scene(const SceneFileError& error, const Writer& w, const Diagnosi
         return;
     }
     const std::string where = location_text(w, at);
-    const std::string text = io::printable(at.text);
+    const std::string text = printable(at.text);
     switch (error.code()) {
     case kInvalidNumericInput:
         w.say(d, Text::SceneBadNumber, {file, record_text(w, at), where, text});
@@ -570,7 +570,7 @@ Diagnosis diagnose(const std::exception& failure, const DiagnosisContext& contex
     if (const auto* overflow = dynamic_cast<const SceneNumberOverflow*>(&failure)) {
         const ScenePosition& at = overflow->position();
         w.say(d, Text::SceneNumberTooLarge,
-              {w.file(), record_text(w, at), location_text(w, at), io::printable(at.text)});
+              {w.file(), record_text(w, at), location_text(w, at), printable(at.text)});
     } else if (const auto* fault = dynamic_cast<const FloatFault*>(&failure)) {
         diagnose_camera(*fault, w, context, d);
     } else if (const auto* bad = dynamic_cast<const ConversionError*>(&failure)) {
@@ -586,7 +586,7 @@ Diagnosis diagnose(const std::exception& failure, const DiagnosisContext& contex
                 }
                 if (reads) {
                     w.say(d, Text::OtherSeparator,
-                          {io::printable(bad->text()), std::string(other),
+                          {printable(bad->text()), std::string(other),
                            std::string(context.decimal_separator)});
                 }
             }

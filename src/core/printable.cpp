@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace mirador::io {
+namespace mirador {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::string printable(std::string_view bytes)
     return out;
 }
 
-}  // namespace mirador::io
+}  // namespace mirador

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace mirador::io {
+namespace mirador {
 
 // `bytes` with every byte that a terminal could take as a command written as
 // \xHH (two lowercase hex digits): the control characters U+0000-U+001F,
@@ -16,4 +16,4 @@ namespace mirador::io {
 // bytes. Every other character, ASCII or not, is kept as it is.
 std::string printable(std::string_view bytes);
 
-}  // namespace mirador::io
+}  // namespace mirador

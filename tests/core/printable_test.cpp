@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string_view>
 
-namespace mirador::io {
+namespace mirador {
 namespace {
 
 using namespace std::string_view_literals;
@@ -44,4 +44,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace mirador::io
+}  // namespace mirador
