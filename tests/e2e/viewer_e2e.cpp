@@ -35,11 +35,12 @@ using mirador::testing::check;
 using mirador::testing::failures;
 using mirador::testing::same_pixels;
 using mirador::testing::wait_until;
+using mirador::testing::kSkipped;
+using mirador::testing::start_with_tools;
 using mirador::testing::XvfbSession;
 
 namespace {
 
-constexpr int kSkipped = 77;
 // Where the windows stand on a display without a window manager.
 constexpr QPoint kPanel(107, 118);
 constexpr QRect kScene(367, 108, 400, 400);
@@ -74,16 +75,8 @@ int main(int argc, char* argv[])
     const QString viewer_path = QString::fromLocal8Bit(argv[1]);
     const QDir out(QString::fromLocal8Bit(argv[2]));
     QDir().mkpath(out.path());
-    for (const char* tool : {"Xvfb", "xdotool", "import"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            std::printf("skipped: %s is not installed\n", tool);
-            return kSkipped;
-        }
-    }
-
     XvfbSession display;
-    if (!display.start()) {
-        std::printf("skipped: Xvfb did not start\n");
+    if (!start_with_tools(display, {"Xvfb", "xdotool", "import"})) {
         return kSkipped;
     }
 

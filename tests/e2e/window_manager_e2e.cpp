@@ -27,11 +27,12 @@ using mirador::testing::failures;
 using mirador::testing::same_pixels;
 using mirador::testing::PixelLines;
 using mirador::testing::wait_until;
+using mirador::testing::kSkipped;
+using mirador::testing::start_with_tools;
 using mirador::testing::XvfbSession;
 
 namespace {
 
-constexpr int kSkipped = 77;
 
 class Session {
 public:
@@ -98,15 +99,8 @@ int main(int argc, char* argv[])
     const QString scene_file = QString::fromLocal8Bit(argv[2]);
     const QDir out(QString::fromLocal8Bit(argv[3]));
     QDir().mkpath(out.path());
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "import"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            std::printf("skipped: %s is not installed\n", tool);
-            return kSkipped;
-        }
-    }
     XvfbSession display;
-    if (!display.start()) {
-        std::printf("skipped: Xvfb did not start\n");
+    if (!start_with_tools(display, {"Xvfb", "openbox", "xdotool", "import"})) {
         return kSkipped;
     }
     // The window manager keeps its settings in a home of its own.

@@ -9,12 +9,14 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -128,6 +130,27 @@ private:
     QProcess server_;
     QString name_;
 };
+
+// What CTest reads as a skipped test.
+inline constexpr int kSkipped = 77;
+
+// Starts `display` once every tool of `tools` is installed. False, with the
+// reason printed, when a tool is missing or the server did not start: the
+// test is then skipped.
+inline bool start_with_tools(XvfbSession& display, std::initializer_list<const char*> tools)
+{
+    for (const char* tool : tools) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            std::printf("skipped: %s is not installed\n", tool);
+            return false;
+        }
+    }
+    if (!display.start()) {
+        std::printf("skipped: Xvfb did not start\n");
+        return false;
+    }
+    return true;
+}
 
 // Pixel by pixel, ignoring what a format keeps in the unused alpha byte.
 inline bool same_pixels(const QImage& a, const QImage& b)
