@@ -9,6 +9,11 @@
 // The file streams through one fixed buffer of kSceneReadBufferSize bytes, on
 // the stack of the loading thread; the reader never holds the whole file and
 // stops reading after the last record.
+//
+// The pieces: scene_source.h (where the bytes come from, the opening and the
+// system's error messages), separator_scan.h (the searches through the
+// buffer), scene_parser.h (the records) and scene_numbers.h (the grammar of
+// one number).
 #pragma once
 
 #include <cstddef>
@@ -19,6 +24,7 @@
 #include <utility>
 
 #include "geometry/numeric.h"
+#include "model/scene_numbers.h"  // the number grammar, parse_scene_integer and parse_scene_real
 #include "model/wire_model.h"
 
 namespace mirador {
@@ -114,19 +120,5 @@ void load_scene_descriptor(int fd, WireModel& model);
 // buffer takes; small pieces make runs and line ends straddle two refills.
 void load_scene_text(std::string_view bytes, WireModel& model,
                      std::size_t piece_size = kSceneReadBufferSize);
-
-// The value of one run of bytes as an integer of a scene file (a count or a
-// vertex number), or nothing when the run is malformed:
-//   [+|-] digits              within -2147483648..2147483647
-//   ($|x|X|0x|0X) hexdigits   within 32 bits, two's complement
-std::optional<std::int32_t> parse_scene_integer(std::string_view run);
-
-// The value of one run of bytes as a coordinate, correctly rounded to double,
-// or nothing when the run is malformed:
-//   [+|-] digits* [. digits*] [(E|e) [+|-] digits+]
-// A sign alone is malformed. A magnitude beyond the range of a double throws
-// FloatFault(Overflow); one below the smallest subnormal reads as a zero of
-// its sign.
-std::optional<double> parse_scene_real(std::string_view run);
 
 }  // namespace mirador
