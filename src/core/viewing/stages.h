@@ -87,6 +87,29 @@ public:
     virtual std::int32_t client_height() const = 0;
 };
 
+// One drawn piece of a stage picture, with its kind and pixels.
+struct StageLine {
+    SegmentKind kind = SegmentKind::Model;
+    std::int32_t edge = 0;
+    Pixel from;
+    Pixel to;
+};
+
+// Keeps every piece it is told, in order.
+class StageRecorder : public StageTarget {
+public:
+    explicit StageRecorder(std::int32_t client_height) : height_(client_height) {}
+    void stage_line(SegmentKind kind, std::int32_t edge, Pixel from, Pixel to) override
+    {
+        lines.push_back({kind, edge, from, to});
+    }
+    std::int32_t client_height() const override { return height_; }
+    std::vector<StageLine> lines;
+
+private:
+    std::int32_t height_;
+};
+
 // Draws the segments through `camera` with render_scene, 50 segments to a
 // model at a time.
 void draw_stage(const ViewParams& camera, const std::vector<StageSegment>& segments, StageTarget& target);
