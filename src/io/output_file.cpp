@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "descriptors.h"
 #include "failure.h"
@@ -33,9 +34,20 @@ constexpr std::size_t kSlots = 16;
 std::atomic<const char*> g_temporaries[kSlots];
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
-// The signals that end a process by default and that a user or a pipeline
-// sends to stop it, as GNU sort cleans up after them.
-constexpr int kCleanupSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGXCPU};
+// The signals whose default action ends the process, but for SIGXFSZ (which
+// is ignored, so that a write beyond the file-size limit fails instead) and
+// the two that cannot be caught; then the real-time signals, counted at run
+// time.
+constexpr int kCleanupSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                   SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                                   SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSYS};
+
+template <typename F>
+void for_each_cleanup_signal(F f)
+{
+    for (const int s : kCleanupSignals) f(s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
+}
 
 // Removes every registered temporary, then ends the process by the same
 // signal under its default action (restored by SA_RESETHAND). Only
@@ -50,7 +62,7 @@ sigset_t cleanup_signal_set()
 {
     sigset_t set;
     sigemptyset(&set);
-    for (const int s : kCleanupSignals) sigaddset(&set, s);
+    for_each_cleanup_signal([&set](int s) { sigaddset(&set, s); });
     return set;
 }
 
@@ -62,12 +74,15 @@ void install_signal_handlers()
         action.sa_handler = remove_temporaries_and_reraise;
         action.sa_mask = cleanup_signal_set();
         action.sa_flags = SA_RESETHAND;
-        for (const int s : kCleanupSignals) {
+        // Only a signal left at its default: one ignored at the start stays
+        // ignored, and a handler of the program's own (or a sanitizer's)
+        // stays in place.
+        for_each_cleanup_signal([&action](int s) {
             struct sigaction old {};
-            if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+            if (::sigaction(s, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL) {
                 ::sigaction(s, &action, nullptr);
             }
-        }
+        });
         // A write beyond the file-size limit then fails with EFBIG.
         ::signal(SIGXFSZ, SIG_IGN);
     });
@@ -146,7 +161,15 @@ bool OutputFile::Buffer::drain()
     const std::string_view pending(pbase(), std::size_t(pptr() - pbase()));
     setp(bytes_.data(), bytes_.data() + bytes_.size());
     if (pending.empty()) return true;
-    file_.error_ = write_all(file_.fd_, pending);
+    if (file_.in_place_) {
+        try {
+            file_.held_.append(pending);
+        } catch (const std::bad_alloc&) {
+            file_.error_ = ENOMEM;
+        }
+    } else {
+        file_.error_ = write_all(file_.fd_, pending);
+    }
     return file_.error_ == 0;
 }
 
@@ -194,10 +217,33 @@ OutputFile::OutputFile(std::string path) : buffer_(*this), stream_(&buffer_)
     }
     // A file the shell could not open for writing is not replaced either.
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
-    open_replacement(path, true, st.st_mode & 07777, st.st_uid, st.st_gid);
+    // A rename would split a file of several names into two files.
+    if (st.st_nlink > 1 || !open_replacement(path, true, st.st_mode & 07777, st.st_uid, st.st_gid)) {
+        open_in_place(path);
+    }
 }
 
-void OutputFile::open_replacement(const std::string& target, bool existed, unsigned mode,
+void OutputFile::open_in_place(const std::string& target)
+{
+    // Opening never waits, not even for a FIFO put in the file's place since
+    // it was looked at; what was opened is checked again.
+    int fd;
+    do {
+        fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) fail(errno);
+    fd_ = fd;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || ::fcntl(fd_, F_SETFL, 0) != 0) {
+        const int error = errno;
+        close_descriptor();
+        fail(error);
+    }
+    // Anything but a regular file is written as it comes, as above.
+    in_place_ = S_ISREG(st.st_mode);
+}
+
+bool OutputFile::open_replacement(const std::string& target, bool existed, unsigned mode,
                                   unsigned owner, unsigned group)
 {
     // Everything that allocates comes first: from the creation of the
@@ -215,19 +261,27 @@ void OutputFile::open_replacement(const std::string& target, bool existed, unsig
     ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (fd_ < 0) {
         temporary_.clear();
+        // A folder the user may not write, holding a file the user may.
+        if (existed && (error == EACCES || error == EPERM)) return false;
         fail(error);
     }
 
     // The owner first: changing it clears the set-user-ID and set-group-ID
     // bits that the mode then sets again. Only a privileged process may give
-    // a file away; anyone may keep a group of their own.
-    if (existed && ::fchown(fd_, owner, group) != 0) (void)::fchown(fd_, uid_t(-1), group);
+    // a file away, and only a member of a group may give a file to it: a
+    // replacement that would change either is not made.
+    if (existed && ::fchown(fd_, owner, group) != 0) {
+        close_descriptor();
+        remove_temporary();
+        return false;
+    }
     if (::fchmod(fd_, mode_t(mode)) != 0) {
         const int chmod_error = errno;
         close_descriptor();
         remove_temporary();
         fail(chmod_error);
     }
+    return true;
 }
 
 OutputFile::~OutputFile() { abandon(); }
@@ -250,10 +304,11 @@ void OutputFile::commit()
     finished_ = true;
     buffer_.drain();
     int error = error_;
+    if (error == 0 && in_place_) error = write_held();
     if (error == 0 && replaces() && ::fsync(fd_) != 0) error = errno;
     if (::close(fd_) != 0 && error == 0) error = errno;
     fd_ = -1;
-    if (replaces()) {
+    if (!temporary_.empty()) {
         if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
         if (error == 0) {
             unregister_temporary(temporary_.c_str());
@@ -265,11 +320,25 @@ void OutputFile::commit()
     if (error != 0) fail(error);
 }
 
+int OutputFile::write_held() noexcept
+{
+    // Over the old bytes from the start, then cut after the new ones: where
+    // the new picture is no longer than the old one, this needs no space.
+    if (::lseek(fd_, 0, SEEK_SET) != 0) return errno;
+    if (const int error = write_all(fd_, held_)) return error;
+    int result;
+    do {
+        result = ::ftruncate(fd_, off_t(held_.size()));
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
 void OutputFile::abandon() noexcept
 {
     if (finished_) return;
     finished_ = true;
     if (!replaces()) buffer_.drain();
+    held_.clear();
     close_descriptor();
     remove_temporary();
 }

@@ -10,12 +10,24 @@
 //                       commit() syncs and closes it and renames it over the
 //                       file; until then the file is as it was. The temporary
 //                       is removed when anything fails, when the output is
-//                       abandoned, and when the process ends by SIGHUP,
-//                       SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM or SIGXCPU
-//                       (a signal ignored at the start stays ignored).
-//                       A replaced file keeps its permission bits (and, where
-//                       the system allows it, its owner and group); a new one
-//                       gets 0666 less the umask, as a file the shell creates.
+//                       abandoned, and when the process ends by any signal
+//                       whose default action ends it and that it may catch
+//                       (SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGSEGV, the real-
+//                       time signals, ...); a signal ignored or handled by
+//                       the program when the first OutputFile opens is left so.
+//                       A replaced file keeps its permission bits, its owner
+//                       and its group; a new one gets 0666 less the umask, as
+//                       a file the shell creates.
+//   a regular file a    written in place, as the shell's ">" writes it: the
+//   rename would make   same file, its names, owner and mode unchanged. That
+//   another file        is a file of more than one name (hard links), one
+//                       whose owner or group this process cannot give a new
+//                       file, and one in a folder it may not write. What is
+//                       written is held in memory until commit(), which
+//                       writes it over the file's bytes from the start, cuts
+//                       the file after them and syncs it; until then the file
+//                       is as it was. A failure to write during commit() can
+//                       leave it partly written.
 //   anything else that  written in place (/dev/null, a terminal, a FIFO),
 //   exists              streamed like standard output; nothing is ever
 //                       created beside it or renamed over it.
@@ -70,7 +82,7 @@ public:
 
     // True when the output goes to a temporary that replaces the file on
     // commit(), so that nothing written reaches the file without it.
-    bool replaces() const noexcept { return !temporary_.empty(); }
+    bool replaces() const noexcept { return !temporary_.empty() || in_place_; }
 
     // The output's name in messages: the path, or "standard output".
     const std::string& name() const noexcept { return name_; }
@@ -93,14 +105,20 @@ private:
     };
 
     [[noreturn]] void fail(int error);
-    void open_replacement(const std::string& target, bool existed, unsigned mode, unsigned owner,
+    // False, with nothing left behind, where a replacement cannot keep the
+    // file's identity (see above).
+    bool open_replacement(const std::string& target, bool existed, unsigned mode, unsigned owner,
                           unsigned group);
+    void open_in_place(const std::string& target);
+    int write_held() noexcept;
     void close_descriptor() noexcept;
     void remove_temporary() noexcept;
 
     std::string name_;
     std::string target_;     // the file a temporary replaces
     std::string temporary_;  // empty unless replacing
+    bool in_place_ = false;  // writing a regular file in place: held until commit
+    std::string held_;
     int fd_ = -1;
     int error_ = 0;  // the first failure to write
     bool finished_ = false;

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <cstdio>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -119,6 +121,109 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsModeAndIsAnotherFile)
     EXPECT_EQ(after.st_mode & 07777, 0604u);
     EXPECT_NE(after.st_ino, before.st_ino);
     EXPECT_EQ(entries(), Names{"old.svg"});
+}
+
+struct FileIdentity {
+    ino_t inode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    nlink_t links = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+FileIdentity identity_of(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return {st.st_ino, st.st_uid, st.st_gid, mode_t(st.st_mode & 07777), st.st_nlink};
+}
+
+// The user a superuser's test writes as, so that owners and folders it may
+// not change come into play: "nobody".
+constexpr uid_t kOtherUser = 65534;
+constexpr gid_t kOtherGroup = 65534;
+
+// Writes `bytes` to `path` through an OutputFile and commits, or only
+// abandons it; in a child process, as kOtherUser when `as_other` (which needs
+// the superuser). The child's exit status is 0 on success.
+void write_in_child(const std::string& path, const std::string& bytes, bool as_other, bool commit)
+{
+    EXPECT_EXIT(
+        {
+            if (as_other && (::setgid(kOtherGroup) != 0 || ::setuid(kOtherUser) != 0)) std::_Exit(3);
+            try {
+                OutputFile out(path);
+                out.stream() << bytes;
+                if (commit) out.commit();
+            } catch (const Failure& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                std::_Exit(4);
+            }
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Where a rename would make another file (split a file of two names, give a
+// file to its writer, or need a folder the writer may not write), the file is
+// written in place: the same file, owner and mode, and no temporary beside it.
+// Until the commit it stays as it was; the new bytes then replace the old ones
+// whole, a shorter picture cutting the file after it.
+TEST_F(OutputFileTest, AFileARenameWouldMakeAnotherFileIsWrittenInPlace)
+{
+    const bool root = ::geteuid() == 0;
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    struct Case {
+        const char* name;
+        bool needs_root;
+        std::function<void()> setup;
+        std::string target;  // the file written
+        std::string other;   // a second name, "" for none
+    };
+    const Case cases[] = {
+        {"a second hard link", false,
+         [&] {
+             write_file(at("linked"), "the old picture, longer", 0640);
+             if (root) {
+                 ASSERT_EQ(::chown(at("linked").c_str(), kOtherUser, kOtherGroup), 0);
+             }
+             ASSERT_EQ(::link(at("linked").c_str(), at("other-name").c_str()), 0);
+         },
+         at("linked"), at("other-name")},
+        {"another user's file", true,
+         [&] { write_file(at("theirs"), "the old picture, longer", 0666); },
+         at("theirs"), ""},
+        {"a folder the writer may not write", false,
+         [&] {
+             ASSERT_EQ(::mkdir(at("fixed").c_str(), 0755), 0);
+             write_file(at("fixed/mine"), "the old picture, longer", 0644);
+             if (root) {
+                 ASSERT_EQ(::chown(at("fixed/mine").c_str(), kOtherUser, kOtherGroup), 0);
+             }
+             ASSERT_EQ(::chmod(at("fixed").c_str(), 0555), 0);
+         },
+         at("fixed/mine"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs_root && !root) continue;  // only a superuser can make another user's file
+        c.setup();
+        const FileIdentity before = identity_of(c.target);
+        write_in_child(c.target, "a picture never committed", root, false);
+        EXPECT_EQ(read_file(c.target), "the old picture, longer");
+        write_in_child(c.target, "new", root, true);
+        EXPECT_EQ(read_file(c.target), "new");
+        if (!c.other.empty()) {
+            EXPECT_EQ(read_file(c.other), "new");
+        }
+        EXPECT_EQ(identity_of(c.target), before);
+        const std::string folder = c.target.substr(0, c.target.rfind('/'));
+        for (const auto& e : fs::directory_iterator(folder)) {
+            EXPECT_FALSE(e.path().filename().string().starts_with(".mirador-")) << e.path();
+        }
+    }
+    ::chmod(at("fixed").c_str(), 0755);
 }
 
 TEST_F(OutputFileTest, AbandonedOrDestroyedUncommittedLeavesTheFileAsItWas)
@@ -272,10 +377,14 @@ TEST_F(OutputFileTest, AFileSizeLimitFailsTheReplacementAndLeavesTheFile)
     EXPECT_EQ(entries(), Names{"old"});
 }
 
+// Every signal whose default ends the process, those a user sends to stop
+// it and those only a program sends alike.
 TEST_F(OutputFileTest, ATerminatingSignalRemovesTheTemporary)
 {
     write_file(at("old"), "old");
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
+                             SIGRTMIN, SIGRTMAX}) {
+        SCOPED_TRACE(strsignal(signal));
         EXPECT_EXIT(
             {
                 OutputFile out(at("old"));

@@ -176,6 +176,85 @@ def devices_and_fifos_are_written_in_place(tmp):
     check(listing(tmp) == ["fifo"], f"created beside the FIFO: {listing(tmp)}")
 
 
+@row
+def fifo_without_reader_waits_like_the_shell(tmp):
+    # As the shell's ">": the open waits for a reader, which then gets the
+    # whole picture.
+    fifo = os.path.join(tmp, "fifo")
+    os.mkfifo(fifo)
+    p = subprocess.Popen([RENDER, "--output", fifo], stdin=subprocess.DEVNULL,
+                         stderr=subprocess.PIPE)
+    try:
+        time.sleep(0.5)
+        check(p.poll() is None, f"ended without a reader: exit {p.returncode}")
+        with open(fifo, "rb") as f:
+            got = f.read()
+        p.wait(TIMEOUT)
+    finally:
+        p.kill()
+        p.wait()
+    check(p.returncode == 0, f"exit {p.returncode}")
+    check(got == expected("house_perspective.lines"), "the FIFO's reader got other lines")
+
+
+def as_other_user():
+    os.setgid(65534)
+    os.setuid(65534)
+
+
+@row
+def a_rename_that_would_make_another_file_writes_in_place(tmp):
+    # A second hard link, another user's file and a folder the writer may not
+    # write: the same file (inode, owner, mode) gets the whole picture.
+    root = os.geteuid() == 0
+    os.chmod(tmp, 0o777)
+    linked = os.path.join(tmp, "linked.svg")
+    with open(linked, "wb") as f:
+        f.write(b"old" * 10000)
+    os.link(linked, os.path.join(tmp, "other-name.svg"))
+    cases = [("hard link", linked, None)]
+    if root:
+        os.chown(linked, 65534, 65534)
+        theirs = os.path.join(tmp, "theirs.svg")
+        with open(theirs, "wb") as f:
+            f.write(b"old")
+        os.chmod(theirs, 0o666)
+        cases.append(("another user's file", theirs, as_other_user))
+    fixed = os.path.join(tmp, "fixed")
+    os.mkdir(fixed)
+    mine = os.path.join(fixed, "mine.svg")
+    with open(mine, "wb") as f:
+        f.write(b"old")
+    if root:
+        os.chown(mine, 65534, 65534)
+    os.chmod(fixed, 0o555)
+    cases.append(("read-only folder", mine, as_other_user if root else None))
+    try:
+        for what, path, preexec in cases:
+            before = os.stat(path)
+            # A fault first: the file stays as it was.
+            failed_with(run(["--vpn", "0", "0", "0", "--format", "svg", "--output", path],
+                            preexec=preexec or (as_other_user if root else None)),
+                        "Invalid floating point operation.")
+            check(contents(path).startswith(b"old"), f"{what}: changed by a failed run")
+            rc, _, err = run(["--format", "svg", "--output", path],
+                             preexec=preexec or (as_other_user if root else None))
+            check(rc == 0, f"{what}: exit {rc}: {err!r}")
+            after = os.stat(path)
+            check(contents(path).endswith(b"</svg>\n") and contents(path).startswith(b"<?xml"),
+                  f"{what}: not the whole picture")
+            check((after.st_ino, after.st_uid, after.st_gid, after.st_mode) ==
+                  (before.st_ino, before.st_uid, before.st_gid, before.st_mode),
+                  f"{what}: another file: {before} -> {after}")
+        check(contents(os.path.join(tmp, "other-name.svg")) == contents(linked),
+              "the second name kept the old picture")
+        check(listing(tmp) == sorted(["linked.svg", "other-name.svg", "fixed"] +
+                                     (["theirs.svg"] if root else [])), f"left: {listing(tmp)}")
+        check(listing(fixed) == ["mine.svg"], f"left: {listing(fixed)}")
+    finally:
+        os.chmod(fixed, 0o755)
+
+
 # --- Standard output --------------------------------------------------------
 
 @row
@@ -245,6 +324,11 @@ def empty_output_is_a_usage_error(tmp):
 
 
 @row
+def empty_scene_is_a_usage_error(tmp):
+    failed_with(run(["--scene", ""]), "Try 'mirador3d-render --help' for more information.", 2)
+
+
+@row
 def control_bytes_are_escaped(tmp):
     rc, _, err = run(["--front", "\x1b[31m"])
     check(rc == 1 and b"\x1b" not in err, f"exit {rc}: {err!r}")
@@ -305,7 +389,8 @@ def terminating_signal_removes_the_temporary(tmp):
     out = os.path.join(tmp, "old.png")
     with open(out, "wb") as f:
         f.write(b"old")
-    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGUSR1, signal.SIGUSR2,
+                signal.SIGVTALRM, signal.SIGPROF, signal.SIGRTMIN):
         for attempt in range(5):  # a busy machine may hide the temporary
             p = subprocess.Popen([RENDER, "--size", "16384x16384", "--format", "png",
                                   "--output", out],

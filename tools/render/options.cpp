@@ -140,6 +140,9 @@ Options parse_options(const std::vector<std::string_view>& args)
             c.projection = Projection::Parallel;
         } else if (arg == "--scene") {
             o.scene = std::string(values(arg, 1)[0]);
+            if (o.scene->empty()) {
+                throw UsageError("invalid scene '': give a file name, or - for standard input");
+            }
         } else if (arg == "--fit") {
             o.fit = true;
         } else if (arg == "--size") {

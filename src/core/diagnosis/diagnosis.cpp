@@ -574,7 +574,10 @@ Diagnosis diagnose(const std::exception& failure, const DiagnosisContext& contex
     } else if (const auto* fault = dynamic_cast<const FloatFault*>(&failure)) {
         diagnose_camera(*fault, w, context, d);
     } else if (const auto* bad = dynamic_cast<const ConversionError*>(&failure)) {
-        if (bad->field() >= 1 && bad->field() <= kFieldCount) {
+        if (bad->field() >= 1 && bad->field() <= kFieldCount && bad->beyond_range()) {
+            w.say(d, Text::FieldTooLarge,
+                  {w.field_name(bad->field()), w.number(std::numeric_limits<double>::max())}, {bad->field()});
+        } else if (bad->field() >= 1 && bad->field() <= kFieldCount) {
             w.say(d, Text::FieldNotNumber, {w.field_name(bad->field())}, {bad->field()});
             const std::string_view other = context.decimal_separator == "," ? "." : ",";
             if (bad->text().find(other) != std::string::npos) {

@@ -7,8 +7,9 @@
 
 namespace mirador {
 
-ConversionError::ConversionError(std::string_view text)
-    : Failure("'" + std::string(text) + "' is not a valid floating point value"), text_(text)
+ConversionError::ConversionError(std::string_view text, bool beyond_range)
+    : Failure("'" + std::string(text) + "' is not a valid floating point value"), text_(text),
+      beyond_range_(beyond_range)
 {
 }
 
@@ -40,18 +41,28 @@ double text_to_number(std::string_view text, std::string_view sep)
     if (int_end == int_begin && !separator) throw ConversionError(text);
 
     std::int64_t exponent = 0;
+    bool exponent_too_long = false;
+    bool exp_negative = false;
     if (i < n && (text[i] == 'E' || text[i] == 'e')) {
         ++i;
-        bool exp_negative = false;
         if (i < n && (text[i] == '+' || text[i] == '-')) exp_negative = text[i++] == '-';
-        while (i < n && is_decimal_digit(text[i])) {
-            if (exponent >= 500) throw ConversionError(text);
-            exponent = exponent * 10 + (text[i++] - '0');
+        for (; i < n && is_decimal_digit(text[i]); ++i) {
+            if (exponent >= 500) {
+                exponent_too_long = true;
+            } else {
+                exponent = exponent * 10 + (text[i] - '0');
+            }
         }
         if (exp_negative) exponent = -exponent;
     }
     while (i < n && text[i] == ' ') ++i;
     if (i != n) throw ConversionError(text);
+
+    // A number in form whose magnitude no double reaches.
+    const auto nonzero = [](std::string_view digits) { return digits.find_first_not_of('0') != std::string_view::npos; };
+    const bool has_value = nonzero(text.substr(int_begin, int_end - int_begin)) ||
+                           nonzero(text.substr(frac_begin, frac_end - frac_begin));
+    if (exponent_too_long) throw ConversionError(text, has_value && !exp_negative);
 
     // The digits before and after the separator, as one integer.
     std::string digits;
@@ -60,7 +71,7 @@ double text_to_number(std::string_view text, std::string_view sep)
     digits.append(text.substr(frac_begin, frac_end - frac_begin));
     const DecimalNumber number{negative, digits,
                                exponent - static_cast<std::int64_t>(frac_end - frac_begin)};
-    if (exceeds_extended_range(number)) throw ConversionError(text);
+    if (exceeds_extended_range(number)) throw ConversionError(text, true);
     return decimal_to_double(number);
 }
 

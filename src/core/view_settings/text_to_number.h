@@ -18,16 +18,22 @@ namespace mirador {
 // with the text exactly as given.
 class ConversionError : public Failure {
 public:
-    explicit ConversionError(std::string_view text);
+    // `beyond_range`: the text has the form of a number, whose magnitude is
+    // beyond the range of the extended format.
+    explicit ConversionError(std::string_view text, bool beyond_range = false);
     // The text as given.
     [[nodiscard]] const std::string& text() const noexcept { return text_; }
     // The field (its edit number, 1 to 18) whose text it is; 0 when unknown.
     [[nodiscard]] int field() const noexcept { return field_; }
     void set_field(int edit) noexcept { field_ = edit; }
+    // True for a number too large to hold, rejected for its magnitude rather
+    // than its form.
+    [[nodiscard]] bool beyond_range() const noexcept { return beyond_range_; }
 
 private:
     std::string text_;
     int field_ = 0;
+    bool beyond_range_ = false;
 };
 
 // Throws ConversionError for a rejected text (also for a magnitude beyond the

@@ -218,6 +218,18 @@ TEST(Diagnosis, FieldTextsNameTheFieldAndTheOtherSeparator)
          "'1,2,3' is not a valid floating point value", {"the value of --vrp X is not a number"}},
         {"beyond_a_double", 14, "1e400", ".", Language::English, "Floating point overflow",
          {"--back holds a number beyond the range of numbers (up to 1.7976931348623157e+308)"}},
+        // Beyond the extended range too: rejected as a text, but for its
+        // magnitude, through its digits or through its exponent.
+        {"beyond_extended_digits", 14, std::string(100'000, '9'), ".", Language::English,
+         "'" + std::string(100'000, '9') + "' is not a valid floating point value",
+         {"--back holds a number beyond the range of numbers (up to 1.7976931348623157e+308)"}},
+        {"beyond_extended_exponent", 13, "-2,5e5000", ",", Language::Spanish,
+         "'-2,5e5000' is not a valid floating point value",
+         {"F tiene un número fuera del rango de los números (hasta 1,7976931348623157e+308)"}},
+        {"tiny_exponent_not_a_number", 13, "1e-5000", ".", Language::English,
+         "'1e-5000' is not a valid floating point value", {"the value of --front is not a number"}},
+        {"long_exponent_then_text", 13, "1e5000x", ".", Language::English,
+         "'1e5000x' is not a valid floating point value", {"the value of --front is not a number"}},
     };
     for (const TextRow& row : rows) {
         SCOPED_TRACE(row.name);
