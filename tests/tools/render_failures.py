@@ -255,6 +255,92 @@ def a_rename_that_would_make_another_file_writes_in_place(tmp):
         os.chmod(fixed, 0o755)
 
 
+# --- Faults in a trace ----------------------------------------------------------
+
+STAGES = ("device", "world", "normalized")
+TRACE_FORMATS = ("trace", "json")
+
+
+def document_fault(fmt, out):
+    """The fault a trace document records, as (kind, step), or None."""
+    if fmt == "json":
+        import json
+        fault = json.loads(out)["fault"]
+        return None if fault is None else (fault["kind"], fault["step"])
+    # The fault's line ends the trace, before a stage's lines.
+    faults = [line.decode() for line in out.split(b"\n") if line.startswith(b"fault ")]
+    if not faults:
+        return None
+    words = faults[-1].split()
+    return words[1], words[3] if words[2] == "step" else None
+
+
+@row
+def stage_faults_are_in_the_document_and_the_file(tmp):
+    # A fault of the redraw, and one of the world stage alone: each trace
+    # ends with its fault (step and all) and replaces an output file, at every
+    # stage; a picture leaves the file as it was.
+    cameras = (
+        (["--vpn", "0", "0", "0"], {s: ("invalid_operation", "rotation_rz") for s in STAGES},
+         "Invalid floating point operation.", "hint: VPN (0, 0, 0) has no length"),
+        (["--prp", "70", "0", "5e-306", "--front", "-34", "--parallel"],
+         {"world": ("overflow", "world_stage")}, "Floating point overflow.",
+         "hint: the world stage cannot be drawn: with VRP (16, 0, 54), PRP (70, 0, 5e-306)"),
+    )
+    path = os.path.join(tmp, "out")
+    for args, faults, message, hint in cameras:
+        for stage in STAGES:
+            for fmt in TRACE_FORMATS + FORMATS:
+                what = f"{' '.join(args)} --stage {stage} --format {fmt}"
+                fault = faults.get(stage)
+                rc, out, err = run([*args, "--stage", stage, "--format", fmt] +
+                                   (["--output", "-"] if fmt == "png" else []))
+                check(rc == (1 if fault else 0), f"{what}: exit {rc}: {err!r}")
+                if fault:
+                    check(last_line(err) == message, f"{what}: {err!r}")
+                    check(hint.encode() in err, f"{what}: no hint in {err!r}")
+                if fmt in TRACE_FORMATS:
+                    check(document_fault(fmt, out) == fault, f"{what}: the document's fault is "
+                                                             f"{document_fault(fmt, out)}, not {fault}")
+                with open(path, "wb") as f:
+                    f.write(b"old")
+                rc, _, err = run([*args, "--stage", stage, "--format", fmt, "--output", path])
+                check(rc == (1 if fault else 0), f"{what} --output: exit {rc}: {err!r}")
+                if fmt in TRACE_FORMATS:
+                    check(contents(path) == out, f"{what}: the file is not the document")
+                elif fault:
+                    check(contents(path) == b"old", f"{what}: the picture replaced the file")
+                check(listing(tmp) == ["out"], f"{what}: left behind {listing(tmp)}")
+
+
+@row
+def a_nonzero_exit_comes_with_a_fault_in_the_document(tmp):
+    # Generated cameras, degenerate and tiny and huge values among them: at
+    # every stage, in both trace formats, exit 1 if and only if the document
+    # records a fault.
+    import random
+    rng = random.Random(20)
+    pool = ["0", "-0", "1", "-1", "5e-306", "1e-300", "1e300", "-1e300", "1e308", "20", "-34", "28.28"]
+
+    def value():
+        return rng.choice(pool) if rng.random() < 0.5 else repr(rng.uniform(-60, 60))
+    for case in range(40):
+        args = []
+        for option, count in (("--vrp", 3), ("--vpn", 3), ("--vup", 3), ("--prp", 3),
+                              ("--window", 4), ("--front", 1), ("--back", 1)):
+            if rng.random() < 0.5:
+                args += [option] + [value() for _ in range(count)]
+        if rng.random() < 0.5:
+            args.append("--parallel")
+        for stage in STAGES:
+            for fmt in TRACE_FORMATS:
+                rc, out, err = run([*args, "--stage", stage, "--format", fmt])
+                what = f"case {case}: {' '.join(args)} --stage {stage} --format {fmt}"
+                check(rc in (0, 1), f"{what}: exit {rc}: {err!r}")
+                fault = document_fault(fmt, out)
+                check((rc == 1) == (fault is not None), f"{what}: exit {rc} with fault {fault}")
+
+
 # --- Standard output --------------------------------------------------------
 
 @row

@@ -135,6 +135,7 @@ void draw(const Options& o, const ViewerState& state, io::OutputFile& file)
             std::rethrow_exception(fault);
         }
     }
+    if (!fault) fault = output->recorded_fault();
     if (fault) {
         if (whole) {
             try {

@@ -6,6 +6,7 @@
 // file stays as it was.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -31,6 +32,10 @@ public:
     // Writes the rest of the picture (an SVG's end, a PNG's encoding) to the
     // output file; a failure to write raises Failure. The caller commits.
     virtual void finish() = 0;
+    // A fault that finishing met after a drawing without one and recorded in
+    // the output, which is then whole (a trace that ends with the stage's
+    // fault): the caller commits and reports it. Null for none.
+    virtual std::exception_ptr recorded_fault() const { return nullptr; }
 };
 
 // One text line "N X0 Y0 X1 Y1" per drawn edge.

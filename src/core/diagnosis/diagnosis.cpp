@@ -48,6 +48,7 @@ enum class Text {
     FrontThroughEye,
     EdgeThroughEye,
     PixelBeyond32Bits,
+    WorldStageTooLarge,
     ModelTooDeep,
     FieldTooLarge,
     FieldNotNumber,
@@ -176,6 +177,12 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
      "{2} y de y {3} a {4}, con una altura de {5} píxeles",
      "edge {0} lands on a pixel beyond the 32-bit range: the viewport runs from x {1} to {2} and "
      "from y {3} to {4}, on a client area {5} pixels high"},
+    {Text::WorldStageTooLarge,
+     "la etapa del mundo no se puede dibujar: con VRP {0}, PRP {1}, la ventana {2}, F {3} y B {4}, "
+     "el volumen de visión de la cámara o el modelo sale del rango de los números en coordenadas del "
+     "mundo",
+     "the world stage cannot be drawn: with VRP {0}, PRP {1}, the window {2}, F {3} and B {4}, the "
+     "camera's view volume or the model goes beyond the range of numbers in world coordinates"},
     {Text::ModelTooDeep,
      "el modelo de {0} es demasiado profundo para ajustarle una cámara: su extensión en z sale del "
      "rango de los números",
@@ -474,6 +481,10 @@ void diagnose_camera(const FloatFault& fault, const Writer& w, const DiagnosisCo
         if (f == p.prp.z) w.say(d, Text::FrontThroughEye, {w.number(f)}, {kFront, kPrpZ});
         break;
     }
+    case FaultStep::WorldStage:
+        w.say(d, Text::WorldStageTooLarge,
+              {w.vector(p.vrp), w.vector(p.prp), window, w.number(f), w.number(b)});
+        break;
     case FaultStep::PixelRange:
         w.say(d, Text::PixelBeyond32Bits,
               {std::to_string(site.number), std::to_string(p.viewport.x_min),

@@ -39,6 +39,7 @@ enum class FaultStep : std::uint8_t {
     FitStore,                   // a store of the fit to a model
     FieldValue,                 // a field's number beyond a double; number: the edit
     SceneCoordinate,            // a scene file's coordinate beyond a double; number: the vertex
+    WorldStage,                 // the world stage's picture: the model and the camera in world coordinates
 };
 
 struct FaultSite {

@@ -98,6 +98,7 @@ const char* fault_step_key(FaultStep step) noexcept
     case FaultStep::FitStore: return "fit_store";
     case FaultStep::FieldValue: return "field_value";
     case FaultStep::SceneCoordinate: return "scene_coordinate";
+    case FaultStep::WorldStage: return "world_stage";
     }
     return "unknown";
 }

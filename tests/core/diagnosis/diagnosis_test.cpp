@@ -375,6 +375,30 @@ TEST(Diagnosis, NoHintWhereNoRuleApplies)
     EXPECT_TRUE(diagnose(ConversionError("x"), english()).empty());
 }
 
+// The world stage's fault, raised while the stage is drawn after a redraw
+// without one: the hint gives the parameters that place the camera's
+// geometry in the world, in both languages.
+TEST(Diagnosis, TheWorldStageNamesTheCameraThatPlacesIt)
+{
+    ViewParams p = house_params();
+    p.projection = Projection::Parallel;
+    p.prp = {70, 0, 5e-306};
+    p.planes = {-34, -29.5};
+    FloatFault fault(FaultKind::Overflow);
+    fault.set_step(FaultStep::WorldStage);
+    EXPECT_EQ(diagnose(fault, english(&p)).hints,
+              Hints{"the world stage cannot be drawn: with VRP (16, 0, 54), PRP (70, 0, 5e-306), the window "
+                    "(-20, 20, -5, 35), F -34 and B -29.5, the camera's view volume or the model goes beyond "
+                    "the range of numbers in world coordinates"});
+    DiagnosisContext spanish = english(&p);
+    spanish.language = Language::Spanish;
+    spanish.decimal_separator = ",";
+    EXPECT_EQ(diagnose(fault, spanish).hints,
+              Hints{"la etapa del mundo no se puede dibujar: con VRP (16; 0; 54), PRP (70; 0; 5e-306), la "
+                    "ventana (-20; 20; -5; 35), F -34 y B -29,5, el volumen de visión de la cámara o el modelo "
+                    "sale del rango de los números en coordenadas del mundo"});
+}
+
 TEST(Diagnosis, NumbersAndTexts)
 {
     EXPECT_EQ(shortest_number(28.28, ","), "28,28");
