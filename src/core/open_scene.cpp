@@ -28,9 +28,10 @@ FieldTexts load_and_fit(ViewerState& state, std::string_view sep, Load load)
 
 }  // namespace
 
-FieldTexts open_scene(ViewerState& state, const std::string& path, std::string_view sep)
+FieldTexts open_scene(ViewerState& state, const std::string& path, std::string_view sep,
+                      SceneLoadControl* control)
 {
-    return load_and_fit(state, sep, [&](WireModel& model) { load_scene_file(path, model); });
+    return load_and_fit(state, sep, [&](WireModel& model) { load_scene_file(path, model, control); });
 }
 
 FieldTexts open_scene_descriptor(ViewerState& state, int fd, std::string_view sep)

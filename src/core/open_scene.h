@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/scene_reader.h"
 #include "view_settings/fields.h"
 #include "viewer_state.h"
 
@@ -16,8 +17,10 @@ namespace mirador {
 // together and returns the texts the fields are to show, written with
 // `decimal_separator`. A failure at any step (the reader's SceneFileError, an
 // overflow of the fit) leaves `state` exactly as it was.
+// With `control` the load can be watched and stopped (SceneLoadCancelled),
+// which also leaves `state` as it was.
 FieldTexts open_scene(ViewerState& state, const std::string& path,
-                      std::string_view decimal_separator);
+                      std::string_view decimal_separator, SceneLoadControl* control = nullptr);
 
 // The same for the scene file that the open descriptor `fd` reads from, such
 // as standard input (see load_scene_descriptor); the descriptor stays open.

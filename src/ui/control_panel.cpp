@@ -31,6 +31,7 @@
 #include "field_help.h"
 #include "open_scene.h"
 #include "picture_file.h"
+#include "scene_loader.h"
 #include "report.h"
 #include "scene_window.h"
 #include "stages_window.h"
@@ -412,16 +413,28 @@ void ControlPanel::open_file(const std::string& path)
     if (scene_ == nullptr) {
         return;
     }
+    // A second open while one is loading (a drop queued meanwhile) is dropped.
+    if (loading_) {
+        return;
+    }
     try {
-        show_fitted(open_scene(state_, path, decimal_separator_));
+        loading_ = true;
+        const std::optional<FieldTexts> texts = open_scene_with_progress(this, state_, path, decimal_separator_);
+        loading_ = false;
+        if (!texts) {
+            return;  // cancelled: nothing changed
+        }
+        show_fitted(*texts);
         scene_->erase();
         draw_scene();
         last_report_.reset();
     } catch (const Failure& failure) {
+        loading_ = false;
         DiagnosisContext context = diagnosis_context();
         context.scene_path = path;
         report(QString::fromStdString(failure.what()), Origin::Command, diagnose(failure, context));
     } catch (const std::bad_alloc&) {
+        loading_ = false;
         report(QString::fromLatin1(kNotEnoughMemory), Origin::Command);
     }
 }

@@ -61,7 +61,9 @@ public:
     void exit_command();            // "Salir", "&Salir"
 
     // Opens the scene file at `path`, given as the bytes the system names it
-    // by, as "&Abrir..." does with the file chosen in its dialog.
+    // by, as "&Abrir..." does with the file chosen in its dialog. The file is
+    // read off the event loop, with a progress dialog when it takes long
+    // (scene_loader.h); this returns once the open has ended.
     void open_file(const std::string& path);
     // Opens `path` as open_file() does once the first redraw command after
     // start-up has finished.
@@ -108,6 +110,7 @@ private:
     QRadioButton* perspective_ = nullptr;
 
     std::optional<std::string> open_after_start_;
+    bool loading_ = false;  // a scene file is being opened
     bool redraw_scheduled_ = false;
     bool outer_size_fitted_ = false;
     // The last message shown, kept so that repaints do not report it again

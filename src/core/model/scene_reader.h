@@ -16,6 +16,7 @@
 // one number).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -77,6 +78,22 @@ private:
     ScenePosition position_;
 };
 
+// Watches and stops a load from another thread. The reader stores the bytes
+// it has read after each refill of its buffer (every kSceneReadBufferSize
+// bytes), and stops with SceneLoadCancelled at the first refill after
+// `cancelled` is set.
+struct SceneLoadControl {
+    std::atomic<std::uint64_t> bytes_read{0};
+    std::atomic<std::uint64_t> size{0};  // the file's size once it is open; 0 where unknown
+    std::atomic<bool> cancelled{false};
+};
+
+// A load stopped through its SceneLoadControl.
+class SceneLoadCancelled : public Failure {
+public:
+    SceneLoadCancelled() : Failure("Cancelled") {}
+};
+
 inline constexpr int kInvalidNumericInput = 106;  // "Invalid numeric input"
 inline constexpr int kTooManyVertices = 200;      // "Scene file exceeds the capacity of 100 vertices"
 inline constexpr int kTooManyEdges = 201;         // "Scene file exceeds the capacity of 100 edges"
@@ -104,7 +121,8 @@ inline constexpr std::size_t kSceneReadBufferSize = 128 * 1024;
 // A path that names a device, a FIFO or a socket is refused at once, never
 // waiting for a writer or for the device: kNotRegularFile, "Not a regular
 // file". A folder opens and fails at the first read: EISDIR, "I/O error 21".
-void load_scene_file(const std::string& path, WireModel& model);
+// With `control`, the load can be watched and stopped (SceneLoadCancelled).
+void load_scene_file(const std::string& path, WireModel& model, SceneLoadControl* control = nullptr);
 
 // Loads the scene file that an open descriptor reads from, such as standard
 // input or the reading end of a pipe, exactly as load_scene_file loads a file

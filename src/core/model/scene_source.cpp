@@ -18,8 +18,10 @@ SceneFileError io_error(int code, ScenePosition position)
 
 long DescriptorSource::fill(unsigned char* buffer, std::size_t capacity)
 {
+    if (control_ != nullptr && control_->cancelled.load(std::memory_order_relaxed)) throw SceneLoadCancelled();
     const ssize_t n = ::read(fd_, buffer, capacity);
     if (n > 0) filled_ += static_cast<std::uint64_t>(n);
+    if (control_ != nullptr) control_->bytes_read.store(filled_, std::memory_order_relaxed);
     return n >= 0 ? static_cast<long>(n) : -static_cast<long>(errno);
 }
 

@@ -31,15 +31,18 @@ public:
     virtual long refill_from(std::uint64_t offset, unsigned char* buffer, std::size_t capacity) = 0;
 };
 
-// Reads an open descriptor; whoever opened it closes it.
+// Reads an open descriptor; whoever opened it closes it. With a control,
+// each fill stores the bytes read so far, and throws SceneLoadCancelled once
+// the control is cancelled.
 class DescriptorSource final : public ByteSource {
 public:
-    explicit DescriptorSource(int fd) : fd_(fd) {}
+    explicit DescriptorSource(int fd, SceneLoadControl* control = nullptr) : fd_(fd), control_(control) {}
     long fill(unsigned char* buffer, std::size_t capacity) override;
     long refill_from(std::uint64_t offset, unsigned char* buffer, std::size_t capacity) override;
 
 private:
     int fd_;
+    SceneLoadControl* control_;
     std::uint64_t filled_ = 0;
 };
 

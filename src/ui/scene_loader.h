@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+// Opening a scene file off the event loop. The load and the fit run on a
+// thread of their own, on a copy of the viewer's state, and reach the state
+// only once they have succeeded; meanwhile the windows go on painting. A load
+// that takes longer than kProgressDelayMs shows a progress dialog with
+// "Cancelar"; cancelling leaves the model, the camera and the fields exactly
+// as they were.
+#pragma once
+
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <QObject>
+
+#include "model/scene_reader.h"
+#include "view_settings/fields.h"
+#include "viewer_state.h"
+
+class QWidget;
+
+namespace mirador::ui {
+
+// How long a load runs before its progress dialog appears.
+inline constexpr int kProgressDelayMs = 500;
+
+// One open of a scene file on a thread of its own.
+class SceneLoader : public QObject {
+    Q_OBJECT
+
+public:
+    // Copies `state` (the load starts from its model, and fits on its
+    // viewport); start() begins.
+    SceneLoader(const ViewerState& state, std::string path, std::string decimal_separator);
+    // Cancels a load still running and waits for its thread.
+    ~SceneLoader() override;
+    SceneLoader(const SceneLoader&) = delete;
+    SceneLoader& operator=(const SceneLoader&) = delete;
+
+    void start();
+    // Asks the load to stop; it does at its next refill.
+    void cancel() noexcept;
+    [[nodiscard]] bool cancelled() const noexcept;
+    // True once the thread has finished, whatever the outcome.
+    [[nodiscard]] bool done() const noexcept;
+    // Waits for the thread.
+    void wait();
+    // How much of the file has been read, 0 to 1; nothing where its size is
+    // unknown.
+    [[nodiscard]] std::optional<double> progress() const noexcept;
+
+    // Once done: commits the loaded model, its box and the fitted camera to
+    // `state` and returns the fields' texts, or throws the load's failure
+    // (SceneLoadCancelled after cancel()), leaving `state` as it was.
+    FieldTexts commit(ViewerState& state);
+
+signals:
+    // In the loader's own thread, once the load's thread has finished.
+    void finished();
+
+private:
+    void run() noexcept;
+
+    const std::string path_;
+    const std::string decimal_separator_;
+    ViewerState loaded_;
+    SceneLoadControl control_;
+    FieldTexts texts_;
+    std::exception_ptr failure_;
+    std::atomic<bool> done_{false};
+    std::thread worker_;
+};
+
+// Opens `path` as open_scene() does, through a SceneLoader, with the progress
+// dialog over `parent` once the load has run for `delay_ms`; the dialog is
+// modal, so that no other command runs meanwhile. Returns the texts of the
+// fitted fields, or nothing when the user cancelled (and `state` is as it
+// was); throws the load's failure.
+std::optional<FieldTexts> open_scene_with_progress(QWidget* parent, ViewerState& state,
+                                                   const std::string& path,
+                                                   std::string_view decimal_separator,
+                                                   int delay_ms = kProgressDelayMs);
+
+}  // namespace mirador::ui
