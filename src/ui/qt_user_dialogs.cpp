@@ -1,14 +1,58 @@
 // SPDX-License-Identifier: MIT
 #include "qt_user_dialogs.h"
 
+#include <sys/stat.h>
+
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 
 namespace mirador::ui {
+
+std::optional<QString> existing_special_file(const QString& folder, const QString& typed)
+{
+    if (typed.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString path = QDir(folder).absoluteFilePath(typed);
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+namespace {
+
+// Qt's dialog adds the default suffix to every name without a dot, and takes
+// a link to a device for its folder: a name typed for a device, a FIFO or a
+// link to one is taken as it stands.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    std::optional<QString> special;  // the name taken as it stands, if any
+
+    void accept() override
+    {
+        special.reset();
+        if (const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            special = existing_special_file(directory().absolutePath(), edit->text());
+        }
+        if (special) {
+            QDialog::accept();
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+}  // namespace
 
 QtUserDialogs::~QtUserDialogs()
 {
@@ -49,7 +93,7 @@ std::optional<QString> QtUserDialogs::choose_file_to_open(QWidget* parent)
 std::optional<QString> QtUserDialogs::choose_file_to_save(QWidget* parent)
 {
     if (save_dialog_ == nullptr) {
-        save_dialog_ = new QFileDialog(parent);
+        save_dialog_ = new SaveDialog(parent);
         save_dialog_->setObjectName(QStringLiteral("SaveDialog1"));
         save_dialog_->setWindowTitle(QStringLiteral("Guardar imagen"));
         save_dialog_->setAcceptMode(QFileDialog::AcceptSave);
@@ -65,6 +109,9 @@ std::optional<QString> QtUserDialogs::choose_file_to_save(QWidget* parent)
     }
     if (save_dialog_->exec() != QDialog::Accepted) {
         return std::nullopt;
+    }
+    if (const auto* dialog = dynamic_cast<SaveDialog*>(save_dialog_.data()); dialog != nullptr && dialog->special) {
+        return dialog->special;
     }
     const QStringList chosen = save_dialog_->selectedFiles();
     if (chosen.isEmpty() || chosen.front().isEmpty()) {

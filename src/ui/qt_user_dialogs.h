@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The real boxes: Qt's file dialog ("OpenDialog1": every file listed, no
-// filter, any name accepted, the last name offered again) and a critical
+// filter, any name accepted, the last name offered again), the save dialog
+// ("SaveDialog1": PNG or SVG, the format's suffix added to a name without a
+// dot, but a device, a FIFO or a link to one taken as typed) and a critical
 // message box titled with the application's title and one OK button, never
 // wider than the screen, the details as its informative text.
 #pragma once
+
+#include <optional>
 
 #include <QPointer>
 #include <QString>
@@ -22,6 +26,12 @@ inline const QString kApplicationTitle = QStringLiteral("Mirador 3D");
 // `metrics` shortened in its middle to that width, so that a box can wrap
 // it at its blanks; the text itself when nothing needs shortening.
 QString shortened_to_width(const QString& text, const QFontMetrics& metrics, int max_width);
+
+// The file that the name typed in the save dialog, `typed` (relative to the
+// dialog's `folder`), names when it exists and is neither a regular file nor
+// a folder, such as /dev/null, a FIFO or a link to a device: it is written as
+// named, without the default suffix; nothing otherwise.
+std::optional<QString> existing_special_file(const QString& folder, const QString& typed);
 
 class QtUserDialogs : public UserDialogs {
 public:
