@@ -189,7 +189,42 @@ int main(int argc, char* argv[])
     display.key(QStringLiteral("Return"));
     check(scene_shows(pyramid, "5-opened.png"), "the opened scene is drawn fitted");
 
-    // 6. "Salir" ends the program.
+    // 6. A 20 GB file (sparse: it takes no disk space) is read while the
+    //    windows live: after half a second a progress dialog titled
+    //    "Mirador 3D" comes up, the scene window still shows the pyramid, and
+    //    Escape ("Cancelar") ends the load with nothing changed, no box.
+    const QString huge_path = out.filePath(QStringLiteral("huge.scene"));
+    {
+        QFile huge(huge_path);
+        check(huge.open(QIODevice::WriteOnly) && huge.resize(qint64{20} << 30), "the huge file is made");
+    }
+    display.click(QPoint(kPanel.x() + 20, kPanel.y() + 9));  // "&Archivo"
+    QThread::msleep(300);
+    display.key(QStringLiteral("a"));                        // "&Abrir..."
+    check(wait_until([&] { return display.visible_windows(".").size() > windows_before; }),
+          "the open dialog appears again");
+    QThread::msleep(300);
+    display.key(QStringLiteral("ctrl+a"));
+    display.type(huge_path);
+    display.key(QStringLiteral("Return"));
+    QElapsedTimer loading;
+    loading.start();
+    check(wait_until([&] { return display.visible_windows("^Mirador 3D$").size() == 2; }),
+          "a long load shows a progress dialog titled Mirador 3D");
+    check(loading.elapsed() < 10000, "the progress dialog comes up within seconds");
+    check(scene_shows(pyramid, "6-progress.png"), "the scene window still shows the pyramid while loading");
+    display.key(QStringLiteral("Escape"));
+    QElapsedTimer cancelling;
+    cancelling.start();
+    check(wait_until([&] { return display.visible_windows("^Mirador 3D$").size() == 1; }),
+          "Cancelar closes the progress dialog");
+    check(cancelling.elapsed() < 5000, "the load stops within seconds of Cancelar");
+    QThread::msleep(1000);
+    check(display.visible_windows("^Mirador 3D$").size() == 1, "a cancelled load shows no error box");
+    check(scene_shows(pyramid, "6-cancelled.png"), "after Cancelar the pyramid is still drawn");
+    QFile::remove(huge_path);
+
+    // 7. "Salir" ends the program.
     display.click(client(72 + 37, 336 + 12));
     check(viewer.waitForFinished(20000) && viewer.exitStatus() == QProcess::NormalExit &&
               viewer.exitCode() == 0,

@@ -31,6 +31,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../fault_expect.h"
@@ -772,6 +773,57 @@ TEST(SceneFile, ALoadWritesOnlyWhatItReads)
     expected.edge_count = 1;
     expected.edges[0] = {2, 1};
     EXPECT_EQ(o.model, expected);
+}
+
+// A load with a control reports the file's size and the bytes read, and a
+// cancelled one stops at its next refill with the model as it was: here the
+// first, and one set from another thread while a long file is read.
+TEST(SceneFile, AControlReportsProgressAndCancels)
+{
+    TempDir dir;
+    const std::string text = crlf("2\n1 2 3\n4 5 6\n1\n2 1\n");
+    const std::string small = dir.write("small.scene", text);
+    const WireModel before = prior_model();
+
+    SceneLoadControl watched;
+    WireModel model = before;
+    load_scene_file(small, model, &watched);
+    EXPECT_EQ(watched.size.load(), text.size());
+    EXPECT_EQ(watched.bytes_read.load(), text.size());
+    EXPECT_EQ(model.vertex_count, 2);
+
+    SceneLoadControl cancelled;
+    cancelled.cancelled = true;
+    model = before;
+    EXPECT_THROW(load_scene_file(small, model, &cancelled), SceneLoadCancelled);
+    EXPECT_EQ(model, before);
+    EXPECT_EQ(cancelled.bytes_read.load(), 0u);
+
+    // 4 GB of NUL bytes, which separate numbers: read to its end, the load
+    // would take seconds.
+    const std::string huge = dir.path() + "/huge.scene";
+    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{4} << 30), 0);
+    ::close(fd);
+    SceneLoadControl control;
+    std::exception_ptr failure;
+    model = before;
+    std::thread load([&] {
+        try {
+            load_scene_file(huge, model, &control);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    while (control.bytes_read.load() < 10 * kSceneReadBufferSize) std::this_thread::yield();
+    control.cancelled = true;
+    load.join();
+    EXPECT_EQ(control.size.load(), std::uint64_t{4} << 30);
+    EXPECT_LT(control.bytes_read.load(), std::uint64_t{4} << 30);
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), SceneLoadCancelled);
+    EXPECT_EQ(model, before);
 }
 
 // ---------------------------------------------------------------------------
