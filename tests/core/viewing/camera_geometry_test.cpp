@@ -15,6 +15,7 @@
 #include "fault_expect.h"
 #include "view_settings/fields.h"
 #include "viewing/viewing.h"
+#include "model/wire_model.h"
 
 namespace mirador {
 namespace {
