@@ -151,11 +151,26 @@ struct OptionFields {
 };
 [[nodiscard]] OptionFields option_fields(std::string_view option);
 
-// The order in which a redraw reads the fields, by edit number: the window's
-// four fields are read u-min, u-max, v-min, v-max, which is not their
-// numbering.
-inline constexpr std::array<int, kFieldCount> kFieldReadOrder = {
-    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 16, 18};
+// The order in which a redraw reads the fields, by edit number: the order in
+// which the renderer's options take them, each option where its first field
+// stands. The window's four fields are read u-min, u-max, v-min, v-max, which
+// is not their numbering.
+[[nodiscard]] constexpr std::array<int, kFieldCount> field_read_order()
+{
+    std::array<int, kFieldCount> order{};
+    std::size_t next = 0;
+    for (const FieldDescriptor& f : kFields) {
+        if (f.option_position != 0) continue;  // read with its option's first field
+        const std::size_t start = next;
+        for (const FieldDescriptor& g : kFields) {
+            if (g.option != f.option) continue;
+            order[start + static_cast<std::size_t>(g.option_position)] = g.edit;
+            ++next;
+        }
+    }
+    return order;
+}
+inline constexpr std::array<int, kFieldCount> kFieldReadOrder = field_read_order();
 
 // The texts of the eighteen fields, by edit number.
 using FieldTexts = std::array<std::string, kFieldCount>;

@@ -3,6 +3,7 @@
 // order, the fit, and opening a scene all or nothing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -58,6 +59,8 @@ TEST(FieldTable, EachParameterOnceInEditOrder)
     }
     EXPECT_EQ(seen.size(), kFields.size());
     EXPECT_EQ(std::set<int>(kFieldReadOrder.begin(), kFieldReadOrder.end()).size(), kFields.size());
+    EXPECT_EQ(kFieldReadOrder, (std::array<int, kFieldCount>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+                                                              14, 15, 17, 16, 18}));
 }
 
 std::vector<int> edits(FieldGroup group) { return {group.begin(), group.end()}; }
