@@ -42,7 +42,7 @@ struct SegmentKindRow {
 };
 
 // In the order of SegmentKind.
-inline constexpr std::array<SegmentKindRow, 9> kSegmentKinds = {{
+inline constexpr auto kSegmentKinds = std::to_array<SegmentKindRow>({
     {SegmentKind::Model, "model", "modelo"},
     {SegmentKind::ClippedAway, "clipped-away", "recortado"},
     {SegmentKind::AxisU, "axis-u", "eje u"},
@@ -52,7 +52,7 @@ inline constexpr std::array<SegmentKindRow, 9> kSegmentKinds = {{
     {SegmentKind::Projector, "projector", "proyectores"},
     {SegmentKind::ViewVolume, "view-volume", "volumen de visión"},
     {SegmentKind::CanonicalVolume, "canonical-volume", "volumen canónico"},
-}};
+});
 inline constexpr int kSegmentKindCount = static_cast<int>(kSegmentKinds.size());
 static_assert(
     [] {

@@ -47,7 +47,7 @@ struct MatrixStepRow {
 };
 
 // In the order of MatrixStep, which is the order a redraw forms them in.
-inline constexpr std::array<MatrixStepRow, 14> kMatrixSteps = {{
+inline constexpr auto kMatrixSteps = std::to_array<MatrixStepRow>({
     {MatrixStep::TranslateVrp, "translate_vrp", "T(-VRP)", "translation of VRP to the origin",
      "traslación de VRP al origen"},
     {MatrixStep::Rotation, "rotation", "R", "rotation of u, v, n onto x, y, z",
@@ -72,7 +72,7 @@ inline constexpr std::array<MatrixStepRow, 14> kMatrixSteps = {{
     {MatrixStep::Total, "total", "N VO", "total matrix", "matriz total"},
     {MatrixStep::Viewport, "viewport", "Viewport", "viewport matrix",
      "matriz de la ventana de dispositivo"},
-}};
+});
 inline constexpr int kMatrixStepCount = static_cast<int>(kMatrixSteps.size());
 
 struct FaultStepRow {
@@ -85,7 +85,7 @@ struct FaultStepRow {
 };
 
 // In the order of FaultStep.
-inline constexpr std::array<FaultStepRow, 25> kFaultSteps = {{
+inline constexpr auto kFaultSteps = std::to_array<FaultStepRow>({
     {FaultStep::Unknown, "unknown", "", "", "", std::nullopt},
     {FaultStep::RotationRz, "rotation_rz", "n = VPN / |VPN|", "R: n = VPN / |VPN|",
      "R: n = VPN / |VPN|", MatrixStep::Rotation},
@@ -138,7 +138,7 @@ inline constexpr std::array<FaultStepRow, 25> kFaultSteps = {{
      std::nullopt},
     {FaultStep::SceneCoordinate, "scene_coordinate", "", "coordinate of vertex {0} of the scene file",
      "coordenada del vértice {0} del archivo de escena", std::nullopt},
-}};
+});
 
 namespace detail {
 template <class Table>
