@@ -23,6 +23,8 @@
 #include "canvas/stage_palette.h"
 #include "core/failure.h"
 #include "diagnosis/diagnosis.h"
+#include "viewing/stages.h"
+#include "viewing/steps.h"
 #include "viewing/trace_text.h"
 
 namespace mirador::ui {

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "language.h"
+#include "core/language.h"
 #include "model/wire_model.h"
 #include "view_settings/view_params.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "language.h"
+#include "core/language.h"
 #include "view_settings/view_params.h"
 
 namespace mirador {

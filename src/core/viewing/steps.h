@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/language.h"
 #include "geometry/fault_site.h"
-#include "language.h"
 
 namespace mirador {
 

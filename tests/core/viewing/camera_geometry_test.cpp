@@ -13,9 +13,9 @@
 #include <cstdint>
 
 #include "fault_expect.h"
+#include "model/wire_model.h"
 #include "view_settings/fields.h"
 #include "viewing/viewing.h"
-#include "model/wire_model.h"
 
 namespace mirador {
 namespace {
