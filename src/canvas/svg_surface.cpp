@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "svg_surface.h"
+#include "canvas/svg_surface.h"
 
 #include <string>
 
-#include "stage_palette.h"
+#include "canvas/stage_palette.h"
 
 namespace mirador {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "image.h"
+#include "canvas/image.h"
 #include "viewing/drawing.h"
 #include "viewing/stages.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/viewer_state.h"
 #include "model/scene_reader.h"
 #include "view_settings/fields.h"
-#include "viewer_state.h"
 
 namespace mirador {
 

@@ -14,7 +14,7 @@
 
 class QFontMetrics;
 
-#include "user_dialogs.h"
+#include "ui/user_dialogs.h"
 
 class QFileDialog;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "scene_loader.h"
+#include "ui/scene_loader.h"
 
 #include <limits>
 
@@ -7,9 +7,9 @@
 #include <QProgressDialog>
 #include <QTimer>
 
-#include "open_scene.h"
-#include "printable.h"
-#include "qt_user_dialogs.h"
+#include "core/open_scene.h"
+#include "core/printable.h"
+#include "ui/qt_user_dialogs.h"
 
 namespace mirador::ui {
 

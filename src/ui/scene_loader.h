@@ -18,7 +18,7 @@
 
 #include "model/scene_reader.h"
 #include "view_settings/fields.h"
-#include "viewer_state.h"
+#include "core/viewer_state.h"
 
 class QWidget;
 

@@ -14,11 +14,11 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "control_panel.h"
-#include "picture_file.h"
-#include "qt_user_dialogs.h"
-#include "scene_window.h"
-#include "viewer.h"
+#include "ui/control_panel.h"
+#include "ui/picture_file.h"
+#include "ui/qt_user_dialogs.h"
+#include "ui/scene_window.h"
+#include "ui/viewer.h"
 
 using namespace mirador;
 

@@ -23,12 +23,12 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "control_panel.h"
-#include "scene_loader.h"
-#include "scene_window.h"
-#include "user_dialogs.h"
-#include "viewer.h"
-#include "viewer_state.h"
+#include "ui/control_panel.h"
+#include "ui/scene_loader.h"
+#include "ui/scene_window.h"
+#include "ui/user_dialogs.h"
+#include "ui/viewer.h"
+#include "core/viewer_state.h"
 
 using namespace mirador;
 using mirador::ui::ControlPanel;

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "traced_outputs.h"
+#include "render/traced_outputs.h"
 
 #include <exception>
 #include <string>
 #include <vector>
 
-#include "failure.h"
+#include "canvas/png_writer.h"
+#include "canvas/stage_palette.h"
+#include "canvas/svg_surface.h"
+#include "core/failure.h"
 #include "geometry/numeric.h"
-#include "png_writer.h"
-#include "stage_palette.h"
-#include "svg_surface.h"
 #include "viewing/stages.h"
 #include "viewing/trace.h"
 #include "viewing/trace_json.h"
