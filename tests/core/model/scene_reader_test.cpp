@@ -776,8 +776,8 @@ TEST(SceneFile, ALoadWritesOnlyWhatItReads)
 }
 
 // A load with a control reports the file's size and the bytes read, and a
-// cancelled one stops at its next refill with the model as it was: here the
-// first, and one set from another thread while a long file is read.
+// cancelled one stops at its next refill (here the first) with the model as
+// it was.
 TEST(SceneFile, AControlReportsProgressAndCancels)
 {
     TempDir dir;
@@ -798,7 +798,14 @@ TEST(SceneFile, AControlReportsProgressAndCancels)
     EXPECT_THROW(load_scene_file(small, model, &cancelled), SceneLoadCancelled);
     EXPECT_EQ(model, before);
     EXPECT_EQ(cancelled.bytes_read.load(), 0u);
+}
 
+// A cancel from another thread stops a long load at its next refill.
+TEST(SceneFile, ACancelFromAnotherThreadStopsALongLoad)
+{
+    TempDir dir;
+    const WireModel before = prior_model();
+    WireModel model = before;
     // 4 GB of NUL bytes, which separate numbers: read to its end, the load
     // would take seconds.
     const std::string huge = dir.path() + "/huge.scene";
@@ -808,7 +815,6 @@ TEST(SceneFile, AControlReportsProgressAndCancels)
     ::close(fd);
     SceneLoadControl control;
     std::exception_ptr failure;
-    model = before;
     std::thread load([&] {
         try {
             load_scene_file(huge, model, &control);
