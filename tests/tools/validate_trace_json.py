@@ -30,6 +30,8 @@ cases = [
     (["--scene", scenes + "/grid100.scene", "--fit"], 0),
     (["--vpn", "0", "0", "0"], 1),
     (["--prp", "5", "25", "0"], 1),
+    # A fault of the world stage alone, after a redraw without one.
+    (["--prp", "70", "0", "5e-306", "--front", "-34", "--parallel", "--stage", "world"], 1),
 ]
 failures = 0
 for args, expected_exit in cases:
