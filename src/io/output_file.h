@@ -80,8 +80,9 @@ public:
     // caller give up is the one to report.
     void abandon() noexcept;
 
-    // True when the output goes to a temporary that replaces the file on
-    // commit(), so that nothing written reaches the file without it.
+    // True when nothing written reaches the file without commit(): the
+    // output goes to a temporary that replaces the file, or is held to be
+    // written over it in place.
     bool replaces() const noexcept { return !temporary_.empty() || in_place_; }
 
     // The output's name in messages: the path, or "standard output".
