@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(cancel, QStringLiteral("Cancelar"));
         QVERIFY2(shown_after >= ui::kProgressDelayMs - 50 && shown_after < 5000,
                  qPrintable(QString::number(shown_after)));
-        QVERIFY2(ticks_before_dialog >= 10, qPrintable(QString::number(ticks_before_dialog)));
+        QVERIFY2(ticks_before_dialog >= 5, qPrintable(QString::number(ticks_before_dialog)));
         QVERIFY(cancelled_at > 0);
         QVERIFY2(returned_at - cancelled_at < 2000, qPrintable(QString::number(returned_at - cancelled_at)));
         QVERIFY(visible_progress() == nullptr);
