@@ -3,7 +3,9 @@
 
 #include <limits>
 
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -22,60 +24,80 @@ constexpr int kProgressTickMs = 100;
 
 }  // namespace
 
+// What the thread works on; it keeps its own share.
+struct SceneLoader::Job {
+    std::string path;
+    std::string decimal_separator;
+    ViewerState loaded;
+    SceneLoadControl control;
+    FieldTexts texts;
+    std::exception_ptr failure;
+    std::atomic<bool> done{false};
+    QPointer<SceneLoader> owner;  // read in the owner's thread only
+};
+
 SceneLoader::SceneLoader(const ViewerState& state, std::string path, std::string decimal_separator)
-    : path_(std::move(path)), decimal_separator_(std::move(decimal_separator)), loaded_(state)
+    : job_(std::make_shared<Job>())
 {
+    job_->path = std::move(path);
+    job_->decimal_separator = std::move(decimal_separator);
+    job_->loaded = state;
+    job_->owner = this;
 }
 
 SceneLoader::~SceneLoader()
 {
     cancel();
-    wait();
+    if (!worker_.joinable()) return;
+    if (done()) {
+        worker_.join();
+    } else {
+        worker_.detach();
+    }
 }
 
 void SceneLoader::start()
 {
-    worker_ = std::thread([this] { run(); });
+    worker_ = std::thread([job = job_] {
+        try {
+            job->texts = open_scene(job->loaded, job->path, job->decimal_separator, &job->control);
+        } catch (...) {
+            job->failure = std::current_exception();
+        }
+        job->done.store(true);
+        // Told in the application's thread, to the loader if it is still there.
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app,
+                [weak = std::weak_ptr<Job>(job)] {
+                    if (const std::shared_ptr<Job> j = weak.lock(); j && j->owner) emit j->owner->finished();
+                },
+                Qt::QueuedConnection);
+        }
+    });
 }
 
-void SceneLoader::run() noexcept
-{
-    try {
-        texts_ = open_scene(loaded_, path_, decimal_separator_, &control_);
-    } catch (...) {
-        failure_ = std::current_exception();
-    }
-    done_.store(true);
-    // Queued to the loader's thread; dropped if the loader is gone by then.
-    QMetaObject::invokeMethod(this, [this] { emit finished(); }, Qt::QueuedConnection);
-}
+void SceneLoader::cancel() noexcept { job_->control.cancelled.store(true); }
 
-void SceneLoader::cancel() noexcept { control_.cancelled.store(true); }
+bool SceneLoader::cancelled() const noexcept { return job_->control.cancelled.load(); }
 
-bool SceneLoader::cancelled() const noexcept { return control_.cancelled.load(); }
-
-bool SceneLoader::done() const noexcept { return done_.load(); }
-
-void SceneLoader::wait()
-{
-    if (worker_.joinable()) worker_.join();
-}
+bool SceneLoader::done() const noexcept { return job_->done.load(); }
 
 std::optional<double> SceneLoader::progress() const noexcept
 {
-    const std::uint64_t size = control_.size.load(std::memory_order_relaxed);
+    const std::uint64_t size = job_->control.size.load(std::memory_order_relaxed);
     if (size == 0) return std::nullopt;
-    const std::uint64_t read = control_.bytes_read.load(std::memory_order_relaxed);
+    const std::uint64_t read = job_->control.bytes_read.load(std::memory_order_relaxed);
     return read >= size ? 1.0 : static_cast<double>(read) / static_cast<double>(size);
 }
 
 FieldTexts SceneLoader::commit(ViewerState& state)
 {
-    wait();
-    if (cancelled()) throw SceneLoadCancelled();
-    if (failure_) std::rethrow_exception(failure_);
-    state = loaded_;
-    return texts_;
+    if (cancelled() || !done()) throw SceneLoadCancelled();
+    if (worker_.joinable()) worker_.join();
+    if (job_->failure) std::rethrow_exception(job_->failure);
+    state = job_->loaded;
+    return job_->texts;
 }
 
 std::optional<FieldTexts> open_scene_with_progress(QWidget* parent, ViewerState& state, const std::string& path,
@@ -130,9 +152,8 @@ std::optional<FieldTexts> open_scene_with_progress(QWidget* parent, ViewerState&
         dialog.hide();
     }
     // Ended without an answer (the user cancelled, or the application is
-    // quitting): the thread stops at its next refill.
+    // quitting): the thread stops at its next refill, or is let go.
     if (!loader.done()) loader.cancel();
-    loader.wait();
     try {
         return loader.commit(state);
     } catch (const SceneLoadCancelled&) {

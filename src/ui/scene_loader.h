@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,10 @@ namespace mirador::ui {
 // How long a load runs before its progress dialog appears.
 inline constexpr int kProgressDelayMs = 500;
 
-// One open of a scene file on a thread of its own.
+// One open of a scene file on a thread of its own. The thread works on a job
+// it shares with the loader, so that a loader given up while the thread is
+// still held in a read (a stalled network file system) returns at once; the
+// thread then ends on its own, and its result is dropped.
 class SceneLoader : public QObject {
     Q_OBJECT
 
@@ -35,7 +39,7 @@ public:
     // Copies `state` (the load starts from its model, and fits on its
     // viewport); start() begins.
     SceneLoader(const ViewerState& state, std::string path, std::string decimal_separator);
-    // Cancels a load still running and waits for its thread.
+    // Cancels a load still running and lets its thread go.
     ~SceneLoader() override;
     SceneLoader(const SceneLoader&) = delete;
     SceneLoader& operator=(const SceneLoader&) = delete;
@@ -46,15 +50,14 @@ public:
     [[nodiscard]] bool cancelled() const noexcept;
     // True once the thread has finished, whatever the outcome.
     [[nodiscard]] bool done() const noexcept;
-    // Waits for the thread.
-    void wait();
     // How much of the file has been read, 0 to 1; nothing where its size is
     // unknown.
     [[nodiscard]] std::optional<double> progress() const noexcept;
 
     // Once done: commits the loaded model, its box and the fitted camera to
     // `state` and returns the fields' texts, or throws the load's failure
-    // (SceneLoadCancelled after cancel()), leaving `state` as it was.
+    // (SceneLoadCancelled after cancel(), or before the load is done),
+    // leaving `state` as it was.
     FieldTexts commit(ViewerState& state);
 
 signals:
@@ -62,15 +65,8 @@ signals:
     void finished();
 
 private:
-    void run() noexcept;
-
-    const std::string path_;
-    const std::string decimal_separator_;
-    ViewerState loaded_;
-    SceneLoadControl control_;
-    FieldTexts texts_;
-    std::exception_ptr failure_;
-    std::atomic<bool> done_{false};
+    struct Job;
+    std::shared_ptr<Job> job_;
     std::thread worker_;
 };
 
