@@ -106,6 +106,21 @@ protected:
     }
 };
 
+// The bytes this process has read so far, by every thread.
+qint64 bytes_read_by_process()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar: ")) {
+            return line.mid(7).toLongLong();
+        }
+    }
+    return -1;
+}
+
 // The progress dialog on the screen, or null.
 QProgressDialog* visible_progress()
 {
@@ -177,6 +192,12 @@ private slots:
         QVERIFY(cancelled_at > 0);
         QVERIFY2(returned_at - cancelled_at < 2000, qPrintable(QString::number(returned_at - cancelled_at)));
         QVERIFY(visible_progress() == nullptr);
+        // The reading has stopped too: a reader still at it reads hundreds
+        // of megabytes in this time.
+        const qint64 read_then = bytes_read_by_process();
+        QTest::qWait(500);
+        const qint64 read_since = bytes_read_by_process() - read_then;
+        QVERIFY2(read_then >= 0 && read_since < (qint64{8} << 20), qPrintable(QString::number(read_since)));
 
         QVERIFY2(run.dialogs.errors.isEmpty(), qPrintable(run.dialogs.errors.join(' ')));
         QCOMPARE(run.viewer.state().model, before.model);
