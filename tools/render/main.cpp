@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,13 +97,18 @@ void prepare(const Options& o, ViewerState& state)
         }
         return;
     }
-    const FieldTexts texts = from_input ? open_scene_descriptor(state, STDIN_FILENO, ".")
-                                        : open_scene(state, *o.scene, ".");
+    const std::optional<FieldTexts> texts = from_input ? open_scene_descriptor(state, STDIN_FILENO, ".")
+                                                       : open_scene(state, *o.scene, ".");
+    if (!texts) {
+        // A model without vertices has nothing to frame: the camera stays.
+        write_to_standard_error("warning: the model has no vertices: the camera is not fitted\n");
+        return;
+    }
     std::string fitted;
     for (const int edit : kFieldReadOrder) {
         fitted += field_descriptor(edit).name;
         fitted += '=';
-        fitted += texts[static_cast<std::size_t>(edit - 1)];
+        fitted += (*texts)[static_cast<std::size_t>(edit - 1)];
         fitted += '\n';
     }
     write_to_standard_error(fitted);
