@@ -393,6 +393,7 @@ void ControlPanel::run_redraw(Origin origin)
         // stay beside the projection chosen.
         if (scene_projection_ != state_.params.projection) {
             erase_scene();
+            scene_->present();
         }
         unread_failure_ = *failure;
         if (stages_ && stages_->isVisible()) {

@@ -85,12 +85,12 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
      "VUP {0} is parallel to VPN {1}: there is no up direction"},
     {Text::VrpTooLarge,
      "VRP {0} es demasiado grande: la matriz de orientación de la vista, que lleva VRP al "
-     "origen, sale del rango de los números",
+     "origen, supera el mayor número representable",
      "VRP {0} is too large: the view orientation matrix, which moves VRP to the origin, goes "
      "beyond the range of numbers"},
     {Text::PrpFarFromWindow,
      "PRP {0} está demasiado lejos del centro de la ventana {1}: la dirección de proyección "
-     "sale del rango de los números",
+     "supera el mayor número representable",
      "PRP {0} lies too far from the window's centre {1}: the direction of projection goes beyond "
      "the range of numbers"},
     {Text::PrpOnViewPlane,
@@ -100,7 +100,7 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
      "window's centre {1} has no depth"},
     {Text::ShearTooLarge,
      "PRP z es {0}, demasiado cerca del plano de vista: la inclinación desde el PRP {1} hacia el "
-     "centro de la ventana {2} sale del rango de los números",
+     "centro de la ventana {2} supera el mayor número representable",
      "PRP z is {0}, too close to the view plane: the shear from the PRP {1} towards the window's "
      "centre {2} goes beyond the range of numbers"},
     {Text::WindowNoWidth, "u-min y u-max valen los dos {0}: la ventana no tiene anchura",
@@ -108,57 +108,57 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
     {Text::WindowNoHeight, "v-min y v-max valen los dos {0}: la ventana no tiene altura",
      "v-min and v-max are both {0}: the window has no height"},
     {Text::WindowTooNarrow,
-     "u-min {0} y u-max {1} están tan cerca que la escala de la ventana sale del rango de los "
-     "números",
+     "u-min {0} y u-max {1} están tan cerca que la escala de la ventana supera el mayor número "
+     "representable",
      "u-min {0} and u-max {1} lie so close that the window's scale goes beyond the range of "
      "numbers"},
     {Text::WindowTooLow,
-     "v-min {0} y v-max {1} están tan cerca que la escala de la ventana sale del rango de los "
-     "números",
+     "v-min {0} y v-max {1} están tan cerca que la escala de la ventana supera el mayor número "
+     "representable",
      "v-min {0} and v-max {1} lie so close that the window's scale goes beyond the range of "
      "numbers"},
     {Text::BackAtEye, "B es {0}, igual que PRP z: el plano trasero pasa por el ojo",
      "B is {0}, the same as PRP z: the back plane passes through the eye"},
     {Text::BackNearEye,
-     "B {0} está tan cerca de PRP z {1} que la escala de profundidad sale del rango de los números",
+     "B {0} está tan cerca de PRP z {1} que la escala de profundidad supera el mayor número representable",
      "B {0} lies so close to PRP z {1} that the depth scale goes beyond the range of numbers"},
     {Text::PerspectiveScaleTooLarge,
-     "la escala {0} sale del rango de los números con PRP z {1}, {2} {3}, {4} {5} y B {6}",
+     "la escala {0} supera el mayor número representable con PRP z {1}, {2} {3}, {4} {5} y B {6}",
      "the scale {0} goes beyond the range of numbers with PRP z {1}, {2} {3}, {4} {5} and B {6}"},
     {Text::PlanesCoincide,
-     "F y B valen los dos {0}: los planos delantero y trasero coinciden y el volumen de vista no "
+     "F y B valen los dos {0}: los planos delantero y trasero coinciden y el volumen de visión no "
      "tiene profundidad",
      "F and B are both {0}: the front and back planes coincide, so the view volume has no depth"},
     {Text::PlanesTooClose,
-     "F {0} y B {1} están tan cerca que la escala de profundidad sale del rango de los números",
+     "F {0} y B {1} están tan cerca que la escala de profundidad supera el mayor número representable",
      "F {0} and B {1} lie so close that the depth scale goes beyond the range of numbers"},
     {Text::FrontDepthTooLarge,
      "con F {0}, B {1} y PRP z {2}, la profundidad del plano delantero, (F - PRP z) / (B - PRP z), "
-     "sale del rango de los números",
+     "supera el mayor número representable",
      "with F {0}, B {1} and PRP z {2}, the front plane's depth, (F - PRP z) / (B - PRP z), goes "
      "beyond the range of numbers"},
     {Text::FrontDepthMinusOne,
      "F {0} y B {1} están tan cerca, vistos desde PRP z {2}, que la profundidad del plano "
-     "delantero se redondea a -1: el volumen de vista no tiene profundidad",
+     "delantero se redondea a -1: el volumen de visión no tiene profundidad",
      "F {0} and B {1} lie so close, seen from PRP z {2}, that the front plane's depth rounds to "
      "-1: the view volume has no depth"},
     {Text::NormalizingTooLarge,
-     "la matriz de normalización sale del rango de los números con PRP {0}, la ventana {1} y F {2}, "
+     "la matriz de normalización supera el mayor número representable con PRP {0}, la ventana {1} y F {2}, "
      "B {3}",
      "the normalizing matrix goes beyond the range of numbers with PRP {0}, the window {1} and "
      "F {2}, B {3}"},
     {Text::TotalTooLarge,
      "VRP {0} está demasiado lejos para la escala de esta cámara: las matrices de la vista juntas "
-     "salen del rango de los números",
+     "superan el mayor número representable",
      "VRP {0} lies too far out for the scale of this camera: the viewing matrices together go "
      "beyond the range of numbers"},
     {Text::VertexTooFar,
-     "el vértice {0} {1} está demasiado lejos para esta cámara: transformado sale del rango de los "
-     "números",
+     "el vértice {0} {1} está demasiado lejos para esta cámara: transformado supera el mayor número "
+     "representable",
      "vertex {0} {1} lies too far out for this camera: transformed, it goes beyond the range of "
      "numbers"},
     {Text::EdgeTooFar,
-     "la arista {0}, del vértice {1} al {2}, sale del rango de los números al recortarla o llevarla "
+     "la arista {0}, del vértice {1} al {2}, supera el mayor número representable al recortarla o llevarla "
      "a la pantalla",
      "edge {0}, from vertex {1} to vertex {2}, goes beyond the range of numbers when it is clipped "
      "or mapped to the screen"},
@@ -177,11 +177,11 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
      "edge {0} lands on a pixel beyond the 32-bit range: the viewport runs from x {1} to {2} and "
      "from y {3} to {4}, on a client area {5} pixels high"},
     {Text::ModelTooDeep,
-     "el modelo de {0} es demasiado profundo para ajustarle una cámara: su extensión en z sale del "
-     "rango de los números",
+     "el modelo de {0} es demasiado profundo para ajustarle una cámara: su extensión en z supera el mayor "
+     "número representable",
      "the model of {0} is too deep to fit a camera to: its extent in z goes beyond the range of "
      "numbers"},
-    {Text::FieldTooLarge, "{0} tiene un número fuera del rango de los números (hasta {1})",
+    {Text::FieldTooLarge, "{0} tiene un número mayor que el mayor número representable ({1})",
      "{0} holds a number beyond the range of numbers (up to {1})"},
     {Text::FieldNotNumber, "el texto de {0} no es un número", "the value of {0} is not a number"},
     {Text::OtherSeparator,
@@ -191,17 +191,17 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
     {Text::SceneBadNumber, "{0}, {1}, {2}: '{3}' no es un número",
      "{0}, {1}, {2}: '{3}' is not a number"},
     {Text::SceneTooManyVertices,
-     "{0}, {1}: el número de vértices es {2}, y un modelo tiene 100 como mucho",
+     "{0}, {1}: el número de vértices es {2}, y un modelo admite 100 como máximo",
      "{0}, {1}: the vertex count is {2}, and a model holds at most 100"},
     {Text::SceneTooManyEdges,
-     "{0}, {1}: el número de aristas es {2}, y un modelo tiene 100 como mucho",
+     "{0}, {1}: el número de aristas es {2}, y un modelo admite 100 como máximo",
      "{0}, {1}: the edge count is {2}, and a model holds at most 100"},
     {Text::SceneMissingVertex,
      "{0}, arista {1}, {2}: el vértice '{3}' no está entre los del archivo",
      "{0}, edge {1}, {2}: vertex '{3}' is not among the file's vertices"},
     {Text::SceneReadStopped, "{0}, {1}: la lectura se detuvo en {2}",
      "{0}, {1}: reading stopped at {2}"},
-    {Text::SceneNumberTooLarge, "{0}, {1}, {2}: '{3}' sale del rango de los números",
+    {Text::SceneNumberTooLarge, "{0}, {1}, {2}: '{3}' supera el mayor número representable",
      "{0}, {1}, {2}: '{3}' is beyond the range of numbers"},
     {Text::LineAndByte, "línea {0}, byte {1}", "line {0}, byte {1}"},
     {Text::ByteOnly, "byte {0}", "byte {0}"},
