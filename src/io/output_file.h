@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "failure.h"
+#include "core/failure.h"
 
 namespace mirador::io {
 

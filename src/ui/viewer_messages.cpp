@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "viewer_messages.h"
+#include "ui/viewer_messages.h"
 
 #include <cerrno>
 #include <new>
 #include <string_view>
 
-#include "failure.h"
+#include "core/failure.h"
 #include "geometry/numeric.h"
 #include "model/scene_reader.h"
-#include "output_file.h"
-#include "printable.h"
+#include "io/output_file.h"
+#include "core/printable.h"
 #include "view_settings/text_to_number.h"
 
 namespace mirador::ui {
