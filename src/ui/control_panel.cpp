@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QUrl>
 #include <QWindow>
 
@@ -555,37 +556,50 @@ void ControlPanel::stages_command()
         stages_ = std::make_unique<StagesWindow>();
         stages_->setWindowIcon(windowIcon());
     }
+    show_last_redraw_in_stages();
     if (first || !stages_->isVisible()) {
         place_stages_window();
     }
     stages_->show();
     stages_->raise();
     stages_->activateWindow();
-    show_last_redraw_in_stages();
 }
 
 void ControlPanel::place_stages_window()
 {
     // Beside the scene window, on the side with more room, never over it,
     // and within the screen: a redraw brings the scene window to the front,
-    // which would cover it.
+    // which would cover it. Its frame is taken to be as wide as the scene
+    // window's.
     const QRect screen = this->screen()->availableGeometry();
-    stages_->ensurePolished();
-    QSize size = stages_->sizeHint().boundedTo(screen.size());
     const QRect scene = scene_ != nullptr ? scene_->frameGeometry() : frameGeometry();
+    // Some window managers tell the frame only later: allow for a title
+    // bar and borders at least.
+    const QSize reported = scene_ != nullptr ? scene_->frameGeometry().size() - scene_->size() : QSize();
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QSize frame = reported.expandedTo(QSize(8, title + 8));
+    const QSize room = screen.size() - frame;
+    QSize size = stages_->sizeHint().expandedTo(stages_->minimumSizeHint()).boundedTo(room);
     const int gap = 8;
-    const int right_room = screen.right() - scene.right() - gap;
-    const int left_room = scene.left() - screen.left() - gap;
+    const int right_room = screen.right() - scene.right() - gap - frame.width();
+    const int left_room = scene.left() - screen.left() - gap - frame.width();
+    const int minimum = stages_->minimumSizeHint().width();
     int x = 0;
     if (right_room >= size.width() || right_room >= left_room) {
-        size.setWidth(std::min(size.width(), std::max(right_room, stages_->minimumSizeHint().width())));
+        size.setWidth(std::max(std::min(size.width(), right_room), minimum));
         x = scene.right() + 1 + gap;
     } else {
-        size.setWidth(std::min(size.width(), std::max(left_room, stages_->minimumSizeHint().width())));
-        x = scene.left() - gap - size.width();
+        size.setWidth(std::max(std::min(size.width(), left_room), minimum));
+        x = scene.left() - gap - frame.width() - size.width();
     }
-    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - size.width()));
-    const int y = std::clamp(scene.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
+    // Level with the scene window, shorter if need be (the tables scroll).
+    const int least = stages_->minimumSizeHint().height();
+    const int below = screen.bottom() + 1 - scene.top() - frame.height();
+    size.setHeight(std::min(std::max(std::min(size.height(), below), least), room.height()));
+    const int outer_width = size.width() + frame.width();
+    const int outer_height = size.height() + frame.height();
+    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - outer_width));
+    const int y = std::clamp(scene.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - outer_height));
     stages_->resize(size);
     stages_->move(x, y);
 }

@@ -392,9 +392,11 @@ StagesWindow::StagesWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     legend_label->setObjectName(QStringLiteral("Leyenda"));
     legend_label->setWordWrap(true);
     layout->addWidget(legend_label);
-    layout->addWidget(new QLabel(QStringLiteral("Arrastre para girar, rueda para acercar, doble clic para volver "
-                                                "a la vista inicial. Los campos de la cámara no cambian."),
-                                 this));
+    auto* usage = new QLabel(QStringLiteral("Arrastre para girar, rueda para acercar, doble clic para volver "
+                                            "a la vista inicial. Los campos de la cámara no cambian."),
+                             this);
+    usage->setWordWrap(true);
+    layout->addWidget(usage);
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("EstadoEtapas"));
@@ -403,7 +405,7 @@ StagesWindow::StagesWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 
     auto* pane = new QTabWidget(this);
     pane->setObjectName(QStringLiteral("Matrices"));
-    pane->setMinimumHeight(180);
+    pane->setMinimumHeight(130);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const auto table = [&](TraceTableModel::Table kind, const QString& name, const QString& title) {
         auto* model = new TraceTableModel(kind, this);

@@ -31,7 +31,7 @@ namespace mirador::ui {
 // One stage picture that the mouse turns and zooms.
 class StageViewWidget : public QWidget {
 public:
-    static constexpr int kSide = 264;
+    static constexpr int kSide = 240;
 
     StageViewWidget(const QString& object_name, StageView start, bool fit_canonical, QWidget* parent);
 
