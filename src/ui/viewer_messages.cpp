@@ -30,7 +30,7 @@ struct Prefix {
 constexpr Prefix kPrefixes[] = {
     {"Cannot write a picture of ", "No se puede guardar como PNG una imagen de "},
     {"Not enough memory to write the PNG picture", "No hay memoria suficiente para escribir la imagen PNG"},
-    {"Cannot write the PNG picture: ", "No se puede escribir la imagen PNG: "},
+    {"Cannot write the PNG picture", "No se puede escribir la imagen PNG"},
     {"Not enough memory for a picture of ", "No hay memoria suficiente para una imagen de "},
     {"Invalid picture size ", "Tamaño de imagen no válido: "},
 };
@@ -101,7 +101,10 @@ QString box_message(const std::exception& failure)
     const std::string_view message = failure.what();
     for (const Prefix& prefix : kPrefixes) {
         if (message.starts_with(prefix.english)) {
-            return QString::fromUtf8(prefix.spanish) + translated_rest(from(message.substr(prefix.english.size())));
+            // What the PNG library adds is in its own language, and left out.
+            const std::string_view rest = message.substr(prefix.english.size());
+            return QString::fromUtf8(prefix.spanish) +
+                   (rest.starts_with(": ") ? QString() : translated_rest(from(rest)));
         }
     }
     return from(message);
