@@ -535,7 +535,8 @@ void ControlPanel::draw_scene()
                             diagnose(failure, diagnosis_context()).hints);
         throw;
     }
-    stages_->show_trace(state_.params, state_.model, recorder.trace());
+    stages_->show_trace(state_.params, state_.model, recorder.trace(),
+                        warn(diagnosis_context(), tally_edges(recorder.trace())).hints);
 }
 
 void ControlPanel::add_stages_entry()
@@ -619,6 +620,7 @@ void ControlPanel::show_last_redraw_in_stages()
     std::vector<std::string> hints;
     try {
         redraw(state_.params, state_.model, surface, &recorder);
+        hints = warn(diagnosis_context(), tally_edges(recorder.trace())).hints;
     } catch (const Failure& failure) {
         // Reported when that redraw ran; the trace ends with it.
         hints = diagnose(failure, diagnosis_context()).hints;

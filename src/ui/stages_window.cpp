@@ -412,9 +412,12 @@ void StagesWindow::show_trace(const ViewParams& camera, const WireModel& model, 
         for (const std::string& hint : hints) status += QStringLiteral("\n") + text(as_sentence(hint));
         status_->setText(status);
     } else {
-        status_->setText(QStringLiteral("Redibujado completo: %1, %2.")
+        QString status = QStringLiteral("Redibujado completo: %1, %2.")
                              .arg(counted(static_cast<long long>(trace.vertices.size()), "vértice", "vértices"),
-                                  counted(static_cast<long long>(trace.edges.size()), "arista", "aristas")));
+                                  counted(static_cast<long long>(trace.edges.size()), "arista", "aristas"));
+        // A drawing without a fault comes with its warnings.
+        for (const std::string& hint : hints) status += QStringLiteral("\nAviso: ") + text(hint) + u'.';
+        status_->setText(status);
     }
     trace_ = std::make_shared<const Trace>(trace);
     update_pane();

@@ -68,7 +68,8 @@ public:
     explicit StagesWindow(QWidget* parent = nullptr);
 
     // The redraw of `camera` on `model` that gave `trace` (ended by its fault,
-    // if it has one, which `hints` explain when there is a diagnosis).
+    // if it has one, which `hints` explain when there is a diagnosis; without
+    // a fault, `hints` are the drawing's warnings).
     void show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace,
                     const std::vector<std::string>& hints = {});
     // A redraw that stopped before it drew anything: `failure` in Spanish

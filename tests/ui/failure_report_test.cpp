@@ -229,6 +229,19 @@ private slots:
         run.trigger("EtapasDelProceso1");
         QCOMPARE(run.stages_status(), failed);
 
+        // A camera that draws but shows nothing: its warnings, and no box.
+        type_into(run.edit(1), QStringLiteral("16"));
+        type_into(run.edit(13), QStringLiteral("40"));
+        QTest::keyClick(run.edit(13), Qt::Key_Return);
+        QCOMPARE(run.dialogs.errors.size(), 1);
+        QCOMPARE(run.stages_status(),
+                 QStringLiteral("Redibujado completo: 10 vértices, 15 aristas.\nAviso: F 40 está detrás del "
+                                "ojo (PRP z 28.28): en perspectiva el plano delantero va entre el ojo y el plano "
+                                "trasero, y así no queda nada que ver.\nAviso: las 15 aristas quedan fuera del "
+                                "volumen de visión, todas por el plano trasero."));
+        type_into(run.edit(13), QStringLiteral("1"));
+        QTest::keyClick(run.edit(13), Qt::Key_Return);
+
         // Singular and plural.
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("point.scene"));

@@ -65,6 +65,20 @@ enum class Text {
     RecordVertex,
     RecordEdgeCount,
     RecordEdge,
+    FrontBehindEye,
+    PlanesSwapped,
+    EyeBehindViewPlane,
+    WindowMissesModel,
+    WindowMissesModelOneSide,
+    EdgesOutByPlane,
+    EdgeOutByPlane,
+    NoEdgeInside,
+    PlaneLeft,
+    PlaneRight,
+    PlaneBottom,
+    PlaneTop,
+    PlaneFront,
+    PlaneBack,
     Count
 };
 
@@ -209,6 +223,35 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
     {Text::RecordVertex, "vértice {0}", "vertex {0}"},
     {Text::RecordEdgeCount, "número de aristas", "the edge count"},
     {Text::RecordEdge, "arista {0}", "edge {0}"},
+    {Text::FrontBehindEye,
+     "F {0} está detrás del ojo (PRP z {1}): en perspectiva el plano delantero va entre el ojo y el "
+     "plano trasero, y así no queda nada que ver",
+     "F {0} lies behind the eye (PRP z {1}): in perspective the front plane goes between the eye and "
+     "the back plane, so nothing is left to see"},
+    {Text::PlanesSwapped,
+     "F {0} está detrás de B {1}: los planos delantero y trasero están intercambiados",
+     "F {0} lies behind B {1}: the front and back planes are swapped"},
+    {Text::EyeBehindViewPlane, "PRP z es {0}: el ojo (el PRP) está detrás del plano de vista",
+     "PRP z is {0}: the eye (the PRP) lies behind the view plane"},
+    {Text::WindowMissesModel,
+     "la ventana {0} no muestra nada del modelo: ninguna arista pasa por ella",
+     "the window {0} shows nothing of the model: no edge passes through it"},
+    {Text::WindowMissesModelOneSide,
+     "la ventana {0} no muestra nada del modelo: todas las aristas quedan más allá de su lado {1}",
+     "the window {0} shows nothing of the model: every edge lies beyond its {1} side"},
+    {Text::EdgesOutByPlane,
+     "las {0} aristas quedan fuera del volumen de visión, todas por el plano {1}",
+     "all {0} edges lie outside the view volume, all beyond the {1} plane"},
+    {Text::EdgeOutByPlane, "la única arista queda fuera del volumen de visión, por el plano {0}",
+     "the one edge lies outside the view volume, beyond the {0} plane"},
+    {Text::NoEdgeInside, "ninguna arista queda dentro del volumen de visión: no se dibuja nada",
+     "no edge lies inside the view volume: nothing is drawn"},
+    {Text::PlaneLeft, "izquierdo", "left"},
+    {Text::PlaneRight, "derecho", "right"},
+    {Text::PlaneBottom, "inferior", "bottom"},
+    {Text::PlaneTop, "superior", "top"},
+    {Text::PlaneFront, "delantero", "front"},
+    {Text::PlaneBack, "trasero", "back"},
 }};
 
 constexpr bool texts_in_order()
@@ -566,6 +609,116 @@ const Rule kRules[] = {
      }},
 };
 
+// What a warning rule reads: a camera that drew without a fault, its model,
+// and what the drawing did with the edges.
+struct Drawn {
+    const DiagnosisContext& c;
+    const Writer& w;
+    const ViewParams& p;
+    const EdgeTally& edges;
+
+    [[nodiscard]] bool perspective() const { return p.projection == Projection::Perspective; }
+    [[nodiscard]] std::string n(double v) const { return w.number(v); }
+    // Edges that were clipped: none drawn, at least one rejected.
+    [[nodiscard]] int rejected() const
+    {
+        int total = 0;
+        for (const int r : edges.rejected_by) total += r;
+        return total;
+    }
+    [[nodiscard]] bool nothing_drawn() const { return edges.drawn == 0 && rejected() > 0; }
+    // The one plane that rejected every rejected edge, if one did.
+    [[nodiscard]] std::optional<Boundary> one_plane() const
+    {
+        std::optional<Boundary> plane;
+        for (std::size_t b = 0; b < edges.rejected_by.size(); ++b) {
+            if (edges.rejected_by[b] == 0) continue;
+            if (plane) return std::nullopt;
+            plane = static_cast<Boundary>(b);
+        }
+        return plane;
+    }
+    [[nodiscard]] std::string plane_name(Boundary b) const
+    {
+        switch (b) {
+        case Boundary::Left: return w.text(Text::PlaneLeft, {});
+        case Boundary::Right: return w.text(Text::PlaneRight, {});
+        case Boundary::Bottom: return w.text(Text::PlaneBottom, {});
+        case Boundary::Top: return w.text(Text::PlaneTop, {});
+        case Boundary::Front: return w.text(Text::PlaneFront, {});
+        case Boundary::Back: return w.text(Text::PlaneBack, {});
+        case Boundary::None: break;
+        }
+        return {};
+    }
+    [[nodiscard]] std::string window() const
+    {
+        const auto& [u_min, u_max, v_min, v_max] = p.window;
+        return "(" + w.list({n(u_min), n(u_max), n(v_min), n(v_max)}) + ")";
+    }
+    [[nodiscard]] bool sides_only() const
+    {
+        return edges.rejected_by[static_cast<std::size_t>(Boundary::Front)] == 0 &&
+               edges.rejected_by[static_cast<std::size_t>(Boundary::Back)] == 0 &&
+               edges.rejected_by[static_cast<std::size_t>(Boundary::None)] == 0;
+    }
+};
+
+// A warning: a camera that computes but is most likely a mistake, with its
+// text and the fields it names. The drawing stays exactly as it is.
+struct WarningRule {
+    Text text;
+    std::array<FieldGroup, 4> fields;
+    std::optional<Values> (*values)(const Drawn&);
+};
+
+// Each rule that applies adds its warning, in this order.
+const WarningRule kWarningRules[] = {
+    {Text::FrontBehindEye, {fields::front, fields::prp_z},
+     [](const Drawn& k) -> std::optional<Values> {
+         if (!k.perspective() || !(k.p.planes.front > k.p.prp.z)) return std::nullopt;
+         return Values{k.n(k.p.planes.front), k.n(k.p.prp.z)};
+     }},
+    {Text::PlanesSwapped, {fields::front, fields::back},
+     [](const Drawn& k) -> std::optional<Values> {
+         if (!(k.p.planes.front < k.p.planes.back)) return std::nullopt;
+         return Values{k.n(k.p.planes.front), k.n(k.p.planes.back)};
+     }},
+    {Text::EyeBehindViewPlane, {fields::prp_z},
+     [](const Drawn& k) -> std::optional<Values> {
+         if (!k.perspective() || !(k.p.prp.z < 0)) return std::nullopt;
+         return Values{k.n(k.p.prp.z)};
+     }},
+    {Text::WindowMissesModel, {fields::window},
+     [](const Drawn& k) -> std::optional<Values> {
+         if (!k.nothing_drawn() || !k.sides_only() || k.one_plane()) return std::nullopt;
+         return Values{k.window()};
+     }},
+    {Text::WindowMissesModelOneSide, {fields::window},
+     [](const Drawn& k) -> std::optional<Values> {
+         const std::optional<Boundary> plane = k.one_plane();
+         if (!k.nothing_drawn() || !k.sides_only() || !plane) return std::nullopt;
+         return Values{k.window(), k.plane_name(*plane)};
+     }},
+    {Text::EdgesOutByPlane, {},
+     [](const Drawn& k) -> std::optional<Values> {
+         const std::optional<Boundary> plane = k.one_plane();
+         if (!k.nothing_drawn() || k.sides_only() || !plane || k.rejected() == 1) return std::nullopt;
+         return Values{std::to_string(k.rejected()), k.plane_name(*plane)};
+     }},
+    {Text::EdgeOutByPlane, {},
+     [](const Drawn& k) -> std::optional<Values> {
+         const std::optional<Boundary> plane = k.one_plane();
+         if (!k.nothing_drawn() || k.sides_only() || !plane || k.rejected() != 1) return std::nullopt;
+         return Values{k.plane_name(*plane)};
+     }},
+    {Text::NoEdgeInside, {},
+     [](const Drawn& k) -> std::optional<Values> {
+         if (!k.nothing_drawn() || k.one_plane() || k.sides_only()) return std::nullopt;
+         return Values{};
+     }},
+};
+
 void diagnose_camera(const FloatFault& fault, const Writer& w, const DiagnosisContext& c, Diagnosis& d)
 {
     static const ViewParams no_camera{};
@@ -661,6 +814,38 @@ std::string shortest_number(double value, std::string_view sep)
         }
     }
     return out;
+}
+
+void EdgeTally::count(const EdgeOutcome& edge)
+{
+    switch (edge.fate) {
+    case EdgeFate::Inside:
+    case EdgeFate::Clipped: ++drawn; break;
+    case EdgeFate::Rejected: ++rejected_by[static_cast<std::size_t>(edge.clip.rejected_by)]; break;
+    case EdgeFate::Skipped: break;
+    }
+}
+
+EdgeTally tally_edges(const Trace& trace)
+{
+    EdgeTally tally;
+    for (const TracedEdge& e : trace.edges) tally.count(e.outcome);
+    return tally;
+}
+
+Diagnosis warn(const DiagnosisContext& context, const EdgeTally& edges)
+{
+    Diagnosis d;
+    if (context.params == nullptr) return d;
+    const Writer w(context);
+    const Drawn k{context, w, *context.params, edges};
+    for (const WarningRule& rule : kWarningRules) {
+        const std::optional<Values> values = rule.values(k);
+        if (!values) continue;
+        d.hints.push_back(w.text(rule.text, *values));
+        for (const FieldGroup group : rule.fields) add_fields(d, group);
+    }
+    return d;
 }
 
 Diagnosis diagnose(const std::exception& failure, const DiagnosisContext& context)

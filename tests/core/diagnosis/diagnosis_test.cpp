@@ -20,6 +20,7 @@
 #include "view_settings/fields.h"
 #include "view_settings/text_to_number.h"
 #include "viewing/drawing.h"
+#include "viewing/trace.h"
 
 namespace mirador {
 namespace {
@@ -236,6 +237,94 @@ TEST(Diagnosis, EachCameraFaultNamesItsStepAndParameters)
             EXPECT_EQ(d.fields, row.fields);
         }
     }
+}
+
+// Cameras that draw without a fault but show nothing useful: a warning each,
+// with the fields it names; sound cameras get none. The drawing is the same
+// with or without the count of its edges.
+struct WarningRow {
+    const char* name;
+    std::function<void(ViewParams&, WireModel&)> setup;  // over the house's first drawing
+    Hints warnings;
+    Fields fields;
+    Language language = Language::English;
+};
+
+TEST(Warnings, EachMistakeOfACameraThatDraws)
+{
+    const WarningRow rows[] = {
+        {"the first drawing", [](ViewParams&, WireModel&) {}, {}, {}},
+        {"parallel", [](ViewParams& p, WireModel&) { p.projection = Projection::Parallel; }, {}, {}},
+        {"a narrow window clips some edges", [](ViewParams& p, WireModel&) { p.window.u_min = -5; }, {}, {}},
+        {"no edges", [](ViewParams& p, WireModel& m) { m.edge_count = 0; p.window = {100, 120, 100, 120}; },
+         {}, {}},
+        {"F behind the eye",
+         [](ViewParams& p, WireModel&) { p.planes.front = 40; },
+         {"F 40 lies behind the eye (PRP z 28.28): in perspective the front plane goes between the eye "
+          "and the back plane, so nothing is left to see",
+          "all 15 edges lie outside the view volume, all beyond the back plane"},
+         {13, 12}},
+        {"F behind the eye is no mistake in parallel",
+         [](ViewParams& p, WireModel&) { p.planes.front = 40; p.projection = Projection::Parallel; }, {}, {}},
+        {"F and B swapped",
+         [](ViewParams& p, WireModel&) { p.planes = {-29, 1}; },
+         {"F -29 lies behind B 1: the front and back planes are swapped"},
+         {13, 14}},
+        {"the eye behind the view plane",
+         [](ViewParams& p, WireModel&) { p.prp.z = -28.28; p.planes = {-30, -60}; },
+         {"PRP z is -28.28: the eye (the PRP) lies behind the view plane",
+          "the window (-20, 20, -5, 35) shows nothing of the model: every edge lies beyond its left side"},
+         {12, 15, 16, 17, 18}},
+        {"a window the model misses",
+         [](ViewParams& p, WireModel&) { p.window = {100, 120, -5, 35}; },
+         {"the window (100, 120, -5, 35) shows nothing of the model: every edge lies beyond its left side"},
+         {15, 16, 17, 18}},
+        {"every edge beyond the back plane",
+         [](ViewParams& p, WireModel&) { p.planes.back = 0.5; },
+         {"all 15 edges lie outside the view volume, all beyond the back plane"},
+         {}},
+        {"the one edge beyond the back plane",
+         [](ViewParams& p, WireModel& m) {
+             m.edge_count = 1;
+             p.planes.back = 0.5;
+         },
+         {"the one edge lies outside the view volume, beyond the back plane"},
+         {}},
+        {"F behind the eye, in Spanish",
+         [](ViewParams& p, WireModel&) { p.planes.front = 40.5; },
+         {"F 40,5 está detrás del ojo (PRP z 28,28): en perspectiva el plano delantero va entre el ojo y "
+          "el plano trasero, y así no queda nada que ver",
+          "las 15 aristas quedan fuera del volumen de visión, todas por el plano trasero"},
+         {13, 12},
+         Language::Spanish},
+        {"a window the model misses, in Spanish",
+         [](ViewParams& p, WireModel&) { p.window = {-200, -100.5, 100, 200}; },
+         {"la ventana (-200; -100,5; 100; 200) no muestra nada del modelo: todas las aristas quedan más "
+          "allá de su lado derecho"},
+         {15, 16, 17, 18},
+         Language::Spanish},
+    };
+    for (const WarningRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ViewParams p = house_params();
+        WireModel m;
+        load_house_model(m);
+        row.setup(p, m);
+        testing::RecordingSurface plain(400);
+        redraw(p, m, plain);
+        testing::RecordingSurface counted(400);
+        TraceRecorder recorder;
+        redraw(p, m, counted, &recorder);
+        EXPECT_EQ(counted.calls().size(), plain.calls().size());
+        DiagnosisContext c = english(&p);
+        c.model = &m;
+        c.language = row.language;
+        c.decimal_separator = row.language == Language::Spanish ? "," : ".";
+        const Diagnosis d = warn(c, tally_edges(recorder.trace()));
+        EXPECT_EQ(d.hints, row.warnings);
+        EXPECT_EQ(d.fields, row.fields);
+    }
+    EXPECT_TRUE(warn(english(), {}).empty());
 }
 
 TEST(Diagnosis, BackPlaneAtTheEyeIsHarmlessInParallel)
