@@ -103,13 +103,13 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
      "VRP {0} is too large: the view orientation matrix, which moves VRP to the origin, goes "
      "beyond the range of numbers"},
     {Text::PrpFarFromWindow,
-     "PRP {0} está demasiado lejos del centro de la ventana {1}: la dirección de proyección "
-     "supera el mayor número representable",
+     "PRP {0} está demasiado lejos del centro de la ventana {1}: la recta del PRP al centro de la "
+     "ventana, DOP = CW - PRP, supera el mayor número representable",
      "PRP {0} lies too far from the window's centre {1}: the direction of projection goes beyond "
      "the range of numbers"},
     {Text::PrpOnViewPlane,
-     "PRP z es 0: el PRP {0} está en el plano de vista, y la dirección de proyección hacia el "
-     "centro de la ventana {1} no tiene profundidad",
+     "PRP z es 0: el PRP {0} está en el plano de vista, y la recta del PRP al centro de la "
+     "ventana {1} no tiene profundidad",
      "PRP z is 0: the PRP {0} lies on the view plane, and the direction of projection towards the "
      "window's centre {1} has no depth"},
     {Text::ShearTooLarge,

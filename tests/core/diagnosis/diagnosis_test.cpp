@@ -185,8 +185,8 @@ std::vector<Row> camera_rows()
         spanish("vup_parallel",
                 {"VUP (1; 0; 1) es paralelo a VPN (1; 0; 1): no hay dirección hacia arriba"}),
         spanish("prp_on_view_plane_beside_centre",
-                {"PRP z es 0: el PRP (5; 25; 0) está en el plano de vista, y la dirección de "
-                 "proyección hacia el centro de la ventana (0; 15) no tiene profundidad"}),
+                {"PRP z es 0: el PRP (5; 25; 0) está en el plano de vista, y la recta del PRP al "
+                 "centro de la ventana (0; 15) no tiene profundidad"}),
         spanish("window_no_width", {"u-min y u-max valen los dos 20: la ventana no tiene anchura"}),
         spanish("overflowing_vrp",
                 {"VRP (1,7e+308; 0; -1,7e+308) es demasiado grande: la matriz de orientación de la "
