@@ -216,6 +216,8 @@ private slots:
         Running run;
         run.trigger("EtapasDelProceso1");
         ui::StagesWindow& stages = *run.panel().stages_window();
+        QVERIFY(!stages.windowIcon().isNull());
+        QCOMPARE(stages.windowIcon().cacheKey(), run.panel().windowIcon().cacheKey());
         QCOMPARE(run.stages_status(), QStringLiteral("Redibujado completo: 10 vértices, 15 aristas."));
         type_into(run.edit(1), QStringLiteral("abc"));
         QTest::keyClick(run.edit(1), Qt::Key_Return);

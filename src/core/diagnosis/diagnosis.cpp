@@ -187,7 +187,7 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
      "edge {0}, from vertex {1} to vertex {2}, passes through the eye (the PRP)"},
     {Text::PixelBeyond32Bits,
      "la arista {0} cae en un píxel fuera del rango de 32 bits: el área de dibujo va de x {1} a "
-     "{2} y de y {3} a {4}, con una altura de {5} píxeles",
+     "{2} y de y {3} a {4}, con una altura de {5} px",
      "edge {0} lands on a pixel beyond the 32-bit range: the viewport runs from x {1} to {2} and "
      "from y {3} to {4}, on a client area {5} pixels high"},
     {Text::ModelTooDeep,

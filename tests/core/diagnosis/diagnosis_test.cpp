@@ -203,7 +203,7 @@ std::vector<Row> camera_rows()
                  "profundidad"}),
         spanish("pixel_beyond_32_bits",
                 {"la arista 1 cae en un píxel fuera del rango de 32 bits: el área de dibujo va de x "
-                 "0 a 400 y de y 0 a 400, con una altura de -2147483648 píxeles"}),
+                 "0 a 400 y de y 0 a 400, con una altura de -2147483648 px"}),
     };
     rows.insert(rows.end(), std::begin(in_spanish), std::end(in_spanish));
     return rows;
