@@ -279,6 +279,23 @@ TEST(Warnings, EachMistakeOfACameraThatDraws)
          [](ViewParams& p, WireModel&) { p.window = {100, 120, -5, 35}; },
          {"the window (100, 120, -5, 35) shows nothing of the model: every edge lies beyond its left side"},
          {15, 16, 17, 18}},
+        {"a window the model misses on two sides",
+         [](ViewParams& p, WireModel& m) {
+             p.vrp = {0, 0, 0};
+             p.vpn = {0, 0, 1};
+             p.vup = {0, 1, 0};
+             p.prp = {0, 0, 10};
+             p.window = {-1, 1, -1, 1};
+             p.planes = {1, -10};
+             m.vertex_count = 2;
+             m.vertices[0] = {-100, 0, 0, 1};
+             m.vertices[1] = {100, 0, 0, 1};
+             m.edge_count = 2;
+             m.edges[0] = {1, 1};
+             m.edges[1] = {2, 2};
+         },
+         {"the window (-1, 1, -1, 1) shows nothing of the model: no edge passes through it"},
+         {15, 16, 17, 18}},
         {"every edge beyond the back plane",
          [](ViewParams& p, WireModel&) { p.planes.back = 0.5; },
          {"all 15 edges lie outside the view volume, all beyond the back plane"},
