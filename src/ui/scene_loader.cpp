@@ -30,7 +30,7 @@ struct SceneLoader::Job {
     std::string decimal_separator;
     ViewerState loaded;
     SceneLoadControl control;
-    FieldTexts texts;
+    std::optional<FieldTexts> texts;
     std::exception_ptr failure;
     std::atomic<bool> done{false};
     QPointer<SceneLoader> owner;  // read in the owner's thread only
@@ -91,7 +91,7 @@ std::optional<double> SceneLoader::progress() const noexcept
     return read >= size ? 1.0 : static_cast<double>(read) / static_cast<double>(size);
 }
 
-FieldTexts SceneLoader::commit(ViewerState& state)
+std::optional<FieldTexts> SceneLoader::commit(ViewerState& state)
 {
     if (cancelled() || !done()) throw SceneLoadCancelled();
     if (worker_.joinable()) worker_.join();
@@ -100,7 +100,7 @@ FieldTexts SceneLoader::commit(ViewerState& state)
     return job_->texts;
 }
 
-std::optional<FieldTexts> open_scene_with_progress(QWidget* parent, ViewerState& state, const std::string& path,
+OpenOutcome open_scene_with_progress(QWidget* parent, ViewerState& state, const std::string& path,
                                                    std::string_view decimal_separator, int delay_ms)
 {
     SceneLoader loader(state, path, std::string(decimal_separator));
@@ -155,9 +155,9 @@ std::optional<FieldTexts> open_scene_with_progress(QWidget* parent, ViewerState&
     // quitting): the thread stops at its next refill, or is let go.
     if (!loader.done()) loader.cancel();
     try {
-        return loader.commit(state);
+        return {false, loader.commit(state)};
     } catch (const SceneLoadCancelled&) {
-        return std::nullopt;
+        return {true, std::nullopt};
     }
 }
 

@@ -55,10 +55,11 @@ public:
     [[nodiscard]] std::optional<double> progress() const noexcept;
 
     // Once done: commits the loaded model, its box and the fitted camera to
-    // `state` and returns the fields' texts, or throws the load's failure
+    // `state` and returns what open_scene() returns (the fields' texts, or
+    // none for a model without vertices), or throws the load's failure
     // (SceneLoadCancelled after cancel(), or before the load is done),
     // leaving `state` as it was.
-    FieldTexts commit(ViewerState& state);
+    std::optional<FieldTexts> commit(ViewerState& state);
 
 signals:
     // In the loader's own thread, once the load's thread has finished.
@@ -70,12 +71,17 @@ private:
     std::thread worker_;
 };
 
+// How an open that did not fail ended: cancelled (and nothing changed), or
+// opened with what open_scene() returns.
+struct OpenOutcome {
+    bool cancelled = false;
+    std::optional<FieldTexts> texts;
+};
+
 // Opens `path` as open_scene() does, through a SceneLoader, with the progress
 // dialog over `parent` once the load has run for `delay_ms`; the dialog is
-// modal, so that no other command runs meanwhile. Returns the texts of the
-// fitted fields, or nothing when the user cancelled (and `state` is as it
-// was); throws the load's failure.
-std::optional<FieldTexts> open_scene_with_progress(QWidget* parent, ViewerState& state,
+// modal, so that no other command runs meanwhile. Throws the load's failure.
+OpenOutcome open_scene_with_progress(QWidget* parent, ViewerState& state,
                                                    const std::string& path,
                                                    std::string_view decimal_separator,
                                                    int delay_ms = kProgressDelayMs);

@@ -233,8 +233,10 @@ private slots:
             }
         });
         sampler.start(10);
-        const std::optional<FieldTexts> texts =
+        const ui::OpenOutcome opened =
             ui::open_scene_with_progress(&parent, state, QFile::encodeName(far).toStdString(), ".", 0);
+        QVERIFY(!opened.cancelled);
+        const std::optional<FieldTexts>& texts = opened.texts;
         sampler.stop();
         QCOMPARE(watch.shown, 1);
         QVERIFY2(highest >= 0 && highest <= 1000, qPrintable(QString::number(highest)));
