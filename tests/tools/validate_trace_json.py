@@ -30,6 +30,9 @@ cases = [
     (["--scene", scenes + "/grid100.scene", "--fit"], 0),
     (["--vpn", "0", "0", "0"], 1),
     (["--prp", "5", "25", "0"], 1),
+    # A scene file that cannot be read is a document with the failure too.
+    (["--scene", scenes + "/no-such.scene"], 1),
+    (["--scene", scenes + "/no-such.scene", "--fit", "--stage", "world"], 1),
 ]
 failures = 0
 for args, expected_exit in cases:
@@ -40,7 +43,7 @@ for args, expected_exit in cases:
         validator.validate(doc)
         assert run.returncode == expected_exit, f"exit {run.returncode}"
         if expected_exit:
-            assert doc["fault"] and doc["fault"]["message"] + "." == run.stderr.strip().splitlines()[-1]
+            assert doc["fault"] and "mirador3d-render: " + doc["fault"]["message"] + "." == run.stderr.strip().splitlines()[-1]
         else:
             assert doc["fault"] is None
             lines = subprocess.run([renderer, "--format", "lines",
