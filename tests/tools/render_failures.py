@@ -169,6 +169,22 @@ def output_names_are_bytes(tmp):
 
 
 @row
+def format_follows_the_extension(tmp):
+    # Without --format the output's extension, in any case, says the format;
+    # --format wins over it, and any other extension is lines.
+    starts = {"png": PNG_SIGNATURE, "svg": b"<?xml", "json": b"{\n\"format\": \"mirador3d-trace\"",
+              "lines": expected("house_perspective.lines")}
+    for name, args, fmt in (("a.png", [], "png"), ("b.PNG", [], "png"), ("c.svg", [], "svg"),
+                            ("d.Json", [], "json"), ("e.txt", [], "lines"), ("f", [], "lines"),
+                            ("g.png", ["--format", "lines"], "lines"),
+                            ("h.svg", ["--format=png"], "png")):
+        path = os.path.join(tmp, name)
+        rc, _, err = run([*args, "-o", path])
+        check(rc == 0, f"{name}: exit {rc}: {err!r}")
+        check(contents(path).startswith(starts[fmt]), f"{name}: not {fmt}")
+
+
+@row
 def devices_and_fifos_are_written_in_place(tmp):
     rc, _, err = run(["--format", "png", "--output", "/dev/null"])
     check(rc == 0, f"/dev/null: exit {rc}: {err!r}")
@@ -326,6 +342,21 @@ def scenes_from_pipes(tmp):
                            stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
     check(shell.returncode == 0 and shell.stdout == expected("house_perspective.lines"),
           f"process substitution: exit {shell.returncode}: {shell.stderr!r}")
+
+
+@row
+def cameras_from_pipes(tmp):
+    camera = b"prp.z=28.28\nprojection=parallel\n"
+    rc, out, err = run(["--camera", "-"], input=camera)
+    check(rc == 0 and out == expected("house_parallel.lines"), f"-: exit {rc}: {err!r}")
+    if shutil.which("bash") is None:
+        raise Skip("bash is not installed")
+    shell = subprocess.run(["bash", "-c", 'exec "$0" --camera <(printf "projection=parallel\\n")',
+                            RENDER], stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+    check(shell.returncode == 0 and shell.stdout == expected("house_parallel.lines"),
+          f"process substitution: exit {shell.returncode}: {shell.stderr!r}")
+    failed_with(run(["--camera", "-", "--scene", "-"], input=camera),
+                "Try 'mirador3d-render --help' for more information.", 2)
 
 
 def on_a_terminal(args, tmp):

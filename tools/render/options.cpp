@@ -132,6 +132,7 @@ struct Parse {
     const CameraReader& read_camera;
     std::optional<Format> format;  // as --format gave it
     std::string name;              // the option being applied, as the user wrote it
+    bool camera_from_input = false;
 };
 
 using Values = std::span<const std::string_view>;
@@ -191,6 +192,7 @@ constexpr OptionSpec kOptionTable[] = {
      [](Parse& p, Values) { p.o.camera.projection = Projection::Perspective; }},
     {"camera", 0, 1,
      [](Parse& p, Values v) {
+         p.camera_from_input = p.camera_from_input || v[0] == "-";
          const CameraFile camera = p.read_camera(non_empty_name(p, v[0]));
          p.o.camera = camera_params(camera, {});
      }},
@@ -265,6 +267,9 @@ void finish(Parse& p, const std::vector<std::string_view>& operands)
         }
     }
     if (o.fit && !o.scene) throw UsageError("--fit needs --scene");
+    if (p.camera_from_input && o.scene == "-") {
+        throw UsageError("the scene and the camera cannot both come from standard input");
+    }
     if (o.exact && o.format != Format::Trace) throw UsageError("--exact needs --format trace");
     if (o.camera_output) {
         const std::string& camera = *o.camera_output;
