@@ -36,9 +36,9 @@ std::string english_message(CameraFileError::Kind kind, std::string_view file, s
         return "Cannot read " + std::string(file) + ": it is larger than " +
                std::to_string(kMaxCameraFileSize / 1024) + " KiB, which no camera file is";
     case Kind::NoEquals: return at + "expected name=value";
-    case Kind::UnknownName: return at + "unknown name " + quoted(text);
+    case Kind::UnknownName: return at + quoted(text) + " is not a name of a camera file";
     case Kind::RepeatedName:
-        return at + quoted(text) + " is given twice (first on line " + std::to_string(first_line) + ")";
+        return at + quoted(text) + " is given twice, first on line " + std::to_string(first_line);
     case Kind::NotANumber: return at + quoted(text) + " is not a valid floating point value";
     case Kind::OutOfRange: return at + quoted(text) + " is beyond the range of numbers";
     case Kind::BadProjection: return at + "invalid projection " + quoted(text) + ": give perspective or parallel";
@@ -57,9 +57,9 @@ std::string spanish_message(CameraFileError::Kind kind, std::string_view file, s
         return "No se puede leer " + std::string(file) + ": pasa de " +
                std::to_string(kMaxCameraFileSize / 1024) + " KiB, y ningún archivo de cámara es tan grande";
     case Kind::NoEquals: return at + "se esperaba nombre=valor";
-    case Kind::UnknownName: return at + "nombre desconocido " + quoted(text);
+    case Kind::UnknownName: return at + quoted(text) + " no es un nombre de archivo de cámara";
     case Kind::RepeatedName:
-        return at + quoted(text) + " aparece dos veces (antes en la línea " + std::to_string(first_line) + ")";
+        return at + quoted(text) + " aparece dos veces, antes en la línea " + std::to_string(first_line);
     case Kind::NotANumber: return at + quoted(text) + " no es un número válido";
     case Kind::OutOfRange: return at + quoted(text) + " está fuera del rango de los números";
     case Kind::BadProjection: return at + "proyección no válida " + quoted(text) + ": use perspective o parallel";
@@ -167,6 +167,39 @@ ViewParams camera_params(const CameraFile& camera, DeviceViewport viewport)
     read_fields(p, views, ".");
     p.projection = camera.projection;
     return p;
+}
+
+namespace {
+
+std::string replaced(std::string_view text, std::string_view from, std::string_view to)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!from.empty() && text.substr(i, from.size()) == from) {
+            out.append(to);
+            i += from.size();
+        } else {
+            out.push_back(text[i++]);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+CameraFile camera_file_of_fields(const FieldTexts& texts, Projection projection, std::string_view sep)
+{
+    CameraFile camera;
+    for (std::size_t i = 0; i < texts.size(); ++i) camera.texts[i] = replaced(texts[i], sep, ".");
+    camera.projection = projection;
+    return camera;
+}
+
+FieldTexts field_texts_of(const CameraFile& camera, std::string_view sep)
+{
+    FieldTexts texts;
+    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = replaced(camera.texts[i], ".", sep);
+    return texts;
 }
 
 std::string camera_file_text(const CameraFile& camera)

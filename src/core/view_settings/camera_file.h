@@ -47,6 +47,16 @@ struct CameraFile {
 // CameraFile built by hand (as read_fields does).
 [[nodiscard]] ViewParams camera_params(const CameraFile& camera, DeviceViewport viewport);
 
+// The camera of the control panel's field texts, written with
+// `decimal_separator`, and its projection: each text as it stands, with "."
+// for the separator. The texts must read (read_fields) first: a text that
+// holds "." beside another separator would not read back the same.
+[[nodiscard]] CameraFile camera_file_of_fields(const FieldTexts& texts, Projection projection,
+                                               std::string_view decimal_separator);
+
+// The texts the fields show for `camera`, with `decimal_separator`.
+[[nodiscard]] FieldTexts field_texts_of(const CameraFile& camera, std::string_view decimal_separator);
+
 // The text of a camera file: a comment line, the eighteen fields in their
 // read order, then the projection.
 [[nodiscard]] std::string camera_file_text(const CameraFile& camera);
