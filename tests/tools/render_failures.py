@@ -328,8 +328,19 @@ def scenes_from_pipes(tmp):
     os.mkfifo(fifo)
     p = subprocess.Popen([RENDER, "--scene", fifo], stdin=subprocess.DEVNULL,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    with open(fifo, "wb") as f:
-        f.write(contents(HOUSE))
+    # Opened without waiting, so that a renderer that never reads the FIFO
+    # fails the row instead of holding it up.
+    deadline = time.monotonic() + TIMEOUT
+    writer = None
+    while writer is None and p.poll() is None and time.monotonic() < deadline:
+        try:
+            writer = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+        except OSError:
+            time.sleep(0.001)
+    if writer is not None:
+        os.set_blocking(writer, True)
+        os.write(writer, contents(HOUSE))
+        os.close(writer)
     out, err = p.communicate(timeout=TIMEOUT)
     check(p.returncode == 0 and out == expected("house_perspective.lines"),
           f"fifo: exit {p.returncode}: {err!r}")
