@@ -222,6 +222,14 @@ def help_and_version_check_standard_output(tmp):
 
 
 @row
+def help_fits_80_columns(tmp):
+    rc, out, _ = run(["--help"])
+    check(rc == 0, f"exit {rc}")
+    wide = [line for line in out.decode("utf-8").splitlines() if len(line) > 80]
+    check(not wide, f"lines wider than 80 columns: {wide}")
+
+
+@row
 def closed_pipe(tmp):
     # As the GNU tools: killed by SIGPIPE, quietly, unless SIGPIPE is
     # ignored; then a write error and exit 1.
