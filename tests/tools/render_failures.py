@@ -261,6 +261,9 @@ def same_scene_and_output_refused(tmp):
         failed_with(run(["--scene", os.path.join(tmp, scene_arg), "--format", "png",
                          "--output", os.path.join(tmp, output_arg)]),
                     f"Cannot write {os.path.join(tmp, shown)}: it is the scene file.")
+    failed_with(run(["--scene", scene, "--save-camera", os.path.join(tmp, "link.scene"),
+                     "--output", "/dev/null"]),
+                f"Cannot write {os.path.join(tmp, 'link.scene')}: it is the scene file.")
     with open(scene, "rb") as f:
         failed_with(run(["--scene", "-", "--output", scene], stdin=f),
                     f"Cannot write {scene}: it is the scene file.")

@@ -68,13 +68,13 @@ bool identify(const std::string& path, int standard, struct stat& st)
     return path == "-" ? ::fstat(standard, &st) == 0 : ::stat(path.c_str(), &st) == 0;
 }
 
-// Refuses to write over the scene file being read, by whatever name (a
-// link, standard input or output): the picture would replace the scene.
-// Only a regular file counts, so that a terminal or /dev/null may be both.
-void refuse_output_over_scene(const Options& o)
+// Refuses to write `output` (the picture's or the camera's, "-" standard
+// output) over the scene file being read, by whatever name (a link, standard
+// input or output): it would replace the scene. Only a regular file counts,
+// so that a terminal or /dev/null may be both.
+void refuse_output_over_scene(const Options& o, const std::string& output)
 {
     if (!o.scene) return;
-    const std::string output = o.output.value_or("-");
     struct stat scene {};
     struct stat out {};
     if (identify(*o.scene, STDIN_FILENO, scene) && identify(output, STDOUT_FILENO, out) &&
@@ -300,7 +300,8 @@ int run(const std::vector<std::string_view>& args)
 
     // The output opens once the scene has been read, so that its temporary
     // exists only while the picture is drawn and written.
-    refuse_output_over_scene(options);
+    refuse_output_over_scene(options, options.output.value_or("-"));
+    if (options.camera_output) refuse_output_over_scene(options, *options.camera_output);
     const auto state = std::make_unique<ViewerState>();
     try {
         try {
