@@ -17,9 +17,9 @@
 #include <QStringList>
 #include <QTranslator>
 
-#include "control_panel.h"
-#include "qt_user_dialogs.h"
-#include "viewer.h"
+#include "ui/control_panel.h"
+#include "ui/qt_user_dialogs.h"
+#include "ui/viewer.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "options.h"
+#include "render/options.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
-#include <initializer_list>
 #include <span>
 
 #include "view_settings/text_to_number.h"
@@ -137,14 +137,17 @@ struct Parse {
 
 using Values = std::span<const std::string_view>;
 
-// Reads `values` into the fields `edits` (edit numbers), in order. A value
-// that is not a number names its field for the diagnosis.
-void set_fields(Parse& p, std::initializer_list<int> edits, Values values)
+// Reads `values` into the fields that the option being applied sets (the
+// field table's), in the order it takes them. A value that is not a number,
+// or beyond a double, names its field for the diagnosis.
+void set_fields(Parse& p, Values values)
 {
-    std::size_t k = 0;
-    for (const int edit : edits) {
+    const OptionFields fields = option_fields(p.name);
+    assert(static_cast<std::size_t>(fields.count) == values.size());
+    for (int k = 0; k < fields.count; ++k) {
+        const int edit = fields.edits[static_cast<std::size_t>(k)];
         try {
-            field_descriptor(edit).value(p.o.camera) = text_to_number(values[k++], ".");
+            field_descriptor(edit).value(p.o.camera) = text_to_number(values[static_cast<std::size_t>(k)], ".");
         } catch (ConversionError& bad) {
             bad.set_field(edit);
             throw;
@@ -179,14 +182,15 @@ struct OptionSpec {
 constexpr OptionSpec kOptionTable[] = {
     {"help", 'h', 0, [](Parse& p, Values) { p.o.action = Options::Action::Help; }},
     {"version", 'V', 0, [](Parse& p, Values) { p.o.action = Options::Action::Version; }},
-    {"vrp", 0, 3, [](Parse& p, Values v) { set_fields(p, {1, 2, 3}, v); }},
-    {"vpn", 0, 3, [](Parse& p, Values v) { set_fields(p, {4, 5, 6}, v); }},
-    {"vup", 0, 3, [](Parse& p, Values v) { set_fields(p, {7, 8, 9}, v); }},
-    {"prp", 0, 3, [](Parse& p, Values v) { set_fields(p, {10, 11, 12}, v); }},
-    // The window's values in their read order: u-min, u-max, v-min, v-max.
-    {"window", 0, 4, [](Parse& p, Values v) { set_fields(p, {15, 17, 16, 18}, v); }},
-    {"front", 0, 1, [](Parse& p, Values v) { set_fields(p, {13}, v); }},
-    {"back", 0, 1, [](Parse& p, Values v) { set_fields(p, {14}, v); }},
+    // The camera's options: the field table says which fields each sets and
+    // in which order (--window: u-min, u-max, v-min, v-max).
+    {"vrp", 0, 3, set_fields},
+    {"vpn", 0, 3, set_fields},
+    {"vup", 0, 3, set_fields},
+    {"prp", 0, 3, set_fields},
+    {"window", 0, 4, set_fields},
+    {"front", 0, 1, set_fields},
+    {"back", 0, 1, set_fields},
     {"parallel", 0, 0, [](Parse& p, Values) { p.o.camera.projection = Projection::Parallel; }},
     {"perspective", 0, 0,
      [](Parse& p, Values) { p.o.camera.projection = Projection::Perspective; }},

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "failure.h"
+#include "core/failure.h"
 #include "view_settings/fields.h"
 #include "view_settings/view_params.h"
 
