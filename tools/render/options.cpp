@@ -172,14 +172,14 @@ std::string non_empty_name(const Parse& p, std::string_view value)
 
 // One option: its long name, its short letter (0 for none), how many values
 // it takes, and what it does with them.
-struct OptionSpec {
+struct OptionEntry {
     std::string_view name;
     char letter;
     std::size_t values;
     void (*apply)(Parse&, Values);
 };
 
-constexpr OptionSpec kOptionTable[] = {
+constexpr OptionEntry kOptionTable[] = {
     {"help", 'h', 0, [](Parse& p, Values) { p.o.action = Options::Action::Help; }},
     {"version", 'V', 0, [](Parse& p, Values) { p.o.action = Options::Action::Version; }},
     // The camera's options: the field table says which fields each sets and
@@ -232,18 +232,18 @@ bool looks_like_long_option(std::string_view arg)
            ((arg[2] >= 'a' && arg[2] <= 'z') || (arg[2] >= 'A' && arg[2] <= 'Z'));
 }
 
-const OptionSpec* find_long(std::string_view name)
+const OptionEntry* find_long(std::string_view name)
 {
-    for (const OptionSpec& spec : kOptionTable) {
-        if (spec.name == name) return &spec;
+    for (const OptionEntry& entry : kOptionTable) {
+        if (entry.name == name) return &entry;
     }
     return nullptr;
 }
 
-const OptionSpec* find_short(char letter)
+const OptionEntry* find_short(char letter)
 {
-    for (const OptionSpec& spec : kOptionTable) {
-        if (spec.letter != 0 && spec.letter == letter) return &spec;
+    for (const OptionEntry& entry : kOptionTable) {
+        if (entry.letter != 0 && entry.letter == letter) return &entry;
     }
     return nullptr;
 }
@@ -304,7 +304,7 @@ Options parse_options(const std::vector<std::string_view>& args, const CameraRea
     std::size_t i = 0;
     while (i < args.size()) {
         const std::string_view arg = args[i++];
-        const OptionSpec* spec = nullptr;
+        const OptionEntry* entry = nullptr;
         std::optional<std::string_view> attached;  // "--name=VALUE", "-oVALUE"
         if (arg == "--") {
             operands.insert(operands.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
@@ -312,23 +312,23 @@ Options parse_options(const std::vector<std::string_view>& args, const CameraRea
         } else if (arg.starts_with("--")) {
             const std::size_t equals = arg.find('=');
             const std::string_view name = arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
-            spec = find_long(name);
-            if (spec == nullptr) throw UsageError("unknown argument '" + std::string(arg) + "'");
+            entry = find_long(name);
+            if (entry == nullptr) throw UsageError("unknown argument '" + std::string(arg) + "'");
             p.name = "--" + std::string(name);
             if (equals != std::string_view::npos) {
-                if (spec->values != 1) {
+                if (entry->values != 1) {
                     throw UsageError("option '" + p.name + "' takes " +
-                                     (spec->values == 0 ? std::string("no value")
-                                                        : std::to_string(spec->values) +
+                                     (entry->values == 0 ? std::string("no value")
+                                                        : std::to_string(entry->values) +
                                                               " values after it, not '='"));
                 }
                 attached = arg.substr(equals + 1);
             }
         } else if (arg.size() >= 2 && arg[0] == '-' && find_short(arg[1]) != nullptr) {
-            spec = find_short(arg[1]);
+            entry = find_short(arg[1]);
             p.name = std::string(arg.substr(0, 2));
             if (arg.size() > 2) {
-                if (spec->values == 0) throw UsageError("unknown argument '" + std::string(arg) + "'");
+                if (entry->values == 0) throw UsageError("unknown argument '" + std::string(arg) + "'");
                 attached = arg.substr(2);
             }
         } else if (arg.size() >= 2 && arg[0] == '-') {
@@ -343,16 +343,16 @@ Options parse_options(const std::vector<std::string_view>& args, const CameraRea
             values.push_back(*attached);
         } else {
             const bool too_few =
-                args.size() - i < spec->values ||
+                args.size() - i < entry->values ||
                 std::any_of(args.begin() + static_cast<std::ptrdiff_t>(i),
-                            args.begin() + static_cast<std::ptrdiff_t>(i + spec->values),
+                            args.begin() + static_cast<std::ptrdiff_t>(i + entry->values),
                             looks_like_long_option);
-            if (too_few) throw UsageError(needs(p.name, spec->values));
+            if (too_few) throw UsageError(needs(p.name, entry->values));
             values.assign(args.begin() + static_cast<std::ptrdiff_t>(i),
-                          args.begin() + static_cast<std::ptrdiff_t>(i + spec->values));
-            i += spec->values;
+                          args.begin() + static_cast<std::ptrdiff_t>(i + entry->values));
+            i += entry->values;
         }
-        spec->apply(p, values);
+        entry->apply(p, values);
         if (options.action != Options::Action::Render) return options;
     }
     finish(p, operands);
