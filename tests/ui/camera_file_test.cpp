@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -111,7 +112,20 @@ QImage rendered(const QString& camera, const QString& png, QSize size)
 class CameraFileTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir data_;
+
 private slots:
+    // The camera files' MIME type as the package installs it, before the
+    // system's database is first read.
+    void initTestCase()
+    {
+        const QString packages = data_.filePath(QStringLiteral("mime/packages"));
+        QVERIFY(QDir().mkpath(packages));
+        QVERIFY(QFile::copy(QStringLiteral(MIRADOR_MIME_XML), packages + QStringLiteral("/mirador3d.xml")));
+        const QString system = qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
+        qputenv("XDG_DATA_DIRS", (data_.path() + QLatin1Char(':') + system).toLocal8Bit());
+    }
+
     void entries_after_the_picture_before_the_separator()
     {
         Running run(QStringLiteral("."));
@@ -255,6 +269,14 @@ private slots:
         given.panel().open_after_start(camera.toStdString());
         given.panel().redraw_command();
         QCOMPARE(given.edit(14)->text(), QStringLiteral("-20"));
+        QVERIFY(given.dialogs.errors.isEmpty());
+
+        // By its MIME type: a name without an extension, and the first line
+        // that camera files start with.
+        const QString handed_out = dir.filePath("week-3");
+        write(handed_out, "# Mirador 3D camera\nvmax=30\n");
+        given.panel().open_path(handed_out.toStdString());
+        QCOMPARE(given.edit(18)->text(), QStringLiteral("30"));
         QVERIFY(given.dialogs.errors.isEmpty());
     }
 };
