@@ -19,6 +19,7 @@ namespace mirador {
 namespace {
 
 constexpr std::string_view kProjectionName = "projection";
+constexpr std::string_view kNotRegular = "not a regular file";
 
 std::string quoted(std::string_view text)
 {
@@ -46,13 +47,40 @@ std::string english_message(CameraFileError::Kind kind, std::string_view file, s
     return at;
 }
 
+// The system's reason in Spanish, for the reasons a camera file is commonly
+// not read; any other stays as the system gives it.
+std::string spanish_reason(std::string_view reason)
+{
+    static constexpr struct {
+        int error;
+        const char* spanish;
+    } kKnown[] = {
+        {ENOENT, "no existe"},
+        {EACCES, "no tiene permiso para leerlo"},
+        {EPERM, "no tiene permiso para leerlo"},
+        {EISDIR, "es una carpeta"},
+        {ENOTDIR, "una parte de la ruta no es una carpeta"},
+        {ENAMETOOLONG, "el nombre es demasiado largo"},
+        {ELOOP, "hay demasiados enlaces simbólicos en la ruta"},
+        {EMFILE, "hay demasiados archivos abiertos"},
+        {ENFILE, "hay demasiados archivos abiertos"},
+        {EIO, "error de entrada/salida"},
+        {EINVAL, "el nombre no es válido"},
+    };
+    for (const auto& known : kKnown) {
+        if (reason == std::strerror(known.error)) return known.spanish;
+    }
+    if (reason == kNotRegular) return "no es un archivo normal";
+    return std::string(reason);
+}
+
 std::string spanish_message(CameraFileError::Kind kind, std::string_view file, std::size_t line,
                             std::string_view text, std::size_t first_line)
 {
     using Kind = CameraFileError::Kind;
     const std::string at = std::string(file) + ", línea " + std::to_string(line) + ": ";
     switch (kind) {
-    case Kind::Unreadable: return "No se puede leer " + std::string(file) + ": " + std::string(text);
+    case Kind::Unreadable: return "No se puede leer " + std::string(file) + ": " + spanish_reason(text);
     case Kind::TooLarge:
         return "No se puede leer " + std::string(file) + ": pasa de " +
                std::to_string(kMaxCameraFileSize / 1024) + " KiB, y ningún archivo de cámara es tan grande";
@@ -128,7 +156,7 @@ bool readable_kind(mode_t mode, NamedPipes pipes)
 [[noreturn]] void refuse_kind(std::string_view file, mode_t mode)
 {
     if (S_ISDIR(mode)) unreadable(file, EISDIR);
-    unreadable(file, "not a regular file");
+    unreadable(file, kNotRegular);
 }
 
 }  // namespace

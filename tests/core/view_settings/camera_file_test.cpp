@@ -185,9 +185,16 @@ TEST_F(CameraFileOnDisk, ReadsAFileAndRefusesWhatIsNone)
         FAIL();
     } catch (const CameraFileError& e) {
         EXPECT_EQ(e.what(), "Cannot read " + folder_ + "/missing.camera: No such file or directory");
-        EXPECT_EQ(e.spanish(), "No se puede leer " + folder_ + "/missing.camera: No such file or directory");
+        EXPECT_EQ(e.spanish(), "No se puede leer " + folder_ + "/missing.camera: no existe");
     }
     EXPECT_EQ(kind_of_reading(folder_), Kind::Unreadable);
+    try {
+        (void)read_camera_file("/dev/null");
+        FAIL();
+    } catch (const CameraFileError& e) {
+        EXPECT_STREQ(e.what(), "Cannot read /dev/null: not a regular file");
+        EXPECT_EQ(e.spanish(), "No se puede leer /dev/null: no es un archivo normal");
+    }
     // Devices are refused whatever the mode: /dev/zero never ends.
     EXPECT_EQ(kind_of_reading("/dev/zero", NamedPipes::Read), Kind::Unreadable);
     // A named pipe is refused at once where pipes are not read.
