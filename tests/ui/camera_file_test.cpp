@@ -216,6 +216,13 @@ private slots:
                  QStringList{camera + ", línea 2: 'vrp.x' aparece dos veces, antes en la línea 1."});
         QCOMPARE(run.texts(), before);
         QVERIFY(!run.parallel()->isChecked());
+        // The system's reason in Spanish too.
+        run.dialogs.cameras.push_back(dir.filePath("missing.camera"));
+        run.action("AbrirCamara1")->trigger();
+        QCOMPARE(run.dialogs.errors.size(), 2);
+        QCOMPARE(run.dialogs.errors.back(),
+                 "No se puede leer " + dir.filePath("missing.camera") + ": no existe el archivo o la carpeta.");
+        QCOMPARE(run.texts(), before);
     }
 
     void fields_that_do_not_read_are_not_saved()

@@ -126,7 +126,7 @@ std::string_view trimmed(std::string_view text)
 
 [[noreturn]] void unreadable(std::string_view file, int error)
 {
-    unreadable(file, std::strerror(error));
+    throw CameraFileError(CameraFileError::Kind::Unreadable, file, 0, std::strerror(error), 0, error);
 }
 
 // Reads the whole of `fd`, up to the limit.
@@ -162,12 +162,14 @@ bool readable_kind(mode_t mode, NamedPipes pipes)
 }  // namespace
 
 CameraFileError::CameraFileError(Kind kind, std::string_view file, std::size_t line,
-                                 std::string_view text, std::size_t first_line)
+                                 std::string_view text, std::size_t first_line, int error_number)
     : Failure(english_message(kind, file, line, text, first_line)),
       kind_(kind),
       line_(line),
       text_(text),
-      spanish_(spanish_message(kind, file, line, text, first_line))
+      spanish_(spanish_message(kind, file, line, text, first_line)),
+      file_(file),
+      error_number_(error_number)
 {
 }
 

@@ -78,18 +78,24 @@ public:
         BadProjection, // a projection other than perspective or parallel
     };
     CameraFileError(Kind kind, std::string_view file, std::size_t line, std::string_view text,
-                    std::size_t first_line = 0);
+                    std::size_t first_line = 0, int error_number = 0);
     [[nodiscard]] Kind kind() const noexcept { return kind_; }
     [[nodiscard]] std::size_t line() const noexcept { return line_; }
     // The name or value at fault (the reason, for Unreadable).
     [[nodiscard]] const std::string& text() const noexcept { return text_; }
     [[nodiscard]] const std::string& spanish() const noexcept { return spanish_; }
+    // The file, as given (not escaped).
+    [[nodiscard]] const std::string& file() const noexcept { return file_; }
+    // The system's error number of an Unreadable file; 0 for none.
+    [[nodiscard]] int error_number() const noexcept { return error_number_; }
 
 private:
     Kind kind_;
     std::size_t line_;
     std::string text_;
     std::string spanish_;
+    std::string file_;
+    int error_number_;
 };
 
 // A camera file is a few hundred bytes; anything beyond this is no camera.
