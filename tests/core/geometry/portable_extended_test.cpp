@@ -188,7 +188,9 @@ public:
             int e;
             std::frexp(a, &e);
             const long double half_ulp = std::ldexp(1.0L, e - 65 + between(-2, 2));
-            return {a, (coin() ? half_ulp : -half_ulp) * (1 + below(3))};
+            // and sometimes a little more, in the last bits of b
+            const long double more = coin() ? 1 + std::ldexp(1.0L, -between(1, 63)) : 1;
+            return {a, (coin() ? half_ulp : -half_ulp) * (1 + below(3)) * more};
         }
         case 1:  // cancellation: b close to -a
             return {a, -(a + std::ldexp(a, -between(1, 70)) * (coin() ? 1 : -1))};
@@ -521,14 +523,19 @@ TYPED_TEST(SoftExtended, LongTexts)
     Rng rng = rng_for("long texts");
     Operands o(rng);
     for (int i = 0; i < 60; ++i) {
+        // (2 m + 1) 2^(k - 16446): halfway between two subnormal values for
+        // m below 2^63 and k = 0, between two normal ones for m of 64 bits.
+        const bool normal = o.coin();
+        const std::uint64_t m = normal ? o.significand() : o.significand() >> o.between(1, 63);
+        const int k = normal ? static_cast<int>(o.between(0, 40)) : 0;
         mpfr_t mid;
         mpfr_init2(mid, 66);
-        mpfr_set_ui(mid, static_cast<unsigned long>(o.significand() >> o.between(0, 63)), MPFR_RNDN);
+        mpfr_set_ui(mid, static_cast<unsigned long>(m), MPFR_RNDN);
         mpfr_mul_2ui(mid, mid, 1, MPFR_RNDN);
         mpfr_add_ui(mid, mid, 1, MPFR_RNDN);
-        mpfr_div_2ui(mid, mid, static_cast<unsigned long>(16446 - o.between(0, 40)), MPFR_RNDN);
-        std::string text(20000, '\0');
-        const int n = mpfr_snprintf(text.data(), text.size(), "%.12000Rf", mid);
+        mpfr_div_2ui(mid, mid, static_cast<unsigned long>(16446 - k), MPFR_RNDN);
+        std::string text(20000, '\0');  // 16,446 decimals are exact
+        const int n = mpfr_snprintf(text.data(), text.size(), "%.16500Rf", mid);
         mpfr_clear(mid);
         text.resize(static_cast<std::size_t>(n));
         while (text.back() == '0') text.pop_back();
