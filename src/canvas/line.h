@@ -22,5 +22,6 @@
 namespace mirador {
 
 void draw_line(Image& image, Pixel a, Pixel b, ColourIndex colour);
+void draw_line(PackedImage& image, Pixel a, Pixel b, ColourIndex colour);
 
 }  // namespace mirador

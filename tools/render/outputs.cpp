@@ -42,8 +42,9 @@ private:
     SvgSurface surface_;
 };
 
-// The picture is drawn in memory and encoded into the file as it is
-// finished; a failure to write stops the encoding.
+// The picture is drawn in memory, packed as the file stores it (a bit a
+// pixel), and encoded into the file as it is finished; a failure to write
+// stops the encoding.
 class PngOutput final : public Output {
 public:
     PngOutput(io::OutputFile& file, int width, int height)
@@ -61,8 +62,8 @@ public:
 
 private:
     io::OutputFile& file_;
-    Image image_;
-    ImageSurface surface_;
+    PackedImage image_;
+    PackedImageSurface surface_;
 };
 
 }  // namespace
