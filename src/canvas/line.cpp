@@ -17,11 +17,12 @@ __extension__ typedef __int128 Wide;
 Wide floor_div(Wide n, Wide d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
 Wide ceil_div(Wide n, Wide d) { return -floor_div(-n, d); }
 
-// Where a line's pixels go in an Image: pixel (u, v) is at origin + u *
-// u_step + v * v_step.
-class ByteCursor {
+// Where a line's pixels go in an Image (or in 32-bit pixels): pixel (u, v)
+// is at origin + u * u_step + v * v_step.
+template <typename Value>
+class StepCursor {
 public:
-    ByteCursor(ColourIndex* origin, std::ptrdiff_t u_step, std::ptrdiff_t v_step, ColourIndex colour)
+    StepCursor(Value* origin, std::ptrdiff_t u_step, std::ptrdiff_t v_step, Value colour)
         : origin_(origin), u_step_(u_step), v_step_(v_step), colour_(colour)
     {
     }
@@ -32,11 +33,12 @@ public:
     void put() { *p_ = colour_; }
 
 private:
-    ColourIndex* origin_;
+    Value* origin_;
     std::ptrdiff_t u_step_, v_step_;
-    ColourIndex colour_;
-    ColourIndex* p_ = nullptr;
+    Value colour_;
+    Value* p_ = nullptr;
 };
+using ByteCursor = StepCursor<ColourIndex>;
 
 // The same in a PackedImage, where u is x in a flat line and y in a steep one.
 template <bool Flat>
@@ -154,6 +156,18 @@ void draw_line(Image& image, Pixel a, Pixel b, ColourIndex colour)
         draw_major(a.x, a.y, b.x, b.y, image.width(), image.height(), ByteCursor(image.pixels(), 1, row, colour));
     } else {
         draw_major(a.y, a.x, b.y, b.x, image.height(), image.width(), ByteCursor(image.pixels(), row, 1, colour));
+    }
+}
+
+void draw_line(const PixelRows32& picture, Pixel a, Pixel b, std::uint32_t value)
+{
+    bool flat = true;
+    if (!prepare(picture.width, picture.height, a, b, flat)) return;
+    using Cursor = StepCursor<std::uint32_t>;
+    if (flat) {
+        draw_major(a.x, a.y, b.x, b.y, picture.width, picture.height, Cursor(picture.pixels, 1, picture.stride, value));
+    } else {
+        draw_major(a.y, a.x, b.y, b.x, picture.height, picture.width, Cursor(picture.pixels, picture.stride, 1, value));
     }
 }
 
