@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "image_surface.h"
+#include "canvas/image_surface.h"
+#include "core/viewer_state.h"
 #include "libpng_floor.h"
 #include "view_settings/fields.h"
-#include "viewer_state.h"
 #include "viewing/drawing.h"
 
 int main(int argc, char** argv)

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "image.h"
+#include "canvas/image.h"
 
 #include <cstring>
 #include <string>
 #include <utility>
 
-#include "failure.h"
+#include "core/failure.h"
 
 namespace mirador {
 

@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "image.h"
+#include "canvas/image.h"
 #include "viewing/drawing.h"
 
 namespace mirador {

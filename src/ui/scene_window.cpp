@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "scene_window.h"
+#include "ui/scene_window.h"
 
 #include <cstdint>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "line.h"
+#include "canvas/line.h"
 
 namespace mirador::ui {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "outputs.h"
+#include "render/outputs.h"
 
 #include <charconv>
 #include <string>
 #include <string_view>
 
-#include "failure.h"
-#include "png_writer.h"
+#include "canvas/png_writer.h"
+#include "core/failure.h"
 
 namespace mirador::render {
 
