@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "core/failure.h"
 #include "io/descriptors.h"
@@ -266,9 +267,10 @@ void OutputFile::open_replacement(const std::string& target, bool existed, unsig
 
     // The owner first: changing it clears the set-user-ID and set-group-ID
     // bits that the mode then sets again. Only a privileged process may give
-    // a file away; anyone may keep a group of their own.
-    // Failing that, the file keeps the group it was created with.
+    // a file away; anyone may keep a group of their own. A group that cannot
+    // be kept either is left as the new file has it.
     if (existed && ::fchown(fd_, owner, group) != 0 && ::fchown(fd_, uid_t(-1), group) != 0) {
+        errno = 0;
     }
     if (::fchmod(fd_, mode_t(mode)) != 0) {
         const int chmod_error = errno;
@@ -280,16 +282,19 @@ void OutputFile::open_replacement(const std::string& target, bool existed, unsig
 
 OutputFile::~OutputFile() { abandon(); }
 
+WriteError::WriteError(std::string name, int error)
+    : Failure("Cannot write " + name + ": " + std::strerror(error)), name_(std::move(name)), error_(error)
+{
+}
+
 void OutputFile::fail(int error)
 {
-    throw Failure("Cannot write " + name_ + ": " + std::strerror(error));
+    throw WriteError(name_, error);
 }
 
 void OutputFile::check() const
 {
-    if (error_ != 0) {
-        throw Failure("Cannot write " + name_ + ": " + std::strerror(error_));
-    }
+    if (error_ != 0) throw WriteError(name_, error_);
 }
 
 void OutputFile::commit()

@@ -3,13 +3,17 @@
 // the projection choice, "Redibujar", "Salir" and the "&Archivo" and "&Ver"
 // menus. It wires the fields and commands to the core and to the scene
 // window; all arithmetic lives in the core. A file dropped on either window
-// is opened.
+// is opened: a camera file's camera is taken, any other file is a scene.
 #pragma once
 
 #include <array>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include <QMainWindow>
 #include <QString>
@@ -56,6 +60,8 @@ public:
     void redraw_command();          // "Redibujar", Enter in a field
     void open_command();            // "&Abrir..."
     void save_picture_command();    // "&Guardar imagen..."
+    void open_camera_command();     // "Abrir &cámara..."
+    void save_camera_command();     // "Guardar cá&mara..."
     void fit_command();             // "&Ajustar al modelo"
     void initial_camera_command();  // "&Cámara inicial"
     void exit_command();            // "Salir", "&Salir"
@@ -63,7 +69,18 @@ public:
     // Opens the scene file at `path`, given as the bytes the system names it
     // by, as "&Abrir..." does with the file chosen in its dialog.
     void open_file(const std::string& path);
-    // Opens `path` as open_file() does once the first redraw command after
+    // Takes the camera of the camera file at `path` into the fields and the
+    // projection choice and redraws; a file that cannot be read changes
+    // nothing and is reported.
+    void open_camera_file(const std::string& path);
+    // Writes the fields' texts and the projection as a camera file at `path`,
+    // whole or not at all; fields that do not read are reported as the
+    // redraw reports them, and nothing is written.
+    void save_camera_file(const std::string& path);
+    // A camera file (by its extension or MIME type) as open_camera_file(),
+    // anything else as open_file(): what a drop or the command line opens.
+    void open_path(const std::string& path);
+    // Opens `path` as open_path() does once the first redraw command after
     // start-up has finished.
     void open_after_start(const std::string& path);
     void stages_command();          // "Ver > &Etapas del proceso"
@@ -82,16 +99,31 @@ protected:
 private:
     enum class Origin { Command, Repaint };
 
+    // A failure as the error box and "Etapas" show it.
+    struct FailureReport {
+        QString message;   // the box's main line, without its full stop
+        QString in_words;  // the failure in a few Spanish words
+        Diagnosis diagnosis;
+    };
+
     void build_controls();
     void run_redraw(Origin origin);
     void run_scheduled_redraw();
     void schedule_redraw();
     void projection_toggled(int id, bool checked);
+    void erase_scene();
     void draw_scene();
     void add_stages_entry();
+    void place_stages_window();
     void show_last_redraw_in_stages();
-    void show_fitted(const FieldTexts& texts);
-    void report(const QString& message, Origin origin, const Diagnosis& diagnosis = {});
+    void show_fitted(const std::optional<FieldTexts>& texts);
+    // Runs `command`; a failure it raises is caught here, the one place,
+    // and returned with its diagnosis (`scene_path` the file it opened).
+    std::optional<FailureReport> attempt(const std::function<void()>& command,
+                                         std::string_view scene_path = {});
+    // Shows `failure` in the error box, one box at a time.
+    void report(const FailureReport& failure, Origin origin);
+    void show_report(const FailureReport& failure);
     DiagnosisContext diagnosis_context() const;
     bool handle_file_drag(QEvent* event);
 
@@ -110,10 +142,18 @@ private:
     std::optional<std::string> open_after_start_;
     bool redraw_scheduled_ = false;
     bool outer_size_fitted_ = false;
-    // The last message shown, kept so that repaints do not report it again
-    // while no field has changed.
-    std::optional<QString> last_report_;
-    bool fields_changed_since_report_ = false;
+    // The projection of the picture the scene window shows.
+    Projection scene_projection_ = Projection::Perspective;
+    // The last redraw command stopped before it drew (a field it could not
+    // read), with this failure; "Etapas" shows it instead of a drawing.
+    std::optional<FailureReport> unread_failure_;
+    // The error box is open; failures of what runs meanwhile wait for it to
+    // close, each message once.
+    bool box_open_ = false;
+    std::deque<FailureReport> waiting_reports_;
+    // The messages shown since the fields last changed or a redraw drew:
+    // a repaint does not show them again.
+    std::set<QString> shown_since_change_;
 };
 
 }  // namespace mirador::ui
