@@ -382,10 +382,10 @@ private slots:
         Viewer viewer(dialogs, QStringLiteral("."));
         ControlPanel& panel = viewer.panel();
         QCOMPARE(panel.menuBar()->objectName(), QStringLiteral("MainMenu1"));
-        auto* archivo = panel.findChild<QMenu*>(QStringLiteral("Archivo1"));
-        QVERIFY(archivo != nullptr);
-        QCOMPARE(archivo->title(), QStringLiteral("&Archivo"));
-        const QList<QAction*> items = archivo->actions();
+        auto* file_menu = panel.findChild<QMenu*>(QStringLiteral("Archivo1"));
+        QVERIFY(file_menu != nullptr);
+        QCOMPARE(file_menu->title(), QStringLiteral("&Archivo"));
+        const QList<QAction*> items = file_menu->actions();
         QCOMPARE(items.size(), 4);
         QCOMPARE(items[0]->objectName(), QStringLiteral("Abrir1"));
         QCOMPARE(items[0]->text(), QStringLiteral("&Abrir..."));
@@ -398,10 +398,10 @@ private slots:
         for (QAction* item : items) {
             QVERIFY(item->shortcuts().isEmpty());
         }
-        auto* ver = panel.findChild<QMenu*>(QStringLiteral("Ver1"));
-        QVERIFY(ver != nullptr);
-        QCOMPARE(ver->title(), QStringLiteral("&Ver"));
-        const QList<QAction*> views = ver->actions();
+        auto* view_menu = panel.findChild<QMenu*>(QStringLiteral("Ver1"));
+        QVERIFY(view_menu != nullptr);
+        QCOMPARE(view_menu->title(), QStringLiteral("&Ver"));
+        const QList<QAction*> views = view_menu->actions();
         QCOMPARE(views.size(), 4);
         QCOMPARE(views[0]->objectName(), QStringLiteral("AjustarAlModelo1"));
         QCOMPARE(views[0]->text(), QStringLiteral("&Ajustar al modelo"));
@@ -410,7 +410,7 @@ private slots:
         QVERIFY(views[2]->isSeparator());
         QCOMPARE(views[3]->objectName(), QStringLiteral("EtapasDelProceso1"));  // stages_window_test.cpp
         QCOMPARE(panel.menuBar()->actions(),
-                 (QList<QAction*>{archivo->menuAction(), ver->menuAction()}));
+                 (QList<QAction*>{file_menu->menuAction(), view_menu->menuAction()}));
     }
 
     // The error box's informative text is the diagnosis; after OK, the
