@@ -234,7 +234,7 @@ int main(int argc, char* argv[])
         display.xdotool({"windowactivate", panel_id});
         QThread::msleep(300);
         display.key(QStringLiteral("Return"));
-        check(session.scene_shows(house, QStringLiteral("wm-7-reopened.png")),
+        check(session.scene_shows(house, QStringLiteral("wm-6-reopened.png")),
               "Enter in a field shows the closed scene window again, drawn");
         check(session.panel_keeps_the_keyboard(), "after the scene window reopens the panel has the keyboard");
 
@@ -281,7 +281,7 @@ int main(int argc, char* argv[])
         viewer.setProcessChannelMode(QProcess::ForwardedChannels);
         viewer.start(viewer_path, {scene_file});
         check(viewer.waitForStarted(30000), "the viewer starts with a file");
-        check(session.scene_shows(fitted, QStringLiteral("wm-8-file.png")), "mirador3d FILE draws the fitted model");
+        check(session.scene_shows(fitted, QStringLiteral("wm-7-file.png")), "mirador3d FILE draws the fitted model");
         check(session.panel_keeps_the_keyboard(), "the panel has the keyboard");
         viewer.kill();
         viewer.waitForFinished(5000);
