@@ -14,6 +14,7 @@
 #include <string>
 
 #include "fault_expect.h"
+#include "model/wire_model.h"
 
 namespace mirador {
 namespace {
