@@ -55,6 +55,7 @@
 #include "ui/scene_window.h"
 #include "view_settings/fit.h"
 #include "ui/user_dialogs.h"
+#include "ui/viewer_messages.h"
 #include "viewing/drawing.h"
 
 using namespace mirador;
@@ -206,8 +207,8 @@ const QByteArray kOffsetCube =
     "12\r\n1 2\r\n2 3\r\n3 4\r\n4 1\r\n5 6\r\n6 7\r\n7 8\r\n8 5\r\n1 5\r\n2 6\r\n3 7\r\n4 8\r\n";
 
 const QStringList kOffsetCubeTexts = {
-    "0", "0", "3.0", "0", "0", "1", "0", "1", "0", "1.3", "1.0", "2.0",
-    "0", "-2.0", "-0.8", "-1.0", "3.3", "3.0"};
+    "0", "0", "4.0", "0", "0", "1", "0", "1", "0", "1.3", "1.0", "4.0",
+    "0", "-4.0", "-0.8", "-1.0", "3.3", "3.0"};
 
 // Writes `contents` to a file whose name is the bytes `name` (which need not
 // be valid UTF-8) in `dir`, and returns the path's bytes.

@@ -139,7 +139,7 @@ private slots:
             ViewerState scratch = before;
             (void)open_scene(scratch, path.toStdString(), ".");
         } catch (const Failure& failure) {
-            expected = QString::fromStdString(failure.what()) + u'.';
+            expected = ui::box_message(failure) + u'.';
         }
         QVERIFY(!expected.isEmpty());
 
@@ -154,16 +154,17 @@ private slots:
         QVERIFY(run.radio(1)->isChecked());
     }
 
-    // A file without vertices fits to the empty box (VRP z "-32000.0"): the
-    // fields show the start of their texts, the sign included.
+    // A model far from the origin: the fields show the start of their
+    // texts, the sign included.
     void fitted_fields_show_their_start()
     {
         QTemporaryDir dir;
         Running run;
-        run.dialogs.answers.push_back(write_scene(dir, "empty.txt", "0\r\n0\r\n"));
+        run.dialogs.answers.push_back(
+            write_scene(dir, "far.txt", "1\r\n-12345 -12345 -12345\r\n0\r\n"));
         run.open();
-        QCOMPARE(run.dialogs.errors, QStringList{"Floating point division by zero."});
-        QCOMPARE(run.edit(3)->text(), QStringLiteral("-32000.0"));
+        QVERIFY(run.dialogs.errors.isEmpty());
+        QCOMPARE(run.edit(3)->text(), QStringLiteral("-12344.0"));
         for (int n = 1; n <= kFieldCount; ++n) {
             QCOMPARE(run.edit(n)->cursorPosition(), 0);
         }

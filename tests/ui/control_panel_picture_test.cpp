@@ -131,8 +131,8 @@ private slots:
         run.dialogs.answers.push_back(missing);
         run.find<QAction>("GuardarImagen1")->trigger();
         QCOMPARE(run.dialogs.errors.size(), 1);
-        QVERIFY2(run.dialogs.errors[0].startsWith(QStringLiteral("Cannot write ") + missing + ": "),
-                 qPrintable(run.dialogs.errors[0]));
+        QCOMPARE(run.dialogs.errors[0],
+                 QStringLiteral("No se puede escribir ") + missing + ": no existe el archivo o la carpeta.");
     }
 
     // Ctrl+C in the scene window puts its picture on the clipboard.

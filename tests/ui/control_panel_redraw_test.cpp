@@ -32,8 +32,7 @@ private slots:
             << QList<int>{10, 12} << QStringList{"5", "0"}
             << QStringLiteral("Floating point division by zero.")
             << QStringLiteral("PRP z es 0: el PRP (5, 25, 0) está en el plano de vista, y la "
-                              "dirección de proyección hacia el centro de la ventana (0, 15) no "
-                              "tiene profundidad.")
+                              "recta del PRP al centro de la ventana (0, 15) no tiene profundidad.")
             << QList<int>{12};
     }
 
