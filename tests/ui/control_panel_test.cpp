@@ -290,7 +290,7 @@ private slots:
 
     void tab_lands_on_the_checked_button_data()
     {
-        QTest::addColumn<bool>("click_paralela");
+        QTest::addColumn<bool>("click_parallel");
         QTest::addColumn<bool>("initial_camera");
         QTest::addColumn<int>("checked");
         QTest::newRow("Perspectiva at start") << false << false << 0;
@@ -301,11 +301,11 @@ private slots:
 
     void tab_lands_on_the_checked_button()
     {
-        QFETCH(bool, click_paralela);
+        QFETCH(bool, click_parallel);
         QFETCH(bool, initial_camera);
         QFETCH(int, checked);
         Running run;
-        if (click_paralela) {
+        if (click_parallel) {
             QTest::mouseClick(run.radio(1), Qt::LeftButton);
         }
         if (initial_camera) {
