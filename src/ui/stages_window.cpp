@@ -1,50 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "stages_window.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTableView>
-#include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include "diagnosis/diagnosis.h"
 #include "failure.h"
-#include "image_surface.h"
 #include "stage_palette.h"
-#include "viewing/trace_text.h"
+#include "stage_view_widget.h"
+#include "trace_table_model.h"
 
 namespace mirador::ui {
 
 namespace {
-
-// Draws each stage segment with its kind's colour.
-class PenTarget : public StageTarget {
-public:
-    explicit PenTarget(Image& image) : image_(image), surface_(image) {}
-    void stage_line(SegmentKind kind, std::int32_t, Pixel from, Pixel to) override
-    {
-        surface_.set_pen(stage_pen(kind));
-        surface_.move_to(from);
-        surface_.line_to(to);
-    }
-    std::int32_t client_height() const override { return image_.height(); }
-
-private:
-    Image& image_;
-    ImageSurface surface_;
-};
 
 QString kind_label(SegmentKind kind)
 {
@@ -58,31 +31,6 @@ QString kind_label(SegmentKind kind)
     case SegmentKind::Projector: return QStringLiteral("proyectores");
     case SegmentKind::ViewVolume: return QStringLiteral("volumen de visión");
     case SegmentKind::CanonicalVolume: return QStringLiteral("volumen canónico");
-    }
-    return {};
-}
-
-QString fate_label(EdgeFate fate)
-{
-    switch (fate) {
-    case EdgeFate::Inside: return QStringLiteral("dentro");
-    case EdgeFate::Clipped: return QStringLiteral("recortada");
-    case EdgeFate::Rejected: return QStringLiteral("rechazada");
-    case EdgeFate::Skipped: return QStringLiteral("omitida");
-    }
-    return {};
-}
-
-QString boundary_label(Boundary b)
-{
-    switch (b) {
-    case Boundary::None: return QStringLiteral("ninguno");
-    case Boundary::Left: return QStringLiteral("izquierdo x=-w");
-    case Boundary::Right: return QStringLiteral("derecho x=w");
-    case Boundary::Bottom: return QStringLiteral("inferior y=-w");
-    case Boundary::Top: return QStringLiteral("superior y=w");
-    case Boundary::Front: return QStringLiteral("frontal z=0");
-    case Boundary::Back: return QStringLiteral("trasero z=-w");
     }
     return {};
 }
@@ -120,235 +68,7 @@ QString step_label(FaultSite site)
     return step;
 }
 
-QString point(const Vec4& p) { return text(point_text(p, NumberForm::Shortest)); }
-
-QString number(double v) { return text(number_text(v, NumberForm::Shortest)); }
-
 }  // namespace
-
-// The vertex or the edge table of a trace; cells are written when shown.
-class TraceTableModel : public QAbstractTableModel {
-public:
-    enum class Table { Matrices, Vertices, Edges };
-    TraceTableModel(Table table, QObject* parent) : QAbstractTableModel(parent), table_(table) {}
-
-    bool shows(const std::shared_ptr<const Trace>& trace) const { return trace_ == trace; }
-
-    // A trace of the same shape only repaints the rows that changed: a new
-    // number in one field changes a few rows of a few matrices.
-    void set_trace(std::shared_ptr<const Trace> trace)
-    {
-        const std::shared_ptr<const Trace> old = std::move(trace_);
-        const int old_rows = old ? rows_of(*old) : -1;
-        if (!trace || old_rows != rows_of(*trace)) {
-            beginResetModel();
-            trace_ = std::move(trace);
-            endResetModel();
-            return;
-        }
-        trace_ = std::move(trace);
-        for (int r = 0; r < old_rows; ++r) {
-            if (!same_row(*old, *trace_, static_cast<std::size_t>(r))) {
-                emit dataChanged(index(r, 0), index(r, columnCount({}) - 1));
-            }
-        }
-    }
-
-    int rowCount(const QModelIndex& parent) const override
-    {
-        return parent.isValid() || !trace_ ? 0 : rows_of(*trace_);
-    }
-    int columnCount(const QModelIndex& parent) const override
-    {
-        return parent.isValid() ? 0 : table_ == Table::Edges ? 6 : 5 - (table_ == Table::Vertices);
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-        static const char* const matrix_headers[] = {"Matriz", "Columna 1", "Columna 2", "Columna 3",
-                                                     "Columna 4"};
-        if (table_ == Table::Matrices) return QString::fromUtf8(matrix_headers[section]);
-        static const char* const vertex_headers[] = {"Nº", "Mundo", "Coordenadas de visión (u, v, n, w)",
-                                                     "Normalizadas (x, y, z, w)"};
-        static const char* const edge_headers[] = {"Nº", "Vértices", "Resultado", "t entrada (plano)",
-                                                   "t salida (plano)", "Píxeles"};
-        return QString::fromUtf8(table_ == Table::Vertices ? vertex_headers[section] : edge_headers[section]);
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role != Qt::DisplayRole || !trace_ || !index.isValid()) return {};
-        const auto row = static_cast<std::size_t>(index.row());
-        if (table_ == Table::Matrices) {
-            if (row / 4 >= trace_->matrices.size()) {  // the fault's row
-                return index.column() == 0 ? QStringLiteral("FALLO") : index.column() == 1 ? text(trace_->fault->message) : QString();
-            }
-            const TracedMatrix& m = trace_->matrices[row / 4];
-            if (index.column() == 0) return row % 4 == 0 ? QString::fromLatin1(matrix_step_label(m.step)) : QString();
-            return number(m.m[static_cast<int>(row % 4)][index.column() - 1]);
-        }
-        if (table_ == Table::Vertices) {
-            const VertexStages& v = trace_->vertices[row];
-            switch (index.column()) {
-            case 0: return v.number;
-            case 1: return point(v.world);
-            case 2: return v.view_reference ? point(*v.view_reference) : QStringLiteral("-");
-            default: return point(v.normalized);
-            }
-        }
-        const TracedEdge& e = trace_->edges[row];
-        const EdgeOutcome& o = e.outcome;
-        const bool clipped = o.fate == EdgeFate::Inside || o.fate == EdgeFate::Clipped;
-        switch (index.column()) {
-        case 0: return o.number;
-        case 1: return QStringLiteral("%1-%2").arg(o.from).arg(o.to);
-        case 2:
-            return o.fate == EdgeFate::Rejected
-                       ? fate_label(o.fate) + QStringLiteral(" por el plano ") + boundary_label(o.clip.rejected_by)
-                       : fate_label(o.fate);
-        case 3:
-            return clipped ? number(o.clip.t_enter) + QStringLiteral(" (") + boundary_label(o.clip.enter_by) +
-                                 QStringLiteral(")")
-                           : QString();
-        case 4:
-            return clipped ? number(o.clip.t_leave) + QStringLiteral(" (") + boundary_label(o.clip.leave_by) +
-                                 QStringLiteral(")")
-                           : QString();
-        default:
-            if (!e.from_pixel || !e.to_pixel) return QString();
-            return QStringLiteral("(%1, %2) → (%3, %4)")
-                .arg(e.from_pixel->x)
-                .arg(e.from_pixel->y)
-                .arg(e.to_pixel->x)
-                .arg(e.to_pixel->y);
-        }
-    }
-
-private:
-    int rows_of(const Trace& t) const
-    {
-        switch (table_) {
-        case Table::Matrices: return static_cast<int>(4 * t.matrices.size() + (t.fault ? 1 : 0));
-        case Table::Vertices: return static_cast<int>(t.vertices.size());
-        case Table::Edges: return static_cast<int>(t.edges.size());
-        }
-        return 0;
-    }
-
-    // Whether row `r` shows the same in both traces, bit for bit.
-    bool same_row(const Trace& a, const Trace& b, std::size_t r) const
-    {
-        const auto bits = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
-        switch (table_) {
-        case Table::Matrices:
-            if (r / 4 >= a.matrices.size()) return a.fault->message == b.fault->message;
-            return a.matrices[r / 4].step == b.matrices[r / 4].step &&
-                   bits(a.matrices[r / 4].m[static_cast<int>(r % 4)], b.matrices[r / 4].m[static_cast<int>(r % 4)]);
-        case Table::Vertices: {
-            const VertexStages& x = a.vertices[r];
-            const VertexStages& y = b.vertices[r];
-            return x.number == y.number && bits(x.world, y.world) && bits(x.normalized, y.normalized) &&
-                   x.view_reference.has_value() == y.view_reference.has_value() &&
-                   (!x.view_reference || bits(*x.view_reference, *y.view_reference));
-        }
-        case Table::Edges: {
-            const EdgeOutcome& x = a.edges[r].outcome;
-            const EdgeOutcome& y = b.edges[r].outcome;
-            return x.number == y.number && x.from == y.from && x.to == y.to && x.fate == y.fate &&
-                   bits(x.clip.t_enter, y.clip.t_enter) && bits(x.clip.t_leave, y.clip.t_leave) &&
-                   x.clip.enter_by == y.clip.enter_by && x.clip.leave_by == y.clip.leave_by &&
-                   x.clip.rejected_by == y.clip.rejected_by && a.edges[r].from_pixel == b.edges[r].from_pixel &&
-                   a.edges[r].to_pixel == b.edges[r].to_pixel;
-        }
-        }
-        return false;
-    }
-
-    Table table_;
-    std::shared_ptr<const Trace> trace_;
-};
-
-StageViewWidget::StageViewWidget(const QString& object_name, StageView start, bool fit_canonical, QWidget* parent)
-    : QWidget(parent), start_(start), view_(start), fit_canonical_(fit_canonical),
-      image_(kSide, kSide, stage_palette())
-{
-    setObjectName(object_name);
-    setFixedSize(kSide, kSide);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setCursor(Qt::OpenHandCursor);
-}
-
-void StageViewWidget::set_segments(std::vector<StageSegment> segments, QString failure)
-{
-    // A redraw of the same camera (a repaint) changes nothing here.
-    if (segments == segments_ && failure == failure_ && !shown_.isNull()) return;
-    segments_ = std::move(segments);
-    failure_ = std::move(failure);
-    render();
-}
-
-void StageViewWidget::render()
-{
-    image_.fill(0);
-    if (failure_.isEmpty()) {
-        try {
-            const ViewParams camera = stage_camera(segments_, view_, {0, kSide, 0, kSide}, fit_canonical_);
-            PenTarget target(image_);
-            draw_stage(camera, segments_, target);
-        } catch (const Failure& f) {
-            failure_ = QString::fromStdString(f.what());
-        }
-    }
-    // The palette's indices become the screen's colours once here, so that
-    // painting only copies.
-    if (shown_.isNull()) shown_ = QImage(image_.width(), image_.height(), QImage::Format_RGB32);
-    QRgb colours[256] = {};
-    for (std::size_t i = 0; i < image_.palette().size(); ++i) colours[i] = 0xff000000u | image_.palette()[i];
-    for (int y = 0; y < image_.height(); ++y) {
-        const ColourIndex* from = image_.row(y);
-        auto* to = reinterpret_cast<QRgb*>(shown_.scanLine(y));
-        for (int x = 0; x < image_.width(); ++x) to[x] = colours[from[x]];
-    }
-    update();
-}
-
-void StageViewWidget::paintEvent(QPaintEvent* event)
-{
-    QPainter painter(this);
-    painter.drawImage(event->rect().topLeft(), shown_, event->rect());
-    if (!failure_.isEmpty()) {
-        painter.setPen(Qt::black);
-        painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
-                         QStringLiteral("No se puede dibujar esta etapa: %1.").arg(failure_));
-    }
-}
-
-void StageViewWidget::mousePressEvent(QMouseEvent* event) { last_ = event->position().toPoint(); }
-
-void StageViewWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!(event->buttons() & Qt::LeftButton)) return;
-    const QPoint at = event->position().toPoint();
-    const QPoint d = at - last_;
-    last_ = at;
-    view_.azimuth -= d.x() * 0.5;
-    view_.elevation = std::clamp(view_.elevation + d.y() * 0.5, -89.0, 89.0);
-    render();
-}
-
-void StageViewWidget::mouseDoubleClickEvent(QMouseEvent*)
-{
-    view_ = start_;
-    render();
-}
-
-void StageViewWidget::wheelEvent(QWheelEvent* event)
-{
-    const double steps = event->angleDelta().y() / 120.0;
-    view_.zoom = std::clamp(view_.zoom * std::pow(1.2, steps), 1e-3, 1e3);
-    render();
-}
 
 StagesWindow::StagesWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
