@@ -31,6 +31,11 @@ QString kind_label(SegmentKind kind)
     case SegmentKind::Projector: return QStringLiteral("proyectores");
     case SegmentKind::ViewVolume: return QStringLiteral("volumen de visión");
     case SegmentKind::CanonicalVolume: return QStringLiteral("volumen canónico");
+    case SegmentKind::AxisX: return QStringLiteral("eje x");
+    case SegmentKind::AxisY: return QStringLiteral("eje y");
+    case SegmentKind::AxisZ: return QStringLiteral("eje z");
+    case SegmentKind::Projection: return QStringLiteral("dirección de proyección");
+    case SegmentKind::Highlight: return QStringLiteral("seleccionado");
     }
     return {};
 }

@@ -2,7 +2,9 @@
 #include "options.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
 
 #include "view_settings/text_to_number.h"
 
@@ -37,9 +39,25 @@ const std::string_view kHelp =
     "                           one line \"N X0 Y0 X1 Y1\" per drawn edge, an SVG picture,\n"
     "                           a PNG picture, the trace of the redraw as text, or the\n"
     "                           trace as JSON [lines]\n"
-    "  --stage device|world|normalized\n"
-    "                           draw the picture, the world with the camera, or the\n"
-    "                           canonical volume with the normalized model [device]\n"
+    "  --stage NAME             which picture of the pipeline to draw [device]:\n"
+    "                           device      the picture itself\n"
+    "                           world       the world with the camera\n"
+    "                           normalized  the canonical volume and the normalized model\n"
+    "                           and step by step, labelled, each after one factor:\n"
+    "                           camera            the world, its axes and the camera\n"
+    "                           translate-vrp     after T(-VRP)\n"
+    "                           rotate            after R: view reference coordinates\n"
+    "                           translate-prp     after T(-PRP) (perspective)\n"
+    "                           shear             after SH\n"
+    "                           translate-window  after T(-CW, -F) (parallel)\n"
+    "                           scale             after S: the canonical perspective\n"
+    "                                             frustum, or the parallel volume\n"
+    "                           canonical         after Mpp: the canonical parallel volume\n"
+    "  --observer AZIMUTH ELEVATION ZOOM\n"
+    "                           where a stage picture is seen from: degrees around the\n"
+    "                           world's y axis and above its x-z plane (-89 to 89), and a\n"
+    "                           zoom from 0.001 to 1000 [world -55 45 1, normalized 30 25 1,\n"
+    "                           the steps -35 30 1]\n"
     "  --exact                  write the trace's numbers as hexadecimal floats\n"
     "  --output FILE            write to FILE instead of standard output (needed for png;\n"
     "                           - is standard output); FILE is replaced only once the whole\n"
@@ -53,6 +71,11 @@ const std::string_view kHelp =
 namespace {
 
 constexpr int kMaxSide = 16384;
+
+constexpr std::array kStageStepsByName{StageStep::Camera,       StageStep::TranslateVrp, StageStep::Rotate,
+                                       StageStep::TranslatePrp, StageStep::Shear,        StageStep::TranslateWindow,
+                                       StageStep::Scale,        StageStep::Canonical};
+static_assert(kStageStepsByName.size() == kStageStepCount);
 
 int parse_side(std::string_view text)
 {
@@ -176,9 +199,25 @@ Options parse_options(const std::vector<std::string_view>& args)
             } else if (stage == "normalized") {
                 o.stage = Stage::Normalized;
             } else {
-                throw UsageError("invalid stage '" + std::string(stage) +
-                                 "': give device, world or normalized");
+                const auto step = std::find_if(kStageStepsByName.begin(), kStageStepsByName.end(),
+                                               [&](StageStep s) { return stage == stage_step_key(s); });
+                if (step == kStageStepsByName.end()) {
+                    throw UsageError("invalid stage '" + std::string(stage) +
+                                     "': give device, world, normalized, camera, translate-vrp, rotate, "
+                                     "translate-prp, shear, translate-window, scale or canonical");
+                }
+                o.stage = Stage::Step;
+                o.step = *step;
             }
+        } else if (arg == "--observer") {
+            StageView view;
+            numbers(arg, {&view.azimuth, &view.elevation, &view.zoom});
+            if (!std::isfinite(view.azimuth) || !(view.elevation >= -89 && view.elevation <= 89) ||
+                !(view.zoom >= 1e-3 && view.zoom <= 1e3)) {
+                throw UsageError("invalid observer: give an azimuth, an elevation from -89 to 89 and a zoom "
+                                 "from 0.001 to 1000");
+            }
+            o.observer = view;
         } else if (arg == "--exact") {
             o.exact = true;
         } else if (arg == "--output") {
@@ -193,6 +232,7 @@ Options parse_options(const std::vector<std::string_view>& args)
     if (o.fit && !o.scene) throw UsageError("--fit needs --scene");
     if (o.exact && o.format != Format::Trace) throw UsageError("--exact needs --format trace");
     if (o.format == Format::Png && !o.output) throw UsageError("the png format needs --output");
+    if (o.observer && o.stage == Stage::Device) throw UsageError("--observer needs --stage");
     return o;
 }
 

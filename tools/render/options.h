@@ -10,14 +10,16 @@
 
 #include "view_settings/fields.h"
 #include "view_settings/view_params.h"
+#include "viewing/stages.h"
 
 namespace mirador::render {
 
 enum class Format { Lines, Svg, Png, Trace, Json };
 
 // Which picture of the pipeline is drawn: the scene window's, the world with
-// the camera, or the canonical volume with the normalized model.
-enum class Stage { Device, World, Normalized };
+// the camera, the canonical volume with the normalized model, or one step of
+// the pipeline (Options::step).
+enum class Stage { Device, World, Normalized, Step };
 
 struct Options {
     enum class Action { Render, Help, Version } action = Action::Render;
@@ -28,6 +30,8 @@ struct Options {
     int height = 400;
     Format format = Format::Lines;
     Stage stage = Stage::Device;
+    StageStep step = StageStep::Camera;      // for Stage::Step
+    std::optional<StageView> observer;      // the stage's own starting view if empty
     bool exact = false;  // the trace's numbers as hexadecimal floats
     std::optional<std::string> output;
 };

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: MIT
+#include "step_svg.h"
+
+#include <algorithm>
+
+#include "stage_palette.h"
+#include "svg_surface.h"
+
+namespace mirador {
+
+const char* segment_kind_legend(SegmentKind kind) noexcept
+{
+    switch (kind) {
+    case SegmentKind::Model: return "model (kept by clipping)";
+    case SegmentKind::ClippedAway: return "clipped away";
+    case SegmentKind::AxisU: return "u axis";
+    case SegmentKind::AxisV: return "v axis";
+    case SegmentKind::AxisN: return "n axis";
+    case SegmentKind::Window: return "window";
+    case SegmentKind::Projector: return "projectors";
+    case SegmentKind::ViewVolume: return "view volume";
+    case SegmentKind::CanonicalVolume: return "canonical view volume";
+    case SegmentKind::AxisX: return "x axis";
+    case SegmentKind::AxisY: return "y axis";
+    case SegmentKind::AxisZ: return "z axis";
+    case SegmentKind::Projection: return "direction of projection";
+    case SegmentKind::Highlight: return "selected";
+    }
+    return "?";
+}
+
+namespace {
+
+constexpr int kRow = 14;         // a legend entry's height
+constexpr int kColumn = 170;     // and width
+constexpr int kCharWidth = 7;    // a generous width of one character at 11 px
+
+int columns(int width) { return std::max(1, width / kColumn); }
+
+std::string hex_colour(Rgb c)
+{
+    static const char* hex = "0123456789abcdef";
+    std::string out = "#";
+    for (int shift = 20; shift >= 0; shift -= 4) out += hex[(c >> shift) & 0xf];
+    return out;
+}
+
+std::string escaped(const std::string& s)
+{
+    std::string out;
+    for (const char c : s) {
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int step_svg_legend_height(int width, int kinds)
+{
+    const int rows = (kinds + columns(width) - 1) / columns(width);
+    return rows * kRow + 6;
+}
+
+std::string step_svg(int width, int height, const std::vector<StageLine>& lines, const std::vector<SvgLabel>& labels)
+{
+    std::vector<SegmentKind> kinds;
+    for (int k = 0; k < kSegmentKindCount; ++k) {
+        const auto kind = static_cast<SegmentKind>(k);
+        if (std::any_of(lines.begin(), lines.end(), [&](const StageLine& l) { return l.kind == kind; })) {
+            kinds.push_back(kind);
+        }
+    }
+    const int band = step_svg_legend_height(width, static_cast<int>(kinds.size()));
+    const int total = height + band;
+    const std::string w = std::to_string(width);
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                      w + "\" height=\"" + std::to_string(total) + "\" viewBox=\"0 0 " + w + " " +
+                      std::to_string(total) + "\">\n<rect width=\"" + w + "\" height=\"" + std::to_string(total) +
+                      "\" fill=\"" + hex_colour(kBackgroundColour) + "\"/>\n" +
+                      "<g stroke-width=\"1\" stroke-linecap=\"square\" shape-rendering=\"crispEdges\" fill=\"none\">\n";
+    for (const StageLine& l : lines) {
+        out += "<line x1=\"" + svg_pixel_centre(l.from.x) + "\" y1=\"" + svg_pixel_centre(l.from.y) + "\" x2=\"" +
+               svg_pixel_centre(l.to.x) + "\" y2=\"" + svg_pixel_centre(l.to.y) + "\" stroke=\"" +
+               hex_colour(stage_colour(l.kind)) + "\"/>\n";
+    }
+    out += "</g>\n<g font-family=\"sans-serif\" font-size=\"11\" fill=\"#000000\">\n";
+    for (const SvgLabel& label : labels) {
+        // Beside the point, up and to the right, and moved in so that the
+        // whole text lies in the picture.
+        const int text_width = kCharWidth * static_cast<int>(label.text.size());
+        const int x = std::clamp(label.at.x + 4, 2, std::max(2, width - text_width - 2));
+        const int y = std::clamp(label.at.y - 4, 12, std::max(12, height - 3));
+        out += "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\">" + escaped(label.text) +
+               "</text>\n";
+    }
+    out += "</g>\n<g font-family=\"sans-serif\" font-size=\"11\">\n<line x1=\"0\" y1=\"" + std::to_string(height) +
+           ".5\" x2=\"" + w + "\" y2=\"" + std::to_string(height) + ".5\" stroke=\"#a0a0a0\"/>\n";
+    const int per_row = columns(width);
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const int column = static_cast<int>(i) % per_row;
+        const int row = static_cast<int>(i) / per_row;
+        const int x = 6 + column * kColumn;
+        const int y = height + 4 + (row + 1) * kRow - 3;
+        const std::string colour = hex_colour(stage_colour(kinds[i]));
+        out += "<line x1=\"" + std::to_string(x) + "\" y1=\"" + std::to_string(y - 4) + "\" x2=\"" +
+               std::to_string(x + 16) + "\" y2=\"" + std::to_string(y - 4) + "\" stroke=\"" + colour +
+               "\" stroke-width=\"2\"/><text x=\"" + std::to_string(x + 20) + "\" y=\"" + std::to_string(y) +
+               "\" fill=\"" + colour + "\">" + segment_kind_legend(kinds[i]) + "</text>\n";
+    }
+    return out + "</g>\n</svg>\n";
+}
+
+}  // namespace mirador
