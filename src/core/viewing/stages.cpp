@@ -198,6 +198,15 @@ ViewParams step_camera(const StepStage& stage, const StageView& view, DeviceView
         box.extend(s.to);
     }
     for (const StageLabel& l : stage.labels) box.extend(l.at);
+    // A box beyond the doubles' range would be fitted by a camera that cuts
+    // it: such a step is not drawn.
+    const auto finite = [](const Vec3& p) {
+        return std::isfinite(p.x / 2) && std::isfinite(p.y / 2) && std::isfinite(p.z / 2) &&
+               std::isfinite(std::hypot(p.x / 2, p.y / 2, p.z / 2) * 2.5);
+    };
+    if (box.lo.x <= box.hi.x && (!finite(box.lo) || !finite(box.hi))) {
+        throw Failure("the stage's points are too large to draw");
+    }
     return box_camera(box, view, viewport);
 }
 

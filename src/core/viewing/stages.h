@@ -178,7 +178,8 @@ inline constexpr StageView kStepStageView{-35, 30, 1};
 
 // The observer of a step picture: a parallel camera fitted (as
 // stage_camera fits) to every segment and label of `stage`, so that
-// nothing the step draws is cut by it at zoom 1.
+// nothing the step draws is cut by it at zoom 1. Throws Failure for points
+// so large that no observer can hold them.
 [[nodiscard]] ViewParams step_camera(const StepStage& stage, const StageView& view, DeviceViewport viewport);
 
 // Each label's pixel through `camera`, in the order of `labels`; a label
