@@ -26,7 +26,6 @@ inline constexpr std::array<Rgb, kSegmentKindCount> kStageColours = {
     0x006400,  // axis y: dark green
     0x00008b,  // axis z: dark blue
     0x17becf,  // direction of projection: cyan
-    0x00c853,  // highlight: bright green
 };
 
 [[nodiscard]] inline Rgb stage_colour(SegmentKind kind) { return kStageColours[static_cast<std::size_t>(kind)]; }

@@ -24,7 +24,6 @@ const char* segment_kind_legend(SegmentKind kind) noexcept
     case SegmentKind::AxisY: return "y axis";
     case SegmentKind::AxisZ: return "z axis";
     case SegmentKind::Projection: return "direction of projection";
-    case SegmentKind::Highlight: return "selected";
     }
     return "?";
 }

@@ -526,7 +526,7 @@ void ControlPanel::add_stages_entry()
 void ControlPanel::stages_command()
 {
     if (!stages_) {
-        stages_ = std::make_unique<StagesWindow>();
+        stages_ = std::make_unique<StagesWindow>(dialogs_, QString::fromStdString(decimal_separator_));
     }
     stages_->show();
     stages_->raise();

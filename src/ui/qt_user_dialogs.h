@@ -32,6 +32,7 @@ public:
 
     std::optional<QString> choose_file_to_open(QWidget* parent) override;
     std::optional<QString> choose_file_to_save(QWidget* parent) override;
+    std::optional<QString> choose_stage_file_to_save(QWidget* parent, StageFile kind) override;
     void show_error(QWidget* parent, const QString& text, const QString& details) override;
 
 private:

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
-// One stage picture of "Etapas", drawn through the drawing code on a canvas
-// image, that the mouse turns (drag), zooms (wheel) and resets (double
-// click) without touching the user's camera.
+// One picture of "Etapas": a step of the pipeline, drawn through the drawing
+// code on a canvas image with its labels beside their points, or the device
+// picture of the last redraw shown with its y flip. The mouse turns (drag),
+// zooms (wheel) and resets (double click) a step's observer without touching
+// the user's camera; the arrow keys and + and - do the same from the
+// keyboard. A vertex or an edge picked in the tables is marked on top.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -14,18 +18,44 @@
 
 namespace mirador::ui {
 
-// One stage picture that the mouse turns and zooms.
+// What the tables have picked: nothing, a vertex or an edge, by number. A
+// vertex is marked at the ends of the edges that meet there: `ends` holds
+// each such edge's number and whether the vertex is its from end.
+struct StageSelection {
+    enum class Kind { None, Vertex, Edge } kind = Kind::None;
+    std::int32_t number = 0;
+    std::vector<std::pair<std::int32_t, bool>> ends;
+    friend bool operator==(const StageSelection&, const StageSelection&) = default;
+};
+
 class StageViewWidget : public QWidget {
 public:
     static constexpr int kSide = 360;
 
-    StageViewWidget(const QString& object_name, StageView start, bool fit_canonical, QWidget* parent);
+    StageViewWidget(const QString& object_name, StageView start, QWidget* parent);
 
-    // New segments; the view stays where the mouse left it.
-    void set_segments(std::vector<StageSegment> segments, QString failure);
+    // A step picture; the view stays where the mouse left it. `failure`, if
+    // not empty, says why the step cannot be drawn.
+    void set_stage(StepStage stage, Projection projection, QString failure);
+    // The device picture: the trace's pixels on a picture of the viewport's
+    // size, shown scaled to the widget.
+    void set_device(const Trace& trace, DeviceViewport viewport);
+    void set_selection(StageSelection selection);
+
+    bool shows_device() const { return device_; }
     const StageView& view() const { return view_; }
-    // The picture as last drawn, for tests and screenshots.
+    // The picture as last drawn, for tests, screenshots and saving: the step
+    // at kSide x kSide, or the device picture at the viewport's size.
     const Image& picture() const { return image_; }
+    // What the step was drawn through and what it drew.
+    const ViewParams& observer() const { return observer_; }
+    const std::vector<StageLine>& lines() const { return lines_; }
+    const std::vector<PlacedLabel>& placed_labels() const { return placed_; }
+    const StepStage& stage() const { return stage_; }
+    Projection projection() const { return projection_; }
+    const QString& failure() const { return failure_; }
+    // The label's text as the viewer shows it, in Spanish.
+    static QString label_text(LabelKind kind, StageStep step, Projection projection);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,17 +63,26 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void render();
+    void show_image();
+    void turn(double azimuth, double elevation);
 
     StageView start_;
     StageView view_;
-    bool fit_canonical_;
-    std::vector<StageSegment> segments_;
+    bool device_ = false;
+    StepStage stage_;
+    Projection projection_ = Projection::Perspective;
+    Trace device_trace_;
     QString failure_;
+    StageSelection selection_;
+    ViewParams observer_;
+    std::vector<StageLine> lines_;
+    std::vector<PlacedLabel> placed_;
     Image image_;
-    QImage shown_;  // image_ in screen colours, converted once per drawing
+    QImage shown_;  // image_ through its palette, sharing its pixels
     QPoint last_;
 };
 

@@ -1,19 +1,32 @@
 // SPDX-License-Identifier: MIT
 #include "stages_window.h"
 
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "diagnosis/diagnosis.h"
 #include "failure.h"
+#include "output_file.h"
+#include "png_writer.h"
 #include "stage_palette.h"
 #include "stage_view_widget.h"
+#include "step_svg.h"
+#include "svg_surface.h"
 #include "trace_table_model.h"
+#include "user_dialogs.h"
+#include "viewing/trace_text.h"
 
 namespace mirador::ui {
 
@@ -35,7 +48,6 @@ QString kind_label(SegmentKind kind)
     case SegmentKind::AxisY: return QStringLiteral("eje y");
     case SegmentKind::AxisZ: return QStringLiteral("eje z");
     case SegmentKind::Projection: return QStringLiteral("dirección de proyección");
-    case SegmentKind::Highlight: return QStringLiteral("seleccionado");
     }
     return {};
 }
@@ -73,49 +85,123 @@ QString step_label(FaultSite site)
     return step;
 }
 
+
+// What each step shows, after the factor it applies.
+QString step_caption(StageStep step, Projection projection)
+{
+    const bool perspective = projection == Projection::Perspective;
+    switch (step) {
+    case StageStep::Camera: return QStringLiteral("el mundo: el modelo, la cámara y los ejes x, y, z");
+    case StageStep::TranslateVrp: return QStringLiteral("tras T(-VRP): el VRP en el origen");
+    case StageStep::Rotate: return QStringLiteral("tras R: coordenadas de visión (u, v, n)");
+    case StageStep::TranslatePrp: return QStringLiteral("tras T(-PRP): el ojo en el origen");
+    case StageStep::Shear:
+        return perspective ? QStringLiteral("tras SH: la línea central del volumen sobre el eje n")
+                           : QStringLiteral("tras SH: la dirección de proyección paralela al eje n");
+    case StageStep::TranslateWindow:
+        return QStringLiteral("tras T(-CW, -F): el centro de la cara frontal en el origen");
+    case StageStep::Scale:
+        return perspective ? QStringLiteral("tras S: el volumen canónico de perspectiva")
+                           : QStringLiteral("tras S: el volumen canónico paralelo");
+    case StageStep::Canonical: return QStringLiteral("tras Mpp: el volumen canónico paralelo que usa el recorte");
+    }
+    return {};
+}
+
 }  // namespace
 
-StagesWindow::StagesWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separator, QWidget* parent)
+    : QWidget(parent, Qt::Window), dialogs_(dialogs),
+      separator_(decimal_separator.isEmpty() ? QLatin1Char('.') : decimal_separator.front())
 {
     setObjectName(QStringLiteral("Etapas"));
     setWindowTitle(QStringLiteral("Etapas"));
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    auto* layout = new QVBoxLayout(this);
+    // The pictures and what explains them on the left, the tables on the
+    // right: the whole window fits a screen of 1366 x 768.
+    auto* columns = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout;
+    columns->addLayout(layout);
+    world_ = new StageViewWidget(QStringLiteral("EtapaMundo"), kStepStageView, this);
+    step_view_ = new StageViewWidget(QStringLiteral("EtapaPaso"), kStepStageView, this);
+    step_ = new QSlider(Qt::Horizontal, this);
+    step_->setObjectName(QStringLiteral("PasoEtapa"));
+    step_->setAccessibleName(QStringLiteral("Paso del proceso"));
+    step_->setTickPosition(QSlider::TicksBelow);
+    step_->setPageStep(1);
+    step_->setFocusPolicy(Qt::StrongFocus);
+    step_caption_ = new QLabel(this);
+    step_caption_->setObjectName(QStringLiteral("TituloPaso"));
+    auto* titles = new QHBoxLayout;
+    auto* world_title = new QLabel(QStringLiteral("Mundo: modelo y cámara"), this);
+    world_title->setFixedWidth(StageViewWidget::kSide);
+    titles->addWidget(world_title);
+    titles->addWidget(step_caption_, 1);
+    layout->addLayout(titles);
+    auto* slider_row = new QHBoxLayout;
+    auto* slider_label = new QLabel(QStringLiteral("&Paso:"), this);
+    slider_label->setBuddy(step_);
+    slider_row->addSpacing(StageViewWidget::kSide);
+    slider_row->addWidget(slider_label);
+    slider_row->addWidget(step_, 1);
+    layout->addLayout(slider_row);
     auto* views = new QHBoxLayout;
-    const auto column = [&](const QString& title, StageViewWidget* view) {
-        auto* box = new QVBoxLayout;
-        auto* label = new QLabel(title, this);
-        box->addWidget(label);
-        box->addWidget(view);
-        views->addLayout(box);
-    };
-    world_ = new StageViewWidget(QStringLiteral("EtapaMundo"), kWorldStageView, false, this);
-    normalized_ = new StageViewWidget(QStringLiteral("EtapaNormalizada"), kNormalizedStageView, true, this);
-    column(QStringLiteral("Mundo: modelo y cámara"), world_);
-    column(QStringLiteral("Volumen canónico: modelo normalizado"), normalized_);
+    views->addWidget(world_);
+    views->addWidget(step_view_);
+    views->addStretch(1);
     layout->addLayout(views);
+    factor_ = new QLabel(this);
+    factor_->setObjectName(QStringLiteral("FactorPaso"));
+    factor_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    factor_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    factor_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    factor_->setMinimumHeight(5 * factor_->fontMetrics().height() + 4);
+    layout->addWidget(factor_);
+    connect(step_, &QSlider::valueChanged, this, [this] { show_step(); });
 
     // The legend, in the pictures' own colours.
     QString legend;
     for (int k = 0; k < kSegmentKindCount; ++k) {
         const auto kind = static_cast<SegmentKind>(k);
-        legend += QStringLiteral("<span style=\"color:#%1\">&#9644; %2</span>&nbsp;&nbsp; ")
+        // An entry never breaks across lines.
+        QString name = kind_label(kind);
+        name.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+        legend += QStringLiteral("<span style=\"color:#%1\">&#9644;&nbsp;%2</span>&nbsp;&nbsp; ")
                       .arg(stage_colour(kind), 6, 16, QLatin1Char('0'))
-                      .arg(kind_label(kind));
+                      .arg(name);
     }
     auto* legend_label = new QLabel(legend, this);
     legend_label->setObjectName(QStringLiteral("Leyenda"));
     legend_label->setWordWrap(true);
     layout->addWidget(legend_label);
-    layout->addWidget(new QLabel(QStringLiteral("Arrastre para girar, rueda para acercar, doble clic para volver "
-                                                "a la vista inicial. La cámara del usuario no cambia."),
+    layout->addWidget(new QLabel(QStringLiteral("Arrastre o flechas para girar, rueda o +/- para acercar, doble "
+                                                "clic o Inicio para volver a la vista inicial. La cámara del "
+                                                "usuario no cambia."),
                                  this));
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("EstadoEtapas"));
     status_->setWordWrap(true);
     layout->addWidget(status_);
+
+    auto* actions = new QHBoxLayout;
+    exact_ = new QCheckBox(QStringLiteral("Números e&xactos"), this);
+    exact_->setObjectName(QStringLiteral("NumerosExactos"));
+    exact_->setToolTip(QStringLiteral("Cada número con todas sus cifras; sin marcar, redondeado a cuatro "
+                                      "decimales. El número exacto está siempre en la ayuda de su celda."));
+    auto* save_stage = new QPushButton(QStringLiteral("Guardar &etapa..."), this);
+    save_stage->setObjectName(QStringLiteral("GuardarEtapa"));
+    auto* save_trace = new QPushButton(QStringLiteral("Guardar &traza..."), this);
+    save_trace->setObjectName(QStringLiteral("GuardarTraza"));
+    actions->addWidget(exact_);
+    actions->addStretch(1);
+    actions->addWidget(save_stage);
+    actions->addWidget(save_trace);
+    layout->addLayout(actions);
+    connect(exact_, &QCheckBox::toggled, this, [this] { update_number_form(); });
+    connect(save_stage, &QPushButton::clicked, this, [this] { save_stage_command(); });
+    connect(save_trace, &QPushButton::clicked, this, [this] { save_trace_command(); });
 
     auto* pane = new QTabWidget(this);
     pane->setObjectName(QStringLiteral("Matrices"));
@@ -129,49 +215,192 @@ StagesWindow::StagesWindow(QWidget* parent) : QWidget(parent, Qt::Window)
         view->setFont(fixed);
         view->verticalHeader()->hide();
         view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
-        view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-        view->horizontalHeader()->setDefaultSectionSize(kind == TraceTableModel::Table::Matrices ? 150 : 200);
-        view->horizontalHeader()->resizeSection(0, kind == TraceTableModel::Table::Edges ? 40 : 130);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setWordWrap(false);
+        // The number columns share the width; the first fits its contents
+        // and no header is ever cut.
+        QHeaderView* header = view->horizontalHeader();
+        header->setSectionResizeMode(QHeaderView::Stretch);
+        header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        header->setMinimumSectionSize(view->fontMetrics().horizontalAdvance(QStringLiteral("Nº")) + 16);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         pane->addTab(view, title);
-        return model;
+        return std::make_pair(model, view);
     };
-    matrices_ = table(TraceTableModel::Table::Matrices, QStringLiteral("TablaMatrices"), QStringLiteral("Matrices"));
-    vertices_ = table(TraceTableModel::Table::Vertices, QStringLiteral("TablaVertices"), QStringLiteral("Vértices"));
-    edges_ = table(TraceTableModel::Table::Edges, QStringLiteral("TablaAristas"), QStringLiteral("Aristas"));
+    std::tie(matrices_, matrix_view_) =
+        table(TraceTableModel::Table::Matrices, QStringLiteral("TablaMatrices"), QStringLiteral("Matrices"));
+    std::tie(vertices_, vertex_view_) =
+        table(TraceTableModel::Table::Vertices, QStringLiteral("TablaVertices"), QStringLiteral("Vértices"));
+    std::tie(edges_, edge_view_) =
+        table(TraceTableModel::Table::Edges, QStringLiteral("TablaAristas"), QStringLiteral("Aristas"));
+    // A picked vertex or edge is marked in both pictures.
+    connect(vertex_view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { update_selection(); });
+    connect(edge_view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { update_selection(); });
     // Only the tab in view follows each redraw; another takes the last
     // trace when it is chosen.
     pane_ = pane;
-    connect(pane, &QTabWidget::currentChanged, this, [this] { update_pane(); });
-    layout->addWidget(new QLabel(QStringLiteral("Matrices, vértices y aristas del último redibujado"), this));
-    layout->addWidget(pane, 1);
+    connect(pane, &QTabWidget::currentChanged, this, [this] {
+        update_pane();
+        update_selection();
+    });
+    layout->addStretch(1);
+    auto* tables = new QVBoxLayout;
+    tables->addWidget(new QLabel(QStringLiteral("Matrices, vértices y aristas del último redibujado"), this));
+    tables->addWidget(pane, 1);
+    columns->addLayout(tables, 1);
+    pane->setMinimumWidth(480);
+    update_number_form();
 }
 
 void StagesWindow::show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace,
                               const std::vector<std::string>& hints)
 {
-    QString world_failure;
-    std::vector<StageSegment> world;
-    try {
-        world = world_stage(camera, model, trace);
-    } catch (const Failure& f) {
-        world_failure = QString::fromStdString(f.what());
+    camera_ = camera;
+    model_ = std::make_shared<const WireModel>(model);
+    trace_ = std::make_shared<const Trace>(trace);
+
+    // The slider's positions: the steps of this projection, then the device.
+    steps_ = stage_steps(camera.projection);
+    const int last = static_cast<int>(steps_.size());
+    if (step_->maximum() != last) {
+        const QSignalBlocker quiet(step_);
+        const bool at_end = step_->value() == step_->maximum() && step_->maximum() > 0;
+        step_->setRange(0, last);
+        // The first time, and after a change of projection that was at the
+        // canonical volume: the last step before the device picture.
+        if (!shown_once_ || at_end) step_->setValue(last - 1);
+        shown_once_ = true;
     }
-    world_->set_segments(std::move(world), world_failure);
-    normalized_->set_segments(normalized_stage(trace), {});
+    QString failure;
+    StepStage world;
+    try {
+        world = step_stage(StageStep::Camera, camera, model, trace);
+    } catch (const Failure& f) {
+        failure = QString::fromStdString(f.what());
+    }
+    world_->set_stage(std::move(world), camera.projection, failure);
+    show_step();
+
+    QString status;
     if (trace.fault) {
-        QString status = QStringLiteral("El redibujado se detuvo con un fallo: %1.")
-                             .arg(QString::fromStdString(trace.fault->message));
+        status = QStringLiteral("El redibujado se detuvo con un fallo: %1.")
+                     .arg(QString::fromStdString(trace.fault->message));
         const QString step = step_label(trace.fault->site);
         if (!step.isEmpty()) status += QStringLiteral(" Paso: %1.").arg(step);
         for (const std::string& hint : hints) status += QStringLiteral("\n") + text(as_sentence(hint));
-        status_->setText(status);
     } else {
-        status_->setText(QStringLiteral("Redibujado completo: %1 vértices, %2 aristas.")
-                             .arg(trace.vertices.size())
-                             .arg(trace.edges.size()));
+        status = QStringLiteral("Redibujado completo: %1 vértices, %2 aristas.")
+                     .arg(trace.vertices.size())
+                     .arg(trace.edges.size());
     }
-    trace_ = std::make_shared<const Trace>(trace);
+    // The same text is not laid out again.
+    if (status != status_->text()) status_->setText(status);
+    matrices_->set_client_height(camera.viewport.y_max);
     update_pane();
+    update_selection();
+}
+
+std::optional<StageStep> StagesWindow::current_step() const
+{
+    const auto at = static_cast<std::size_t>(step_->value());
+    if (at >= steps_.size()) return std::nullopt;
+    return steps_[at];
+}
+
+void StagesWindow::show_step()
+{
+    if (!trace_) return;
+    const std::optional<StageStep> step = current_step();
+    const int count = static_cast<int>(steps_.size()) + 1;
+    QString caption = QStringLiteral("Paso %1 de %2: ").arg(step_->value() + 1).arg(count);
+    const Matrix4* factor = nullptr;
+    QString factor_name;
+    if (step) {
+        caption += step_caption(*step, camera_.projection);
+        QString failure;
+        StepStage stage;
+        try {
+            stage = step_stage(*step, camera_, *model_, *trace_);
+        } catch (const Failure& f) {
+            failure = QString::fromStdString(f.what());
+        }
+        step_view_->set_stage(std::move(stage), camera_.projection, failure);
+        if (const auto matrix = stage_step_matrix(*step)) {
+            factor = trace_->find(*matrix);
+            factor_name = QString::fromUtf8(stage_step_factor(*step));
+        }
+    } else {
+        caption += QStringLiteral("la ventana de dispositivo: los píxeles, con la fila contada hacia abajo");
+        step_view_->set_device(*trace_, camera_.viewport);
+        factor = trace_->find(MatrixStep::Viewport);
+        factor_name = QStringLiteral("Viewport");
+    }
+    if (caption != step_caption_->text()) step_caption_->setText(caption);
+
+    // The factor the step applies, as the trace holds it.
+    QString matrix;
+    if (factor) {
+        matrix = factor_name + QStringLiteral(" =\n");
+        // Each column right-aligned to its widest number.
+        QString cells[4][4];
+        qsizetype widths[4] = {};
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                cells[r][c] = table_number((*factor)[r][c], exact_->isChecked(), separator_);
+                widths[c] = std::max(widths[c], cells[r][c].size());
+            }
+        }
+        for (int r = 0; r < 4; ++r) {
+            matrix += QStringLiteral(" ");
+            for (int c = 0; c < 4; ++c) matrix += QStringLiteral(" ") + cells[r][c].rightJustified(widths[c]);
+            matrix += QStringLiteral("\n");
+        }
+        if (!step) {
+            matrix += QStringLiteral("píxel: x = X'/W', fila = %1 − Y'/W'").arg(camera_.viewport.y_max);
+        }
+    } else if (step && *step == StageStep::Camera) {
+        matrix = QStringLiteral("Coordenadas del mundo:\nninguna matriz todavía.");
+    }
+    if (matrix != factor_->text()) factor_->setText(matrix);
+    update_selection();
+}
+
+void StagesWindow::update_number_form()
+{
+    for (TraceTableModel* model : {matrices_, vertices_, edges_}) model->set_number_form(exact_->isChecked(), separator_);
+    show_step();
+}
+
+void StagesWindow::update_selection()
+{
+    StageSelection selection;
+    if (trace_) {
+        const int current = pane_->currentIndex();
+        if (current == 1) {
+            const QModelIndex at = vertex_view_->currentIndex();
+            if (at.isValid() && static_cast<std::size_t>(at.row()) < trace_->vertices.size()) {
+                selection.kind = StageSelection::Kind::Vertex;
+                selection.number = trace_->vertices[static_cast<std::size_t>(at.row())].number;
+                const int edges = std::clamp<std::int32_t>(model_->edge_count, 0, kMaxEdges);
+                for (int i = 0; i < edges; ++i) {
+                    const Edge e = model_->edges[static_cast<std::size_t>(i)];
+                    if (e.from == selection.number) selection.ends.push_back({i + 1, true});
+                    if (e.to == selection.number) selection.ends.push_back({i + 1, false});
+                }
+            }
+        } else if (current == 2) {
+            const QModelIndex at = edge_view_->currentIndex();
+            if (at.isValid() && static_cast<std::size_t>(at.row()) < trace_->edges.size()) {
+                selection.kind = StageSelection::Kind::Edge;
+                selection.number = trace_->edges[static_cast<std::size_t>(at.row())].outcome.number;
+            }
+        }
+    }
+    world_->set_selection(selection);
+    step_view_->set_selection(selection);
 }
 
 void StagesWindow::update_pane()
@@ -183,10 +412,105 @@ void StagesWindow::update_pane()
 
 void StagesWindow::show_tab(int index) { pane_->setCurrentIndex(index); }
 
+void StagesWindow::select_row(int tab, int row)
+{
+    show_tab(tab);
+    QTableView* const views[] = {matrix_view_, vertex_view_, edge_view_};
+    QTableView* view = views[tab];
+    view->setCurrentIndex(view->model()->index(row, 0));
+}
+
+void StagesWindow::set_step(int position) { step_->setValue(position); }
+
+int StagesWindow::step_count() const { return step_->maximum() + 1; }
+
 const QAbstractItemModel& StagesWindow::matrix_table() const { return *matrices_; }
 
 const QAbstractItemModel& StagesWindow::vertex_table() const { return *vertices_; }
 
 const QAbstractItemModel& StagesWindow::edge_table() const { return *edges_; }
+
+namespace {
+
+void write_png_file(const Image& image, io::OutputFile& file)
+{
+    write_png(image, [&file](const unsigned char* bytes, std::size_t count) {
+        file.stream().write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+        file.check();
+    });
+}
+
+}  // namespace
+
+void StagesWindow::save_stage(const QString& file_name) const
+{
+    const StageViewWidget& view = *step_view_;
+    if (!view.failure().isEmpty()) throw Failure("Cannot save a stage that cannot be drawn");
+    io::OutputFile file(QFile::encodeName(file_name).toStdString());
+    try {
+        if (file_name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+            if (view.shows_device()) {
+                SvgSurface svg(file.stream(), view.picture().width(), view.picture().height());
+                for (const StageLine& l : view.lines()) {
+                    svg.move_to(l.from);
+                    svg.line_to(l.to);
+                }
+                svg.close();
+            } else {
+                // The renderer's labels, in English, as its SVG writes them.
+                std::vector<SvgLabel> labels;
+                for (const PlacedLabel& l : view.placed_labels()) {
+                    labels.push_back({mirador::label_text(l.kind, view.stage().step, view.projection()), l.at});
+                }
+                file.stream() << step_svg(StageViewWidget::kSide, StageViewWidget::kSide, view.lines(), labels);
+            }
+        } else {
+            write_png_file(view.picture(), file);
+        }
+        file.commit();
+    } catch (...) {
+        file.abandon();
+        throw;
+    }
+}
+
+void StagesWindow::save_trace(const QString& file_name) const
+{
+    if (!trace_) throw Failure("There is no trace to save");
+    io::OutputFile file(QFile::encodeName(file_name).toStdString());
+    try {
+        file.stream() << trace_text(camera_, *trace_, NumberForm::Shortest);
+        file.commit();
+    } catch (...) {
+        file.abandon();
+        throw;
+    }
+}
+
+void StagesWindow::save_stage_command()
+{
+    const std::optional<QString> name = dialogs_.choose_stage_file_to_save(this, UserDialogs::StageFile::Picture);
+    if (!name) return;
+    try {
+        save_stage(*name);
+    } catch (const Failure& f) {
+        dialogs_.show_error(this, QString::fromStdString(f.what()) + QStringLiteral("."), {});
+    } catch (const std::bad_alloc&) {
+        dialogs_.show_error(this, QStringLiteral("Not enough memory."), {});
+    }
+}
+
+void StagesWindow::save_trace_command()
+{
+    const std::optional<QString> name = dialogs_.choose_stage_file_to_save(this, UserDialogs::StageFile::Trace);
+    if (!name) return;
+    try {
+        save_trace(*name);
+    } catch (const Failure& f) {
+        dialogs_.show_error(this, QString::fromStdString(f.what()) + QStringLiteral("."), {});
+    } catch (const std::bad_alloc&) {
+        dialogs_.show_error(this, QStringLiteral("Not enough memory."), {});
+    }
+}
 
 }  // namespace mirador::ui

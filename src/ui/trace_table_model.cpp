@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "trace_table_model.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "viewing/trace_text.h"
@@ -36,11 +37,71 @@ QString boundary_label(Boundary b)
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
-QString point(const Vec4& p) { return text(point_text(p, NumberForm::Shortest)); }
-
-QString number(double v) { return text(number_text(v, NumberForm::Shortest)); }
+// "1.2300" -> "1.23", "20.0000" -> "20".
+QString trimmed(QString s)
+{
+    const qsizetype point = s.indexOf(QLatin1Char('.'));
+    if (point < 0) return s;
+    qsizetype end = s.indexOf(QLatin1Char('e'));
+    if (end < 0) end = s.size();
+    qsizetype cut = end;
+    while (cut > point + 1 && s[cut - 1] == QLatin1Char('0')) --cut;
+    if (cut == point + 1) --cut;
+    return s.left(cut) + s.mid(end);
+}
 
 }  // namespace
+
+QString table_number(double v, bool exact, QChar separator)
+{
+    QString out;
+    if (exact || !std::isfinite(v)) {
+        out = text(number_text(v, NumberForm::Shortest));
+    } else if (std::fabs(v) < 5e-5) {
+        out = QStringLiteral("0");  // -0 and what rounds to zero
+    } else if (std::fabs(v) >= 1e7) {
+        out = trimmed(QString::number(v, 'e', 4));
+    } else {
+        out = trimmed(QString::number(v, 'f', 4));
+        if (out == QStringLiteral("-0")) out = QStringLiteral("0");
+    }
+    if (separator != QLatin1Char('.')) out.replace(QLatin1Char('.'), separator);
+    return out;
+}
+
+QString TraceTableModel::number(double v, bool exact) const { return table_number(v, exact, separator_); }
+
+QString TraceTableModel::point(const Vec4& p, bool exact) const
+{
+    // With a decimal comma the coordinates are set apart by semicolons.
+    const QString between = separator_ == QLatin1Char(',') ? QStringLiteral("; ") : QStringLiteral(", ");
+    return QStringLiteral("(") + number(p.x, exact) + between + number(p.y, exact) + between + number(p.z, exact) +
+           between + number(p.w, exact) + QStringLiteral(")");
+}
+
+void TraceTableModel::set_number_form(bool exact, QChar separator)
+{
+    if (exact == exact_ && separator == separator_) return;
+    exact_ = exact;
+    separator_ = separator;
+    if (trace_ && rowCount({}) > 0) {
+        emit dataChanged(index(0, 0), index(rowCount({}) - 1, columnCount({}) - 1));
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount({}) - 1);
+    }
+}
+
+void TraceTableModel::set_client_height(std::int32_t height)
+{
+    if (height == client_height_) return;
+    client_height_ = height;
+    if (trace_ && flip_row() >= 0) emit dataChanged(index(flip_row(), 0), index(flip_row(), columnCount({}) - 1));
+}
+
+int TraceTableModel::flip_row() const
+{
+    if (table_ != Table::Matrices || !trace_ || !trace_->find(MatrixStep::Viewport)) return -1;
+    return static_cast<int>(4 * trace_->matrices.size());
+}
 
 void TraceTableModel::set_trace(std::shared_ptr<const Trace> trace)
 {
@@ -76,6 +137,13 @@ QVariant TraceTableModel::headerData(int section, Qt::Orientation orientation, i
     static const char* const matrix_headers[] = {"Matriz", "Columna 1", "Columna 2", "Columna 3",
                                                  "Columna 4"};
     if (table_ == Table::Matrices) return QString::fromUtf8(matrix_headers[section]);
+    if (table_ == Table::Vertices && section > 0) {
+        static const char* const names[] = {"Mundo", "Visión", "Normalizadas"};
+        static const char* const axes[] = {"x, y, z, w", "u, v, n, w", "x, y, z, w"};
+        QString list = QString::fromUtf8(axes[section - 1]);
+        if (separator_ == QLatin1Char(',')) list.replace(QStringLiteral(","), QStringLiteral(";"));
+        return QString::fromUtf8(names[section - 1]) + QStringLiteral(" (") + list + QStringLiteral(")");
+    }
     static const char* const vertex_headers[] = {"Nº", "Mundo", "Coordenadas de visión (u, v, n, w)",
                                                  "Normalizadas (x, y, z, w)"};
     static const char* const edge_headers[] = {"Nº", "Vértices", "Resultado", "t entrada (plano)",
@@ -85,23 +153,40 @@ QVariant TraceTableModel::headerData(int section, Qt::Orientation orientation, i
 
 QVariant TraceTableModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !trace_ || !index.isValid()) return {};
+    if (!trace_ || !index.isValid()) return {};
+    if (role == Qt::TextAlignmentRole) {
+        const bool numbers = table_ == Table::Matrices && index.column() > 0;
+        return QVariant::fromValue(Qt::AlignVCenter | (numbers ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+    // The tooltip always holds the exact numbers.
+    const bool exact = exact_ || role == Qt::ToolTipRole;
     const auto row = static_cast<std::size_t>(index.row());
     if (table_ == Table::Matrices) {
+        if (static_cast<int>(row) == flip_row()) {
+            // The pixel of a point from the viewport matrix's X', Y', W':
+            // the row is counted down from the top of the picture.
+            switch (index.column()) {
+            case 0: return QStringLiteral("píxel");
+            case 1: return QStringLiteral("x = X'/W'");
+            case 2: return QStringLiteral("fila = %1 − Y'/W'").arg(client_height_);
+            default: return QString();
+            }
+        }
         if (row / 4 >= trace_->matrices.size()) {  // the fault's row
             return index.column() == 0 ? QStringLiteral("FALLO") : index.column() == 1 ? text(trace_->fault->message) : QString();
         }
         const TracedMatrix& m = trace_->matrices[row / 4];
         if (index.column() == 0) return row % 4 == 0 ? QString::fromLatin1(matrix_step_label(m.step)) : QString();
-        return number(m.m[static_cast<int>(row % 4)][index.column() - 1]);
+        return number(m.m[static_cast<int>(row % 4)][index.column() - 1], exact);
     }
     if (table_ == Table::Vertices) {
         const VertexStages& v = trace_->vertices[row];
         switch (index.column()) {
         case 0: return v.number;
-        case 1: return point(v.world);
-        case 2: return v.view_reference ? point(*v.view_reference) : QStringLiteral("-");
-        default: return point(v.normalized);
+        case 1: return point(v.world, exact);
+        case 2: return v.view_reference ? point(*v.view_reference, exact) : QStringLiteral("-");
+        default: return point(v.normalized, exact);
         }
     }
     const TracedEdge& e = trace_->edges[row];
@@ -115,11 +200,11 @@ QVariant TraceTableModel::data(const QModelIndex& index, int role) const
                    ? fate_label(o.fate) + QStringLiteral(" por el plano ") + boundary_label(o.clip.rejected_by)
                    : fate_label(o.fate);
     case 3:
-        return clipped ? number(o.clip.t_enter) + QStringLiteral(" (") + boundary_label(o.clip.enter_by) +
+        return clipped ? number(o.clip.t_enter, exact) + QStringLiteral(" (") + boundary_label(o.clip.enter_by) +
                              QStringLiteral(")")
                        : QString();
     case 4:
-        return clipped ? number(o.clip.t_leave) + QStringLiteral(" (") + boundary_label(o.clip.leave_by) +
+        return clipped ? number(o.clip.t_leave, exact) + QStringLiteral(" (") + boundary_label(o.clip.leave_by) +
                              QStringLiteral(")")
                        : QString();
     default:
@@ -135,7 +220,8 @@ QVariant TraceTableModel::data(const QModelIndex& index, int role) const
 int TraceTableModel::rows_of(const Trace& t) const
 {
     switch (table_) {
-    case Table::Matrices: return static_cast<int>(4 * t.matrices.size() + (t.fault ? 1 : 0));
+    case Table::Matrices:
+        return static_cast<int>(4 * t.matrices.size() + (t.find(MatrixStep::Viewport) ? 1 : 0) + (t.fault ? 1 : 0));
     case Table::Vertices: return static_cast<int>(t.vertices.size());
     case Table::Edges: return static_cast<int>(t.edges.size());
     }
@@ -147,7 +233,11 @@ bool TraceTableModel::same_row(const Trace& a, const Trace& b, std::size_t r) co
     const auto bits = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
     switch (table_) {
     case Table::Matrices:
-        if (r / 4 >= a.matrices.size()) return a.fault->message == b.fault->message;
+        if (r / 4 >= a.matrices.size()) {
+            // The pixel's row (its height is set apart), or the fault's.
+            if (r == 4 * a.matrices.size() && a.find(MatrixStep::Viewport)) return true;
+            return a.fault->message == b.fault->message;
+        }
         return a.matrices[r / 4].step == b.matrices[r / 4].step &&
                bits(a.matrices[r / 4].m[static_cast<int>(r % 4)], b.matrices[r / 4].m[static_cast<int>(r % 4)]);
     case Table::Vertices: {

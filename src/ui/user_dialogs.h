@@ -19,6 +19,14 @@ public:
     // The name to save the scene's picture under (PNG or SVG), or nothing
     // when the user cancels.
     virtual std::optional<QString> choose_file_to_save(QWidget* parent) = 0;
+    // The name to save a stage picture of "Etapas" under (PNG or SVG), or its
+    // trace (JSON, or text for any other name), or nothing when the user
+    // cancels. Boxes that offer neither cancel.
+    enum class StageFile { Picture, Trace };
+    virtual std::optional<QString> choose_stage_file_to_save(QWidget* /*parent*/, StageFile /*kind*/)
+    {
+        return std::nullopt;
+    }
     // Shows `text` (the failure's message with its full stop) in the
     // application's error box, with `details` (what the failure means, or
     // nothing) below it, and returns when the user closes it.

@@ -96,7 +96,7 @@ private slots:
         QVERIFY(stages.isVisible());
         QCOMPARE(stages.windowTitle(), QStringLiteral("Etapas"));
         const auto& matrices = stages.matrix_table();
-        QCOMPARE(matrices.rowCount(), 4 * kMatrixStepCount);
+        QCOMPARE(matrices.rowCount(), 4 * kMatrixStepCount + 1);  // and the pixel row
         QCOMPARE(matrices.data(matrices.index(48, 0)).toString(), QStringLiteral("N VO"));
         QCOMPARE(matrices.data(matrices.index(0, 4)).toString(), QStringLiteral("-16"));
         QCOMPARE(stages.vertex_table().rowCount(), 0);  // filled when its tab is chosen
@@ -109,7 +109,7 @@ private slots:
         };
         QCOMPARE(cell(1, 2), QStringLiteral("dentro"));
         QVERIFY(drawn_pixels(stages.world().picture()) > 0);
-        QVERIFY(drawn_pixels(stages.normalized().picture()) > 0);
+        QVERIFY(drawn_pixels(stages.step_view().picture()) > 0);
 
         // Narrow the window: edge 2-3 is rejected by the next redraw.
         type_into(run.panel().field(15), QStringLiteral("-10"));
@@ -149,8 +149,8 @@ private slots:
                          Qt::NoModifier);
         QApplication::sendEvent(&world, &move);
         QTest::mouseRelease(&world, Qt::LeftButton, {}, QPoint(160, 120));
-        QCOMPARE(world.view().azimuth, kWorldStageView.azimuth - 30);
-        QCOMPARE(world.view().elevation, kWorldStageView.elevation + 10);
+        QCOMPARE(world.view().azimuth, kStepStageView.azimuth - 30);
+        QCOMPARE(world.view().elevation, kStepStageView.elevation + 10);
         QWheelEvent wheel(QPointF(50, 50), QPointF(50, 50), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(&world, &wheel);
@@ -158,7 +158,7 @@ private slots:
         QVERIFY(!std::equal(first_pixels.begin(), first_pixels.end(), world.picture().pixels()));
 
         QTest::mouseDClick(&world, Qt::LeftButton, {}, QPoint(10, 10));
-        QCOMPARE(world.view().azimuth, kWorldStageView.azimuth);
+        QCOMPARE(world.view().azimuth, kStepStageView.azimuth);
         QCOMPARE(world.view().zoom, 1.0);
         QVERIFY(std::equal(first_pixels.begin(), first_pixels.end(), world.picture().pixels()));
         QVERIFY(run.viewer.state().params == before);

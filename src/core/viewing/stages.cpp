@@ -29,7 +29,6 @@ const char* segment_kind_key(SegmentKind kind) noexcept
     case SegmentKind::AxisY: return "axis-y";
     case SegmentKind::AxisZ: return "axis-z";
     case SegmentKind::Projection: return "projection";
-    case SegmentKind::Highlight: return "highlight";
     }
     return "?";
 }

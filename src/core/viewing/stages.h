@@ -35,16 +35,15 @@ enum class SegmentKind : std::uint8_t {
     AxisY,            //   coordinates' axes in the canonical step
     AxisZ,
     Projection,       // the direction of projection, from PRP to the window's centre
-    Highlight,        // an edge or a vertex picked in the viewer's tables
 };
-inline constexpr int kSegmentKindCount = 14;
+inline constexpr int kSegmentKindCount = 13;
 // The kinds of the world and normalized pictures, the first nine: their
 // pictures keep a palette of these only.
 inline constexpr int kOverviewSegmentKindCount = 9;
 
 // "model", "clipped-away", "axis-u", "axis-v", "axis-n", "window",
 // "projector", "view-volume", "canonical-volume", "axis-x", "axis-y",
-// "axis-z", "projection", "highlight".
+// "axis-z", "projection".
 [[nodiscard]] const char* segment_kind_key(SegmentKind kind) noexcept;
 
 struct StageSegment {
