@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -25,6 +26,8 @@ constexpr QRgb kHighlight = 0xff00c853;
 StageViewWidget::StageViewWidget(const QString& object_name, StageView start, QWidget* parent)
     : QWidget(parent), start_(start), view_(start), image_(kSide, kSide, stage_palette())
 {
+    label_font_ = font();
+    label_font_.setPixelSize(11);
     setObjectName(object_name);
     setFixedSize(kSide, kSide);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -71,8 +74,9 @@ void StageViewWidget::set_device(const Trace& trace, DeviceViewport viewport)
 void StageViewWidget::set_selection(StageSelection selection)
 {
     if (selection == selection_) return;
+    const bool had = selection_.kind != StageSelection::Kind::None;
     selection_ = selection;
-    update();
+    if (had || selection_.kind != StageSelection::Kind::None) update();
 }
 
 void StageViewWidget::render()
@@ -119,43 +123,137 @@ void StageViewWidget::render()
 
 void StageViewWidget::show_image()
 {
-    // The palette's indices are shown through a colour table over the same
-    // pixels: nothing is converted until painting.
-    shown_ = QImage(image_.pixels(), image_.width(), image_.height(), image_.width(), QImage::Format_Indexed8);
-    QList<QRgb> colours;
-    for (const Rgb c : image_.palette()) colours.push_back(0xff000000u | c);
-    shown_.setColorTable(colours);
-    update();
+    // The palette's indices become the screen's colours here, only where
+    // they changed since the last picture: lines are sparse, so a new
+    // camera converts a few thousand pixels, not the whole picture. Only
+    // the changed area and the labels, old and new, are painted again.
+    const int w = image_.width();
+    const int h = image_.height();
+    const std::size_t count = std::size_t(w) * std::size_t(h);
+    QRect dirty;
+    if (shown_.width() != w || shown_.height() != h || previous_.size() != count) {
+        shown_ = QImage(w, h, QImage::Format_RGB32);
+        previous_.assign(count, 0);
+        // An index no palette here reaches: every pixel is converted.
+        std::fill(previous_.begin(), previous_.end(), ColourIndex(255));
+        dirty = rect();
+    }
+    QRgb colours[256] = {};
+    for (std::size_t i = 0; i < image_.palette().size(); ++i) colours[i] = 0xff000000u | image_.palette()[i];
+    // The changed pixels as bands of kBand rows, each as wide as its
+    // changes: lines are thin, so the bands cover far less than their box.
+    constexpr int kBand = 8;
+    QRegion changed;
+    const ColourIndex* now = image_.pixels();
+    ColourIndex* before = previous_.data();
+    for (int band = 0; band < h; band += kBand) {
+        int x_lo = w;
+        int x_hi = -1;
+        for (int y = band; y < std::min(h, band + kBand); ++y) {
+            const std::size_t start = std::size_t(y) * std::size_t(w);
+            auto* to = reinterpret_cast<QRgb*>(shown_.scanLine(y));
+            int x = 0;
+            // Eight pixels at a time where they are all unchanged.
+            for (; x + 8 <= w; x += 8) {
+                std::uint64_t a;
+                std::uint64_t b;
+                std::memcpy(&a, now + start + x, 8);
+                std::memcpy(&b, before + start + x, 8);
+                if (a == b) continue;
+                std::memcpy(before + start + x, &a, 8);
+                for (int k = x; k < x + 8; ++k) to[k] = colours[now[start + k]];
+                x_lo = std::min(x_lo, x);
+                x_hi = std::max(x_hi, x + 7);
+            }
+            for (; x < w; ++x) {
+                if (now[start + x] == before[start + x]) continue;
+                before[start + x] = now[start + x];
+                to[x] = colours[now[start + x]];
+                x_lo = std::min(x_lo, x);
+                x_hi = std::max(x_hi, x);
+            }
+        }
+        if (x_hi >= 0) changed += image_rect(QRect(x_lo, band, x_hi - x_lo + 1, std::min(kBand, h - band)));
+    }
+    QRegion region = changed;
+    if (!dirty.isEmpty()) region += dirty;
+    // The marks of a selection and a failure's text are painted whole.
+    if (device_ || !failure_.isEmpty() || had_failure_ || selection_.kind != StageSelection::Kind::None) {
+        region = rect();
+    }
+    had_failure_ = !failure_.isEmpty();
+    const QRegion labels = label_region();
+    update(region + labels + shown_labels_);
+    shown_labels_ = labels;
 }
 
-void StageViewWidget::paintEvent(QPaintEvent*)
+QRect StageViewWidget::target_rect() const
+{
+    const QSize size = QSize(image_.width(), image_.height()).scaled(kSide, kSide, Qt::KeepAspectRatio);
+    return QRect(QPoint((kSide - size.width()) / 2, (kSide - size.height()) / 2), size);
+}
+
+QRect StageViewWidget::image_rect(const QRect& pixels) const
+{
+    const QRect target = target_rect();
+    if (target.size() == QSize(image_.width(), image_.height())) return pixels.translated(target.topLeft());
+    return rect();  // a scaled device picture: all of it
+}
+
+QRegion StageViewWidget::label_region()
+{
+    QRegion region;
+    label_boxes_.clear();
+    const QFontMetrics metrics(label_font_);
+    const int h = metrics.height();
+    for (const PlacedLabel& l : placed_) {
+        const QString text = label_text(l.kind, stage_.step, projection_);
+        // Laid out once for each text, then only painted.
+        auto cached = label_texts_.find(text);
+        if (cached == label_texts_.end()) {
+            QStaticText laid_out(text);
+            laid_out.setTextFormat(Qt::PlainText);
+            laid_out.prepare(QTransform(), label_font_);
+            cached = label_texts_.insert(text, laid_out);
+        }
+        // Beside the point, up and to the right, moved in to stay whole.
+        const int w = static_cast<int>(std::ceil(cached->size().width())) + 2;
+        const int x = std::clamp(l.at.x + 4, 1, std::max(1, kSide - w - 1));
+        const int y = std::clamp(l.at.y - 4 - h, 1, std::max(1, kSide - h - 1));
+        label_boxes_.push_back({QRect(x, y, w, h), *cached});
+        region += QRect(x, y, w, h);
+    }
+    return region;
+}
+
+void StageViewWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     // The device picture keeps its proportions inside the widget.
-    const QSize size = shown_.size().scaled(kSide, kSide, Qt::KeepAspectRatio);
-    const QRect target(QPoint((kSide - size.width()) / 2, (kSide - size.height()) / 2), size);
-    if (device_) painter.fillRect(rect(), QColor(0x80, 0x80, 0x80));
-    painter.drawImage(target, shown_);
+    const QRect target = target_rect();
+    if (device_) {
+        painter.fillRect(rect(), QColor(0x80, 0x80, 0x80));
+        painter.drawImage(target, shown_);
+    } else {
+        // Piece by piece: the changed bands are small.
+        for (const QRect& piece : event->region()) {
+            const QRect area = piece & target;
+            painter.drawImage(area.topLeft(), shown_, area.translated(-target.topLeft()));
+        }
+    }
     const double sx = double(target.width()) / std::max(1, shown_.width());
     const double sy = double(target.height()) / std::max(1, shown_.height());
     const auto at = [&](Pixel p) { return QPointF(target.left() + (p.x + 0.5) * sx, target.top() + (p.y + 0.5) * sy); };
 
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    for (const PlacedLabel& l : placed_) {
-        const QString text = label_text(l.kind, stage_.step, projection_);
-        // Beside the point, up and to the right, moved in to stay whole.
-        const int w = metrics.horizontalAdvance(text);
-        const int x = std::clamp(l.at.x + 4, 2, std::max(2, kSide - w - 2));
-        const int y = std::clamp(l.at.y - 4, metrics.ascent() + 1, kSide - metrics.descent() - 1);
-        painter.setPen(QColor(0xef, 0xef, 0xef));
-        for (const QPoint d : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)}) {
-            painter.drawText(QPoint(x, y) + d, text);
-        }
+    painter.setFont(label_font_);
+    const QFontMetrics metrics(label_font_);
+    for (const LabelBox& box : label_boxes_) {
+        if (!event->region().intersects(box.rect)) continue;
+        // On a light ground of the background's colour, so that lines
+        // beneath never hide the text.
+        painter.fillRect(box.rect, QColor(0xef, 0xef, 0xef, 0xd0));
         painter.setPen(Qt::black);
-        painter.drawText(QPoint(x, y), text);
+        painter.drawStaticText(box.rect.topLeft() + QPoint(1, 0), box.text);
     }
     if (device_) {
         painter.setPen(Qt::white);

@@ -10,7 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include <QFont>
+#include <QHash>
+#include <QStaticText>
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include "image.h"
@@ -69,6 +73,14 @@ private:
     void render();
     void show_image();
     void turn(double azimuth, double elevation);
+    QRect target_rect() const;
+    QRect image_rect(const QRect& pixels) const;
+    QRegion label_region();
+
+    struct LabelBox {
+        QRect rect;
+        QStaticText text;
+    };
 
     StageView start_;
     StageView view_;
@@ -82,7 +94,13 @@ private:
     std::vector<StageLine> lines_;
     std::vector<PlacedLabel> placed_;
     Image image_;
-    QImage shown_;  // image_ through its palette, sharing its pixels
+    QImage shown_;                        // image_ in screen colours
+    std::vector<ColourIndex> previous_;   // image_'s pixels when shown_ was last brought up to date
+    std::vector<LabelBox> label_boxes_;
+    QRegion shown_labels_;
+    bool had_failure_ = false;
+    QFont label_font_;
+    QHash<QString, QStaticText> label_texts_;
     QPoint last_;
 };
 

@@ -133,6 +133,7 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     step_->setFocusPolicy(Qt::StrongFocus);
     step_caption_ = new QLabel(this);
     step_caption_->setObjectName(QStringLiteral("TituloPaso"));
+    step_caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* titles = new QHBoxLayout;
     auto* world_title = new QLabel(QStringLiteral("Mundo: modelo y cámara"), this);
     world_title->setFixedWidth(StageViewWidget::kSide);
@@ -156,7 +157,10 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     factor_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     factor_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     factor_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    factor_->setMinimumHeight(5 * factor_->fontMetrics().height() + 4);
+    // Fixed sizes: a new text is painted, never laid out into the window
+    // again.
+    factor_->setFixedHeight(5 * factor_->fontMetrics().height() + 4);
+    factor_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     layout->addWidget(factor_);
     connect(step_, &QSlider::valueChanged, this, [this] { show_step(); });
 
@@ -221,8 +225,14 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
         // The number columns share the width; the first fits its contents
         // and no header is ever cut.
         QHeaderView* header = view->horizontalHeader();
+        // The first column is as wide as its longest text can be, measured
+        // once: fitting it to its contents would lay out every row's text
+        // again on every redraw.
         header->setSectionResizeMode(QHeaderView::Stretch);
-        header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Fixed);
+        const QString widest = kind == TraceTableModel::Table::Matrices ? QStringLiteral("N = Mpp S T2 SH T1")
+                                                                          : QStringLiteral("Nº 100");
+        header->resizeSection(0, view->fontMetrics().horizontalAdvance(widest) + 16);
         header->setMinimumSectionSize(view->fontMetrics().horizontalAdvance(QStringLiteral("Nº")) + 16);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         pane->addTab(view, title);

@@ -97,10 +97,12 @@ void TraceTableModel::set_client_height(std::int32_t height)
     if (trace_ && flip_row() >= 0) emit dataChanged(index(flip_row(), 0), index(flip_row(), columnCount({}) - 1));
 }
 
-int TraceTableModel::flip_row() const
+int TraceTableModel::flip_row() const { return trace_ ? flip_row(*trace_) : -1; }
+
+int TraceTableModel::flip_row(const Trace& trace) const
 {
-    if (table_ != Table::Matrices || !trace_ || !trace_->find(MatrixStep::Viewport)) return -1;
-    return static_cast<int>(4 * trace_->matrices.size());
+    if (table_ != Table::Matrices || !trace.find(MatrixStep::Viewport)) return -1;
+    return static_cast<int>(4 * trace.matrices.size());
 }
 
 void TraceTableModel::set_trace(std::shared_ptr<const Trace> trace)
@@ -114,9 +116,15 @@ void TraceTableModel::set_trace(std::shared_ptr<const Trace> trace)
         return;
     }
     trace_ = std::move(trace);
+    // Only the cells whose text changed are painted again: a rounded
+    // number often reads the same after a small change.
+    const int columns = columnCount({});
     for (int r = 0; r < old_rows; ++r) {
-        if (!same_row(*old, *trace_, static_cast<std::size_t>(r))) {
-            emit dataChanged(index(r, 0), index(r, columnCount({}) - 1));
+        if (same_row(*old, *trace_, static_cast<std::size_t>(r))) continue;
+        for (int c = 0; c < columns; ++c) {
+            if (cell(*old, r, c, Qt::DisplayRole) != cell(*trace_, r, c, Qt::DisplayRole)) {
+                emit dataChanged(index(r, c), index(r, c), {Qt::DisplayRole, Qt::ToolTipRole});
+            }
         }
     }
 }
@@ -154,45 +162,50 @@ QVariant TraceTableModel::headerData(int section, Qt::Orientation orientation, i
 QVariant TraceTableModel::data(const QModelIndex& index, int role) const
 {
     if (!trace_ || !index.isValid()) return {};
+    return cell(*trace_, index.row(), index.column(), role);
+}
+
+QVariant TraceTableModel::cell(const Trace& trace, int row_number, int column, int role) const
+{
     if (role == Qt::TextAlignmentRole) {
-        const bool numbers = table_ == Table::Matrices && index.column() > 0;
+        const bool numbers = table_ == Table::Matrices && column > 0;
         return QVariant::fromValue(Qt::AlignVCenter | (numbers ? Qt::AlignRight : Qt::AlignLeft));
     }
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
     // The tooltip always holds the exact numbers.
     const bool exact = exact_ || role == Qt::ToolTipRole;
-    const auto row = static_cast<std::size_t>(index.row());
+    const auto row = static_cast<std::size_t>(row_number);
     if (table_ == Table::Matrices) {
-        if (static_cast<int>(row) == flip_row()) {
+        if (static_cast<int>(row) == flip_row(trace)) {
             // The pixel of a point from the viewport matrix's X', Y', W':
             // the row is counted down from the top of the picture.
-            switch (index.column()) {
+            switch (column) {
             case 0: return QStringLiteral("píxel");
             case 1: return QStringLiteral("x = X'/W'");
             case 2: return QStringLiteral("fila = %1 − Y'/W'").arg(client_height_);
             default: return QString();
             }
         }
-        if (row / 4 >= trace_->matrices.size()) {  // the fault's row
-            return index.column() == 0 ? QStringLiteral("FALLO") : index.column() == 1 ? text(trace_->fault->message) : QString();
+        if (row / 4 >= trace.matrices.size()) {  // the fault's row
+            return column == 0 ? QStringLiteral("FALLO") : column == 1 ? text(trace.fault->message) : QString();
         }
-        const TracedMatrix& m = trace_->matrices[row / 4];
-        if (index.column() == 0) return row % 4 == 0 ? QString::fromLatin1(matrix_step_label(m.step)) : QString();
-        return number(m.m[static_cast<int>(row % 4)][index.column() - 1], exact);
+        const TracedMatrix& m = trace.matrices[row / 4];
+        if (column == 0) return row % 4 == 0 ? QString::fromLatin1(matrix_step_label(m.step)) : QString();
+        return number(m.m[static_cast<int>(row % 4)][column - 1], exact);
     }
     if (table_ == Table::Vertices) {
-        const VertexStages& v = trace_->vertices[row];
-        switch (index.column()) {
+        const VertexStages& v = trace.vertices[row];
+        switch (column) {
         case 0: return v.number;
         case 1: return point(v.world, exact);
         case 2: return v.view_reference ? point(*v.view_reference, exact) : QStringLiteral("-");
         default: return point(v.normalized, exact);
         }
     }
-    const TracedEdge& e = trace_->edges[row];
+    const TracedEdge& e = trace.edges[row];
     const EdgeOutcome& o = e.outcome;
     const bool clipped = o.fate == EdgeFate::Inside || o.fate == EdgeFate::Clipped;
-    switch (index.column()) {
+    switch (column) {
     case 0: return o.number;
     case 1: return QStringLiteral("%1-%2").arg(o.from).arg(o.to);
     case 2:

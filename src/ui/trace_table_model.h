@@ -47,6 +47,8 @@ private:
     QString number(double v, bool exact) const;
     QString point(const Vec4& p, bool exact) const;
     int flip_row() const;
+    int flip_row(const Trace& trace) const;
+    QVariant cell(const Trace& trace, int row, int column, int role) const;
 
     int rows_of(const Trace& t) const;
 
