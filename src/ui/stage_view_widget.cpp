@@ -19,7 +19,7 @@ namespace mirador::ui {
 
 namespace {
 
-constexpr QRgb kHighlight = 0xff00c853;
+constexpr QRgb kHighlight = 0xa000c853;  // see-through, so the kept and removed pieces show beneath
 
 }  // namespace
 
@@ -263,50 +263,60 @@ void StageViewWidget::paintEvent(QPaintEvent* event)
 
     if (selection_.kind != StageSelection::Kind::None) {
         painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen{QColor::fromRgb(kHighlight)};
+        QPen pen{QColor::fromRgba(kHighlight)};
         pen.setWidth(3);
         painter.setPen(pen);
         const auto ring = [&](Pixel p) {
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(at(p), 5, 5);
         };
-        std::vector<const StageLine*> own;
-        for (const StageLine& l : lines_) {
-            if (l.edge == 0) continue;
-            if (selection_.kind == StageSelection::Kind::Edge && l.edge == selection_.number) own.push_back(&l);
-        }
         if (selection_.kind == StageSelection::Kind::Edge) {
-            for (const StageLine* l : own) painter.drawLine(at(l->from), at(l->to));
-            // Where the clipper cut the edge: the kept piece's ends that
-            // other pieces meet.
-            for (const StageLine* l : own) {
-                if (l->kind != SegmentKind::Model) continue;
-                for (const StageLine* other : own) {
-                    if (other->kind != SegmentKind::ClippedAway) continue;
-                    if (other->to == l->from) ring(l->from);
-                    if (other->from == l->to) ring(l->to);
-                }
-            }
-        } else {
-            // The first piece of an edge starts at its from vertex, the
-            // last ends at its to vertex.
-            for (const auto& [edge, from] : selection_.ends) {
-                const StageLine* first = nullptr;
-                const StageLine* last = nullptr;
-                for (const StageLine& l : lines_) {
-                    if (l.edge != edge) continue;
-                    if (!first) first = &l;
-                    last = &l;
-                }
-                if (first) ring(from ? first->from : last->to);
+            for (const StageLine& l : lines_) {
+                if (l.edge == selection_.number) painter.drawLine(at(l.from), at(l.to));
             }
         }
+        for (const Pixel p : marked_points()) ring(p);
     }
     if (!failure_.isEmpty()) {
         painter.setPen(Qt::black);
         painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
                          QStringLiteral("No se puede dibujar esta etapa: %1.").arg(failure_));
     }
+}
+
+std::vector<Pixel> StageViewWidget::marked_points() const
+{
+    std::vector<Pixel> out;
+    if (selection_.kind == StageSelection::Kind::Edge) {
+        // Where the clipper cut the edge: the kept piece's ends that a
+        // removed piece meets.
+        std::vector<const StageLine*> own;
+        for (const StageLine& l : lines_) {
+            if (l.edge != 0 && l.edge == selection_.number) own.push_back(&l);
+        }
+        for (const StageLine* l : own) {
+            if (l->kind != SegmentKind::Model) continue;
+            for (const StageLine* other : own) {
+                if (other->kind != SegmentKind::ClippedAway) continue;
+                if (other->to == l->from) out.push_back(l->from);
+                if (other->from == l->to) out.push_back(l->to);
+            }
+        }
+    } else if (selection_.kind == StageSelection::Kind::Vertex) {
+        // The first piece of an edge starts at its from vertex, the last
+        // ends at its to vertex.
+        for (const auto& [edge, from] : selection_.ends) {
+            const StageLine* first = nullptr;
+            const StageLine* last = nullptr;
+            for (const StageLine& l : lines_) {
+                if (l.edge != edge) continue;
+                if (!first) first = &l;
+                last = &l;
+            }
+            if (first) out.push_back(from ? first->from : last->to);
+        }
+    }
+    return out;
 }
 
 void StageViewWidget::turn(double azimuth, double elevation)

@@ -45,6 +45,10 @@ public:
     // size, shown scaled to the widget.
     void set_device(const Trace& trace, DeviceViewport viewport);
     void set_selection(StageSelection selection);
+    const StageSelection& selection() const { return selection_; }
+    // The pixels the selection rings: a picked vertex's ends of its edges,
+    // or where the clipper cut a picked edge (t-enter and t-leave).
+    std::vector<Pixel> marked_points() const;
 
     bool shows_device() const { return device_; }
     const StageView& view() const { return view_; }

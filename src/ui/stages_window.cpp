@@ -263,25 +263,65 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     columns->addLayout(tables, 1);
     pane->setMinimumWidth(480);
     update_number_form();
+    refresh_timer_.setSingleShot(true);
+    connect(&refresh_timer_, &QTimer::timeout, this, [this] { refresh(); });
 }
 
 void StagesWindow::show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace,
                               const std::vector<std::string>& hints)
 {
+    pending_ = Pending{camera, std::make_shared<const WireModel>(model), std::make_shared<const Trace>(trace), hints};
+    // At most one refresh a frame: a burst of redraws (a held key, a
+    // dragged value) shows its last one at the end of the frame, and a
+    // single redraw at once.
+    if (refresh_timer_.isActive()) return;
+    if (last_refresh_.isValid() && last_refresh_.elapsed() < kFrameMilliseconds) {
+        refresh_timer_.start(static_cast<int>(kFrameMilliseconds - last_refresh_.elapsed()));
+        return;
+    }
+    refresh();
+}
+
+void StagesWindow::flush()
+{
+    if (!pending_) return;
+    refresh_timer_.stop();
+    refresh();
+}
+
+void StagesWindow::refresh()
+{
+    if (!pending_) return;
+    Pending next = std::move(*pending_);
+    pending_.reset();
+    last_refresh_.start();
+    const ViewParams& camera = next.camera;
+    const WireModel& model = *next.model;
+    const Trace& trace = *next.trace;
+    const std::vector<std::string>& hints = next.hints;
     camera_ = camera;
-    model_ = std::make_shared<const WireModel>(model);
-    trace_ = std::make_shared<const Trace>(trace);
+    model_ = next.model;
+    trace_ = next.trace;
 
     // The slider's positions: the steps of this projection, then the device.
-    steps_ = stage_steps(camera.projection);
-    const int last = static_cast<int>(steps_.size());
-    if (step_->maximum() != last) {
+    std::vector<StageStep> steps = stage_steps(camera.projection);
+    if (steps != steps_ || !shown_once_) {
+        // A new projection keeps the device picture, or the step, or the
+        // last one before it that the projection has; the first time opens
+        // at the last step before the device picture.
+        const std::optional<StageStep> was = shown_once_ ? current_step() : std::optional<StageStep>{};
+        const bool device = shown_once_ && !was;
+        const int last = static_cast<int>(steps.size());
+        int at = last - 1;
+        if (device) {
+            at = last;
+        } else if (was) {
+            while (at > 0 && steps[static_cast<std::size_t>(at)] > *was) --at;
+        }
+        steps_ = std::move(steps);
         const QSignalBlocker quiet(step_);
-        const bool at_end = step_->value() == step_->maximum() && step_->maximum() > 0;
         step_->setRange(0, last);
-        // The first time, and after a change of projection that was at the
-        // canonical volume: the last step before the device picture.
-        if (!shown_once_ || at_end) step_->setValue(last - 1);
+        step_->setValue(at);
         shown_once_ = true;
     }
     QString failure;
@@ -452,8 +492,9 @@ void write_png_file(const Image& image, io::OutputFile& file)
 
 }  // namespace
 
-void StagesWindow::save_stage(const QString& file_name) const
+void StagesWindow::save_stage(const QString& file_name)
 {
+    flush();
     const StageViewWidget& view = *step_view_;
     if (!view.failure().isEmpty()) throw Failure("Cannot save a stage that cannot be drawn");
     io::OutputFile file(QFile::encodeName(file_name).toStdString());
@@ -484,8 +525,9 @@ void StagesWindow::save_stage(const QString& file_name) const
     }
 }
 
-void StagesWindow::save_trace(const QString& file_name) const
+void StagesWindow::save_trace(const QString& file_name)
 {
+    flush();
     if (!trace_) throw Failure("There is no trace to save");
     io::OutputFile file(QFile::encodeName(file_name).toStdString());
     try {

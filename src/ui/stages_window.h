@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include "model/wire_model.h"
@@ -42,8 +44,13 @@ public:
 
     // The redraw of `camera` on `model` that gave `trace` (ended by its fault,
     // if it has one, which `hints` explain when there is a diagnosis).
+    // The window follows at most one redraw a frame (kFrameMilliseconds):
+    // the first of a burst at once, the last at the end of its frame.
     void show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace,
                     const std::vector<std::string>& hints = {});
+    // Shows the last redraw now if it waits for the end of its frame.
+    void flush();
+    static constexpr qint64 kFrameMilliseconds = 16;
 
     // The world picture, always the first step, and the picture of the step
     // the slider is at.
@@ -68,12 +75,13 @@ public:
     // ending in ".svg", as mirador3d-render writes it for the same camera,
     // stage and observer. "Guardar traza...": the trace as text. Both throw
     // Failure and leave an existing file as it was when they cannot write.
-    void save_stage(const QString& file_name) const;
-    void save_trace(const QString& file_name) const;
+    void save_stage(const QString& file_name);
+    void save_trace(const QString& file_name);
     void save_stage_command();
     void save_trace_command();
 
 private:
+    void refresh();
     void show_step();
     void update_pane();
     void update_number_form();
@@ -95,6 +103,15 @@ private:
     std::shared_ptr<const Trace> trace_;
     std::vector<StageStep> steps_;
     bool shown_once_ = false;
+    struct Pending {
+        ViewParams camera;
+        std::shared_ptr<const WireModel> model;
+        std::shared_ptr<const Trace> trace;
+        std::vector<std::string> hints;
+    };
+    std::optional<Pending> pending_;
+    QTimer refresh_timer_;
+    QElapsedTimer last_refresh_;
     TraceTableModel* matrices_;
     // The tables show rows as they scroll into view, so a redraw of a large
     // model costs only the rows on the screen.
