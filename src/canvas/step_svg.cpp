@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "step_svg.h"
+#include "canvas/step_svg.h"
 
 #include <algorithm>
 
-#include "stage_palette.h"
-#include "svg_surface.h"
+#include "canvas/stage_palette.h"
+#include "canvas/svg_surface.h"
 
 namespace mirador {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "stage_view_widget.h"
+#include "ui/stage_view_widget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +11,9 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-#include "failure.h"
-#include "image_surface.h"
-#include "stage_palette.h"
+#include "core/failure.h"
+#include "canvas/image_surface.h"
+#include "canvas/stage_palette.h"
 
 namespace mirador::ui {
 

@@ -17,7 +17,7 @@
 #include <QRegion>
 #include <QWidget>
 
-#include "image.h"
+#include "canvas/image.h"
 #include "viewing/stages.h"
 
 namespace mirador::ui {

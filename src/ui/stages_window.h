@@ -20,7 +20,7 @@
 #include <QWidget>
 
 #include "model/wire_model.h"
-#include "stage_view_widget.h"
+#include "ui/stage_view_widget.h"
 #include "view_settings/view_params.h"
 #include "viewing/stages.h"
 #include "viewing/trace.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "trace_table_model.h"
+#include "ui/trace_table_model.h"
 
 #include <cmath>
 #include <cstring>

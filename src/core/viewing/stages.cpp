@@ -5,33 +5,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "failure.h"
+#include "core/failure.h"
 #include "geometry/numeric.h"
 #include "viewing/camera_geometry.h"
 #include "viewing/clipper.h"
 #include "viewing/viewing.h"
 
 namespace mirador {
-
-const char* segment_kind_key(SegmentKind kind) noexcept
-{
-    switch (kind) {
-    case SegmentKind::Model: return "model";
-    case SegmentKind::ClippedAway: return "clipped-away";
-    case SegmentKind::AxisU: return "axis-u";
-    case SegmentKind::AxisV: return "axis-v";
-    case SegmentKind::AxisN: return "axis-n";
-    case SegmentKind::Window: return "window";
-    case SegmentKind::Projector: return "projector";
-    case SegmentKind::ViewVolume: return "view-volume";
-    case SegmentKind::CanonicalVolume: return "canonical-volume";
-    case SegmentKind::AxisX: return "axis-x";
-    case SegmentKind::AxisY: return "axis-y";
-    case SegmentKind::AxisZ: return "axis-z";
-    case SegmentKind::Projection: return "projection";
-    }
-    return "?";
-}
 
 namespace {
 
