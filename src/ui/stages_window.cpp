@@ -41,26 +41,21 @@ QString text(const std::string& s) { return QString::fromStdString(s); }
 // Where the fault arose, as the pane names the steps.
 QString step_label(FaultSite site) { return QString::fromStdString(mirador::step_label(site, Language::Spanish)); }
 
-// What each step shows, after the factor it applies.
+// What each step shows: the factor it applies, named as the step table
+// names its matrix, and what the volume has become.
 QString step_caption(StageStep step, Projection projection)
 {
-    const bool perspective = projection == Projection::Perspective;
-    switch (step) {
-    case StageStep::Camera: return QStringLiteral("el mundo: el modelo, la cámara y los ejes x, y, z");
-    case StageStep::TranslateVrp: return QStringLiteral("tras T(-VRP): el VRP en el origen");
-    case StageStep::Rotate: return QStringLiteral("tras R: coordenadas de visión (u, v, n)");
-    case StageStep::TranslatePrp: return QStringLiteral("tras T(-PRP): el ojo en el origen");
-    case StageStep::Shear:
-        return perspective ? QStringLiteral("tras SH: la línea central del volumen sobre el eje n")
-                           : QStringLiteral("tras SH: la dirección de proyección paralela al eje n");
-    case StageStep::TranslateWindow:
-        return QStringLiteral("tras T(-CW, -F): el centro de la cara frontal en el origen");
-    case StageStep::Scale:
-        return perspective ? QStringLiteral("tras S: el volumen canónico de perspectiva")
-                           : QStringLiteral("tras S: el volumen canónico paralelo");
-    case StageStep::Canonical: return QStringLiteral("tras Mpp: el volumen canónico paralelo que usa el recorte");
+    if (step == StageStep::Camera) return QStringLiteral("el mundo: el modelo, la cámara y los ejes x, y, z");
+    QString caption = QStringLiteral("tras %1, %2")
+                          .arg(QString::fromUtf8(stage_step_factor(step)))
+                          .arg(QString::fromUtf8(step_row(*stage_step_matrix(step)).spanish));
+    if (step == StageStep::Scale) {
+        caption += projection == Projection::Perspective ? QStringLiteral(": el volumen canónico de perspectiva")
+                                                         : QStringLiteral(": el volumen canónico paralelo");
+    } else if (step == StageStep::Canonical) {
+        caption += QStringLiteral(": el volumen canónico paralelo que usa el recorte");
     }
-    return {};
+    return caption;
 }
 
 }  // namespace
