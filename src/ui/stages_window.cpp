@@ -84,6 +84,9 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     step_caption_ = new QLabel(this);
     step_caption_->setObjectName(QStringLiteral("TituloPaso"));
     step_caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    step_caption_->setWordWrap(true);
+    step_caption_->setFixedHeight(2 * step_caption_->fontMetrics().lineSpacing() + 2);
+    step_caption_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* titles = new QHBoxLayout;
     auto* world_title = new QLabel(QStringLiteral("Mundo: modelo y cámara"), this);
     world_title->setFixedWidth(StageViewWidget::kSide);
@@ -160,13 +163,11 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     auto* pane = new QTabWidget(this);
     pane->setObjectName(QStringLiteral("Matrices"));
     pane->setMinimumHeight(240);
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const auto table = [&](TraceTableModel::Table kind, const QString& name, const QString& title) {
         auto* model = new TraceTableModel(kind, this);
         auto* view = new QTableView(pane);
         view->setObjectName(name);
         view->setModel(model);
-        view->setFont(fixed);
         view->verticalHeader()->hide();
         view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -178,12 +179,31 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
         // The first column is as wide as its longest text can be, measured
         // once: fitting it to its contents would lay out every row's text
         // again on every redraw.
-        header->setSectionResizeMode(QHeaderView::Stretch);
-        header->setSectionResizeMode(0, QHeaderView::Fixed);
-        const QString widest = kind == TraceTableModel::Table::Matrices ? QStringLiteral("N = Mpp S T2 SH T1")
-                                                                          : QStringLiteral("Nº 100");
-        header->resizeSection(0, view->fontMetrics().horizontalAdvance(widest) + 16);
-        header->setMinimumSectionSize(view->fontMetrics().horizontalAdvance(QStringLiteral("Nº")) + 16);
+        const QFontMetrics cells = view->fontMetrics();
+        const QFontMetrics headers = header->fontMetrics();
+        header->setMinimumSectionSize(cells.horizontalAdvance(QStringLiteral("Nº")) + 16);
+        if (kind == TraceTableModel::Table::Matrices) {
+            header->setSectionResizeMode(QHeaderView::Stretch);
+            header->setSectionResizeMode(0, QHeaderView::Fixed);
+            header->resizeSection(0, cells.horizontalAdvance(QStringLiteral("N = Mpp S T2 SH T1")) + 16);
+        } else {
+            // Each column as wide as its widest likely text and its whole
+            // header, the last taking what is left; a narrow window
+            // scrolls.
+            const QStringList widest =
+                kind == TraceTableModel::Table::Vertices
+                    ? QStringList{"100", "(-0,7071; -0,7071; -0,7071; 1)", "(-0,7071; -0,7071; -0,7071; 1)",
+                                  "(-0,7071; -0,7071; -0,7071; 1)"}
+                    : QStringList{"100", "100-100", "rechazada (superior y=w)",
+                                  "0,9367 (izquierdo x=-w)", "0,9367 (izquierdo x=-w)", "(400, 188) → (257, 225)"};
+            header->setSectionResizeMode(QHeaderView::Interactive);
+            header->setStretchLastSection(true);
+            for (int c = 0; c < widest.size(); ++c) {
+                const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                header->resizeSection(c, std::max(cells.horizontalAdvance(widest[c]),
+                                                  headers.horizontalAdvance(title) + 8) + 16);
+            }
+        }
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         pane->addTab(view, title);
         return std::make_pair(model, view);

@@ -210,16 +210,17 @@ QVariant TraceTableModel::cell(const Trace& trace, int row_number, int column, i
     case 1: return QStringLiteral("%1-%2").arg(o.from).arg(o.to);
     case 2:
         return o.fate == EdgeFate::Rejected
-                   ? fate_label(o.fate) + QStringLiteral(" por el plano ") + boundary_label(o.clip.rejected_by)
+                   ? fate_label(o.fate) + QStringLiteral(" (") + boundary_label(o.clip.rejected_by) + QStringLiteral(")")
                    : fate_label(o.fate);
     case 3:
-        return clipped ? number(o.clip.t_enter, exact) + QStringLiteral(" (") + boundary_label(o.clip.enter_by) +
-                             QStringLiteral(")")
-                       : QString();
-    case 4:
-        return clipped ? number(o.clip.t_leave, exact) + QStringLiteral(" (") + boundary_label(o.clip.leave_by) +
-                             QStringLiteral(")")
-                       : QString();
+    case 4: {
+        // The plane that moved the end, if one did.
+        if (!clipped) return QString();
+        const double t = column == 3 ? o.clip.t_enter : o.clip.t_leave;
+        const Boundary by = column == 3 ? o.clip.enter_by : o.clip.leave_by;
+        return by == Boundary::None ? number(t, exact)
+                                    : number(t, exact) + QStringLiteral(" (") + boundary_label(by) + QStringLiteral(")");
+    }
     default:
         if (!e.from_pixel || !e.to_pixel) return QString();
         return QStringLiteral("(%1, %2) → (%3, %4)")

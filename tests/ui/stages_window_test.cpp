@@ -154,7 +154,7 @@ private slots:
         type_into(run.panel().field(17), QStringLiteral("10"));
         run.click_redraw();
         QCOMPARE(cell(1, 1), QStringLiteral("2-3"));
-        QVERIFY(cell(1, 2).startsWith(QStringLiteral("rechazada por el plano ")));
+        QVERIFY(cell(1, 2).startsWith(QStringLiteral("rechazada (")));
         QCOMPARE(cell(0, 2), QStringLiteral("recortada"));
         QVERIFY(cell(0, 4).endsWith(QStringLiteral("(derecho x=w)")));
         QVERIFY(run.status().startsWith(QStringLiteral("Redibujado completo")));
