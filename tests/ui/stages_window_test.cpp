@@ -318,7 +318,18 @@ private slots:
             }
             QVERIFY(on_a_kept_end);
         }
-        // Vertex 1 is the from end of edges 1 and 5 and the to end of 10.
+        // Edge 3 (3-4) enters at its t-enter and is kept to its end.
+        stages.select_row(2, 2);
+        for (ui::StageViewWidget* view : {&stages.world(), &stages.step_view()}) {
+            const std::vector<Pixel> marks = view->marked_points();
+            QCOMPARE(marks.size(), std::size_t(1));
+            bool on_a_kept_start = false;
+            for (const StageLine& l : view->lines()) {
+                if (l.edge == 3 && l.kind == SegmentKind::Model) on_a_kept_start = l.from == marks[0];
+            }
+            QVERIFY(on_a_kept_start);
+        }
+        // A picked vertex is marked at its edges' ends.
         stages.select_row(1, 0);
         QCOMPARE(stages.world().selection().kind, ui::StageSelection::Kind::Vertex);
         QCOMPARE(stages.world().marked_points().size(), stages.world().selection().ends.size());
