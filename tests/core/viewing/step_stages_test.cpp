@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "geometry/numeric.h"
 #include "recording_surface.h"
 #include "view_settings/fields.h"
 #include "viewing/camera_geometry.h"
@@ -21,7 +22,9 @@
 namespace mirador {
 namespace {
 
-using LD = long double;
+// The extended format of the numeric model (the x87 type, or its portable
+// twin where there is none), so that the test works it out as the code must.
+using LD = Extended;
 
 std::array<std::uint64_t, 3> bits(const Vec3& p)
 {
