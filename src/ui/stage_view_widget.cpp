@@ -232,8 +232,11 @@ void StageViewWidget::paintEvent(QPaintEvent* event)
     // The device picture keeps its proportions inside the widget.
     const QRect target = target_rect();
     if (device_) {
+        // Scaled smoothly, so that no line loses pixels on the way.
         painter.fillRect(rect(), QColor(0x80, 0x80, 0x80));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, shown_);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     } else {
         // Piece by piece: the changed bands are small.
         for (const QRect& piece : event->region()) {
@@ -256,9 +259,11 @@ void StageViewWidget::paintEvent(QPaintEvent* event)
         painter.drawStaticText(box.rect.topLeft() + QPoint(1, 0), box.text);
     }
     if (device_) {
-        painter.setPen(Qt::white);
-        painter.drawText(QPoint(target.left() + 3, target.top() + metrics.ascent() + 2),
-                         QStringLiteral("(0, 0): la fila crece hacia abajo, fila = alto - y"));
+        const QString note = QStringLiteral("(0, 0) arriba a la izquierda; fila = alto - y");
+        const QRect box(target.left() + 2, target.top() + 2, metrics.horizontalAdvance(note) + 6, metrics.height() + 2);
+        painter.fillRect(box, QColor(0xef, 0xef, 0xef, 0xd0));
+        painter.setPen(Qt::black);
+        painter.drawText(box, Qt::AlignCenter, note);
     }
 
     if (selection_.kind != StageSelection::Kind::None) {

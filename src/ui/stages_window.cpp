@@ -112,7 +112,7 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     factor_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Fixed sizes: a new text is painted, never laid out into the window
     // again.
-    factor_->setFixedHeight(5 * factor_->fontMetrics().height() + 4);
+    factor_->setFixedHeight(6 * factor_->fontMetrics().lineSpacing() + 4);
     factor_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     layout->addWidget(factor_);
     connect(step_, &QSlider::valueChanged, this, [this] { show_step(); });
