@@ -45,13 +45,16 @@ QString StageViewWidget::label_text(LabelKind kind, StageStep step, Projection p
     }
 }
 
-void StageViewWidget::set_stage(StepStage stage, Projection projection, QString failure)
+void StageViewWidget::set_stage(StepStage stage, Projection projection, QString failure,
+                                std::optional<ViewParams> observer)
 {
     // A redraw of the same camera (a repaint) changes nothing here.
     if (!device_ && stage.step == stage_.step && stage.segments == stage_.segments &&
-        stage.labels == stage_.labels && projection == projection_ && failure == failure_ && !shown_.isNull()) {
+        stage.labels == stage_.labels && projection == projection_ && failure == failure_ && !shown_.isNull() &&
+        observer == fixed_observer_) {
         return;
     }
+    fixed_observer_ = std::move(observer);
     device_ = false;
     stage_ = std::move(stage);
     projection_ = projection;
@@ -103,7 +106,7 @@ void StageViewWidget::render()
     image_.fill(0);
     if (failure_.isEmpty()) {
         try {
-            observer_ = step_camera(stage_, view_, {0, kSide, 0, kSide});
+            observer_ = fixed_observer_ ? *fixed_observer_ : step_camera(stage_, view_, {0, kSide, 0, kSide});
             lines_ = stage_lines(observer_, stage_.segments, kSide);
             placed_ = place_labels(observer_, stage_.labels, kSide);
         } catch (const Failure& f) {
@@ -327,6 +330,7 @@ std::vector<Pixel> StageViewWidget::marked_points() const
 void StageViewWidget::turn(double azimuth, double elevation)
 {
     if (device_) return;
+    fixed_observer_.reset();
     view_.azimuth += azimuth;
     view_.elevation = std::clamp(view_.elevation + elevation, -89.0, 89.0);
     render();
@@ -346,12 +350,14 @@ void StageViewWidget::mouseMoveEvent(QMouseEvent* event)
 void StageViewWidget::mouseDoubleClickEvent(QMouseEvent*)
 {
     view_ = start_;
+    fixed_observer_.reset();
     if (!device_) render();
 }
 
 void StageViewWidget::wheelEvent(QWheelEvent* event)
 {
     if (device_) return;
+    fixed_observer_.reset();
     const double steps = event->angleDelta().y() / 120.0;
     view_.zoom = std::clamp(view_.zoom * std::pow(1.2, steps), 1e-3, 1e3);
     render();
@@ -367,6 +373,7 @@ void StageViewWidget::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Plus:
     case Qt::Key_Minus:
         if (!device_) {
+            fixed_observer_.reset();
             view_.zoom = std::clamp(view_.zoom * (event->key() == Qt::Key_Plus ? 1.2 : 1 / 1.2), 1e-3, 1e3);
             render();
         }

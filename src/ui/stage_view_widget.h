@@ -7,6 +7,7 @@
 // keyboard. A vertex or an edge picked in the tables is marked on top.
 #pragma once
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,10 @@ public:
 
     // A step picture; the view stays where the mouse left it. `failure`, if
     // not empty, says why the step cannot be drawn.
-    void set_stage(StepStage stage, Projection projection, QString failure);
+    // `observer`, if given, replaces the one fitted to the stage (a move
+    // between two steps keeps one observer).
+    void set_stage(StepStage stage, Projection projection, QString failure,
+                   std::optional<ViewParams> observer = std::nullopt);
     // The device picture: the trace's pixels on a picture of the viewport's
     // size, shown scaled to the widget.
     void set_device(const Trace& trace, DeviceViewport viewport);
@@ -95,6 +99,7 @@ private:
     QString failure_;
     StageSelection selection_;
     ViewParams observer_;
+    std::optional<ViewParams> fixed_observer_;
     std::vector<StageLine> lines_;
     std::vector<PlacedLabel> placed_;
     Image image_;

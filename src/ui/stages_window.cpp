@@ -15,6 +15,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cstdlib>
 
 #include "canvas/png_writer.h"
 #include "canvas/stage_palette.h"
@@ -115,7 +118,26 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     factor_->setFixedHeight(6 * factor_->fontMetrics().lineSpacing() + 4);
     factor_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     layout->addWidget(factor_);
-    connect(step_, &QSlider::valueChanged, this, [this] { show_step(); });
+    connect(step_, &QSlider::valueChanged, this, [this](int position) {
+        const int from = shown_position_;
+        shown_position_ = position;
+        show_step(from);
+    });
+    // A move to the next or the previous step shows the volume deforming:
+    // every point moves from one step to the other under one observer; the
+    // end is the step itself.
+    animation_ = new QVariantAnimation(this);
+    animation_->setStartValue(0.0);
+    animation_->setEndValue(1.0);
+    animation_->setDuration(kMoveMilliseconds);
+    animation_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& t) {
+        if (!moving_) return;
+        if (const auto frame = between_steps(moving_->from, moving_->to, t.toDouble())) {
+            step_view_->set_stage(*frame, camera_.projection, {}, moving_->observer);
+        }
+    });
+    connect(animation_, &QVariantAnimation::finished, this, [this] { end_move(); });
 
     // The legend, in the pictures' own colours.
     QString legend;
@@ -254,6 +276,7 @@ void StagesWindow::show_trace(const ViewParams& camera, const WireModel& model, 
 
 void StagesWindow::flush()
 {
+    end_move();
     if (!pending_) return;
     refresh_timer_.stop();
     refresh();
@@ -292,6 +315,7 @@ void StagesWindow::refresh()
         const QSignalBlocker quiet(step_);
         step_->setRange(0, last);
         step_->setValue(at);
+        shown_position_ = at;
         shown_once_ = true;
     }
     QString failure;
@@ -330,9 +354,19 @@ std::optional<StageStep> StagesWindow::current_step() const
     return steps_[at];
 }
 
-void StagesWindow::show_step()
+void StagesWindow::end_move()
+{
+    if (!moving_) return;
+    StepStage end = std::move(moving_->to);
+    moving_.reset();
+    animation_->stop();
+    step_view_->set_stage(std::move(end), camera_.projection, {});
+}
+
+void StagesWindow::show_step(int from)
 {
     if (!trace_) return;
+    end_move();
     const std::optional<StageStep> step = current_step();
     const int count = static_cast<int>(steps_.size()) + 1;
     QString caption = QStringLiteral("Paso %1 de %2: ").arg(step_->value() + 1).arg(count);
@@ -347,7 +381,30 @@ void StagesWindow::show_step()
         } catch (const Failure& f) {
             failure = QString::fromStdString(f.what());
         }
-        step_view_->set_stage(std::move(stage), camera_.projection, failure);
+        // The step before, if the move is by one and both are drawn the same
+        // way (Canonical and the device picture are not).
+        const auto at = static_cast<std::size_t>(from);
+        const bool next = from >= 0 && std::abs(from - step_->value()) == 1 && at < steps_.size() &&
+                          steps_[at] != StageStep::Canonical && *step != StageStep::Canonical &&
+                          failure.isEmpty() && !step_view_->shows_device() && step_view_->failure().isEmpty();
+        if (next && isVisible()) {
+            try {
+                StepStage before = step_stage(steps_[at], camera_, *model_, *trace_);
+                if (between_steps(before, stage, 0)) {
+                    const ViewParams observer = steps_camera(before, stage, step_view_->view(),
+                                                             {0, StageViewWidget::kSide, 0, StageViewWidget::kSide});
+                    moving_ = Move{std::move(before), stage, observer};
+                }
+            } catch (const Failure&) {
+                moving_.reset();
+            }
+        }
+        if (moving_) {
+            step_view_->set_stage(moving_->from, camera_.projection, {}, moving_->observer);
+            animation_->start();
+        } else {
+            step_view_->set_stage(std::move(stage), camera_.projection, failure);
+        }
         if (const auto matrix = stage_step_matrix(*step)) {
             factor = trace_->find(*matrix);
             factor_name = QString::fromUtf8(stage_step_factor(*step));

@@ -29,6 +29,7 @@ class QAbstractItemModel;
 class QCheckBox;
 class QLabel;
 class QSlider;
+class QVariantAnimation;
 class QTabWidget;
 class QTableView;
 
@@ -48,9 +49,11 @@ public:
     // the first of a burst at once, the last at the end of its frame.
     void show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace,
                     const std::vector<std::string>& hints = {});
-    // Shows the last redraw now if it waits for the end of its frame.
+    // Shows the last redraw now if it waits for the end of its frame, and
+    // ends a move between two steps.
     void flush();
     static constexpr qint64 kFrameMilliseconds = 16;
+    static constexpr int kMoveMilliseconds = 400;
 
     // The world picture, always the first step, and the picture of the step
     // the slider is at.
@@ -82,7 +85,9 @@ public:
 
 private:
     void refresh();
-    void show_step();
+    // `from`: the slider's position before, for a move of one step.
+    void show_step(int from = -1);
+    void end_move();
     void update_pane();
     void update_number_form();
     void update_selection();
@@ -111,6 +116,14 @@ private:
     };
     std::optional<Pending> pending_;
     QTimer refresh_timer_;
+    struct Move {
+        StepStage from;
+        StepStage to;
+        ViewParams observer;
+    };
+    std::optional<Move> moving_;
+    QVariantAnimation* animation_;
+    int shown_position_ = -1;
     QElapsedTimer last_refresh_;
     TraceTableModel* matrices_;
     // The tables show rows as they scroll into view, so a redraw of a large

@@ -64,6 +64,15 @@ QByteArray rendered(const QString& file, QStringList args)
     return file_bytes(file);
 }
 
+// The trace of a redraw of the viewer's camera and model.
+Trace trace_of(const ViewerState& state)
+{
+    TraceRecorder recorder;
+    NoPicture none(state.params.viewport.y_max);
+    redraw(state.params, state.model, none, &recorder);
+    return recorder.trace();
+}
+
 // A double as the renderer reads it back to the same value.
 QString exact(double v) { return QString::number(v, 'g', 17); }
 
@@ -229,6 +238,15 @@ private slots:
         QVERIFY(stages.step_view().shows_device());
         QCOMPARE(stages.step_view().picture().width(), run.viewer.state().params.viewport.x_max);
         QVERIFY(factor->text().contains(QStringLiteral("fila = %1").arg(run.viewer.state().params.viewport.y_max)));
+        // A move by one step deforms the volume on the way and ends on the
+        // step itself.
+        stages.set_step(4);
+        stages.set_step(5);
+        const ViewerState& state = run.viewer.state();
+        const StepStage scale = step_stage(StageStep::Scale, state.params, state.model, trace_of(state));
+        QVERIFY(stages.step_view().stage().segments != scale.segments);  // still on the way
+        QTRY_COMPARE_WITH_TIMEOUT(stages.step_view().stage().segments, scale.segments, 3000);
+        stages.set_step(stages.step_count() - 1);
         // The keyboard moves the slider too.
         slider->setFocus();
         QTest::keyClick(slider, Qt::Key_Left);

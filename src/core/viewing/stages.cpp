@@ -491,6 +491,38 @@ StepStage step_stage(StageStep step, const ViewParams& camera, const WireModel& 
     return out;
 }
 
+std::optional<StepStage> between_steps(const StepStage& a, const StepStage& b, double t)
+{
+    if (a.segments.size() != b.segments.size() || a.labels.size() != b.labels.size()) return std::nullopt;
+    for (std::size_t i = 0; i < a.segments.size(); ++i) {
+        if (a.segments[i].kind != b.segments[i].kind || a.segments[i].edge != b.segments[i].edge) return std::nullopt;
+    }
+    if (t <= 0) return a;
+    if (t >= 1) return b;
+    const auto lerp = [t](const Vec3& p, const Vec3& q) {
+        const auto one = [t](double x, double y) {
+            const double v = x + t * (y - x);
+            return std::isfinite(v) ? v : x;
+        };
+        return Vec3{one(p.x, q.x), one(p.y, q.y), one(p.z, q.z)};
+    };
+    StepStage out = b;
+    for (std::size_t i = 0; i < out.segments.size(); ++i) {
+        out.segments[i].from = lerp(a.segments[i].from, b.segments[i].from);
+        out.segments[i].to = lerp(a.segments[i].to, b.segments[i].to);
+    }
+    for (std::size_t i = 0; i < out.labels.size(); ++i) out.labels[i].at = lerp(a.labels[i].at, b.labels[i].at);
+    return out;
+}
+
+ViewParams steps_camera(const StepStage& a, const StepStage& b, const StageView& view, DeviceViewport viewport)
+{
+    StepStage both = a;
+    both.segments.insert(both.segments.end(), b.segments.begin(), b.segments.end());
+    both.labels.insert(both.labels.end(), b.labels.begin(), b.labels.end());
+    return step_camera(both, view, viewport);
+}
+
 namespace {
 
 class LineRecorder : public StageTarget {

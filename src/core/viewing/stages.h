@@ -221,6 +221,15 @@ inline constexpr StageView kStepStageView{-35, 30, 1};
 // so large that no observer can hold them.
 [[nodiscard]] ViewParams step_camera(const StepStage& stage, const StageView& view, DeviceViewport viewport);
 
+// Moving from one step to the next: every point of `a` moved the fraction
+// t of the way to its point in `b` (the segments and labels of two steps
+// before Canonical correspond one to one); empty when they do not
+// correspond. t = 0 gives `a` and t = 1 gives `b` exactly.
+[[nodiscard]] std::optional<StepStage> between_steps(const StepStage& a, const StepStage& b, double t);
+// One observer for the whole move: fitted to both steps.
+[[nodiscard]] ViewParams steps_camera(const StepStage& a, const StepStage& b, const StageView& view,
+                                      DeviceViewport viewport);
+
 // Each label's pixel through `camera`, in the order of `labels`; a label
 // that falls outside the volume of `camera` is left out.
 struct PlacedLabel {

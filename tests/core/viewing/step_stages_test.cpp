@@ -299,6 +299,25 @@ TEST(StepStages, LabelsNameTheCameraPartsWhereTheyAre)
     EXPECT_STREQ(label_text(LabelKind::Front, StageStep::Canonical, Projection::Parallel), "F: z = 0");
 }
 
+TEST(StepStages, AMoveBetweenTwoStepsEndsOnThemExactly)
+{
+    WireModel house;
+    load_house_model(house);
+    const ViewParams p = initial_field_params({0, 400, 0, 400});
+    const Trace trace = traced(p, house);
+    const StepStage shear = step_stage(StageStep::Shear, p, house, trace);
+    const StepStage scale = step_stage(StageStep::Scale, p, house, trace);
+    EXPECT_EQ(between_steps(shear, scale, 0)->segments, shear.segments);
+    EXPECT_EQ(between_steps(shear, scale, 1)->segments, scale.segments);
+    const StepStage half = *between_steps(shear, scale, 0.5);
+    const Vec3 a = shear.segments[0].from;
+    const Vec3 b = scale.segments[0].from;
+    EXPECT_EQ(half.segments[0].from.x, a.x + 0.5 * (b.x - a.x));
+    EXPECT_EQ(half.labels.size(), scale.labels.size());
+    // The canonical step is drawn another way: no move into it.
+    EXPECT_FALSE(between_steps(scale, step_stage(StageStep::Canonical, p, house, trace), 0.5));
+}
+
 TEST(StepStages, AStepTheRedrawDidNotReachCannotBeDrawn)
 {
     WireModel house;
