@@ -33,6 +33,7 @@ namespace {
 constexpr int kRow = 14;         // a legend entry's height
 constexpr int kColumn = 170;     // and width
 constexpr int kCharWidth = 7;    // a generous width of one character at 11 px
+constexpr int kLabelHeight = 13;  // a label's box at 11 px
 
 int columns(int width) { return std::max(1, width / kColumn); }
 
@@ -63,6 +64,42 @@ std::string escaped(const std::string& s)
 
 }  // namespace
 
+std::vector<LabelBox> place_label_boxes(const std::vector<Pixel>& points, const std::vector<std::pair<int, int>>& sizes,
+                                        int width, int height)
+{
+    std::vector<LabelBox> placed;
+    const auto overlaps = [&](const LabelBox& b) {
+        return std::any_of(placed.begin(), placed.end(), [&](const LabelBox& o) {
+            return b.x < o.x + o.width && o.x < b.x + b.width && b.y < o.y + o.height && o.y < b.y + b.height;
+        });
+    };
+    for (std::size_t i = 0; i < points.size() && i < sizes.size(); ++i) {
+        const auto [w, h] = sizes[i];
+        const Pixel p = points[i];
+        const auto inside = [&](std::int64_t x, std::int64_t y) {
+            LabelBox b;
+            b.width = w;
+            b.height = h;
+            b.x = static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 1, std::max(1, width - w - 1)));
+            b.y = static_cast<std::int32_t>(std::clamp<std::int64_t>(y, 1, std::max(1, height - h - 1)));
+            return b;
+        };
+        const LabelBox candidates[] = {inside(std::int64_t(p.x) + 4, std::int64_t(p.y) - 4 - h),
+                                       inside(std::int64_t(p.x) + 4, std::int64_t(p.y) + 4),
+                                       inside(std::int64_t(p.x) - 4 - w, std::int64_t(p.y) - 4 - h),
+                                       inside(std::int64_t(p.x) - 4 - w, std::int64_t(p.y) + 4)};
+        LabelBox chosen = candidates[0];
+        for (const LabelBox& c : candidates) {
+            if (!overlaps(c)) {
+                chosen = c;
+                break;
+            }
+        }
+        placed.push_back(chosen);
+    }
+    return placed;
+}
+
 int step_svg_legend_height(int width, int kinds)
 {
     const int rows = (kinds + columns(width) - 1) / columns(width);
@@ -91,15 +128,21 @@ std::string step_svg(int width, int height, const std::vector<StageLine>& lines,
                svg_pixel_centre(l.to.x) + "\" y2=\"" + svg_pixel_centre(l.to.y) + "\" stroke=\"" +
                hex_colour(stage_colour(l.kind)) + "\"/>\n";
     }
-    out += "</g>\n<g font-family=\"sans-serif\" font-size=\"11\" fill=\"#000000\">\n";
+    // A halo of the background around each letter, so that lines beneath
+    // never hide a label.
+    out += "</g>\n<g font-family=\"sans-serif\" font-size=\"11\" fill=\"#000000\" stroke=\"" +
+           hex_colour(kBackgroundColour) + "\" stroke-width=\"3\" paint-order=\"stroke\">\n";
+    std::vector<Pixel> points;
+    std::vector<std::pair<int, int>> sizes;
     for (const SvgLabel& label : labels) {
-        // Beside the point, up and to the right, and moved in so that the
-        // whole text lies in the picture.
-        const int text_width = kCharWidth * static_cast<int>(label.text.size());
-        const int x = std::clamp(label.at.x + 4, 2, std::max(2, width - text_width - 2));
-        const int y = std::clamp(label.at.y - 4, 12, std::max(12, height - 3));
-        out += "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\">" + escaped(label.text) +
-               "</text>\n";
+        points.push_back(label.at);
+        sizes.push_back({kCharWidth * static_cast<int>(label.text.size()), kLabelHeight});
+    }
+    const std::vector<LabelBox> boxes = place_label_boxes(points, sizes, width, height);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        // The text's baseline near the bottom of its box.
+        out += "<text x=\"" + std::to_string(boxes[i].x) + "\" y=\"" + std::to_string(boxes[i].y + kLabelHeight - 3) +
+               "\">" + escaped(labels[i].text) + "</text>\n";
     }
     out += "</g>\n<g font-family=\"sans-serif\" font-size=\"11\">\n<line x1=\"0\" y1=\"" + std::to_string(height) +
            ".5\" x2=\"" + w + "\" y2=\"" + std::to_string(height) + ".5\" stroke=\"#a0a0a0\"/>\n";

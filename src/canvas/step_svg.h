@@ -6,7 +6,9 @@
 // `width` x `height` pixels; the band makes the file taller.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "viewing/stages.h"
@@ -17,6 +19,22 @@ struct SvgLabel {
     std::string text;  // plain text; &, < and > are escaped on writing
     Pixel at;          // the labelled point
 };
+
+// Where the labels' boxes go: beside each point, up and to the right if
+// that box stays clear of the boxes placed before it, else the first clear
+// one of down and to the right, up and to the left, down and to the left
+// (or up and to the right when none is clear), always moved in to lie
+// whole in the width x height picture. `sizes` are the boxes' widths and
+// heights; the result their top left corners, in the same order.
+struct LabelBox {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+[[nodiscard]] std::vector<LabelBox> place_label_boxes(const std::vector<Pixel>& points,
+                                                      const std::vector<std::pair<int, int>>& sizes, int width,
+                                                      int height);
 
 // Human names of the kinds in the legend: "model (kept by clipping)",
 // "clipped away", "u axis", ...

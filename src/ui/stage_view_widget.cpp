@@ -14,6 +14,7 @@
 #include "core/failure.h"
 #include "canvas/image_surface.h"
 #include "canvas/stage_palette.h"
+#include "canvas/step_svg.h"
 
 namespace mirador::ui {
 
@@ -209,6 +210,9 @@ QRegion StageViewWidget::label_region()
     label_boxes_.clear();
     const QFontMetrics metrics(label_font_);
     const int h = metrics.height();
+    std::vector<Pixel> points;
+    std::vector<std::pair<int, int>> sizes;
+    std::vector<QStaticText> texts;
     for (const PlacedLabel& l : placed_) {
         const QString text = label_text(l.kind, stage_.step, projection_);
         // Laid out once for each text, then only painted.
@@ -219,12 +223,16 @@ QRegion StageViewWidget::label_region()
             laid_out.prepare(QTransform(), label_font_);
             cached = label_texts_.insert(text, laid_out);
         }
-        // Beside the point, up and to the right, moved in to stay whole.
-        const int w = static_cast<int>(std::ceil(cached->size().width())) + 2;
-        const int x = std::clamp(l.at.x + 4, 1, std::max(1, kSide - w - 1));
-        const int y = std::clamp(l.at.y - 4 - h, 1, std::max(1, kSide - h - 1));
-        label_boxes_.push_back({QRect(x, y, w, h), *cached});
-        region += QRect(x, y, w, h);
+        points.push_back(l.at);
+        sizes.push_back({static_cast<int>(std::ceil(cached->size().width())) + 2, h});
+        texts.push_back(*cached);
+    }
+    // Beside their points, clear of each other where they can be.
+    const std::vector<LabelBox> boxes = place_label_boxes(points, sizes, kSide, kSide);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const QRect box(boxes[i].x, boxes[i].y, boxes[i].width, boxes[i].height);
+        label_boxes_.push_back({box, texts[i]});
+        region += box;
     }
     return region;
 }
@@ -253,7 +261,7 @@ void StageViewWidget::paintEvent(QPaintEvent* event)
 
     painter.setFont(label_font_);
     const QFontMetrics metrics(label_font_);
-    for (const LabelBox& box : label_boxes_) {
+    for (const ShownLabel& box : label_boxes_) {
         if (!event->region().intersects(box.rect)) continue;
         // On a light ground of the background's colour, so that lines
         // beneath never hide the text.

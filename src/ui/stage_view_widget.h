@@ -85,7 +85,7 @@ private:
     QRect image_rect(const QRect& pixels) const;
     QRegion label_region();
 
-    struct LabelBox {
+    struct ShownLabel {
         QRect rect;
         QStaticText text;
     };
@@ -105,7 +105,7 @@ private:
     Image image_;
     QImage shown_;                        // image_ in screen colours
     std::vector<ColourIndex> previous_;   // image_'s pixels when shown_ was last brought up to date
-    std::vector<LabelBox> label_boxes_;
+    std::vector<ShownLabel> label_boxes_;
     QRegion shown_labels_;
     bool had_failure_ = false;
     QFont label_font_;
