@@ -15,6 +15,7 @@
 #include "canvas/image_surface.h"
 #include "canvas/stage_palette.h"
 #include "canvas/step_svg.h"
+#include "ui/viewer_messages.h"
 
 namespace mirador::ui {
 
@@ -111,7 +112,7 @@ void StageViewWidget::render()
             lines_ = stage_lines(observer_, stage_.segments, kSide);
             placed_ = place_labels(observer_, stage_.labels, kSide);
         } catch (const Failure& f) {
-            failure_ = QString::fromStdString(f.what());
+            failure_ = failure_in_words(f);
             lines_.clear();
             placed_.clear();
         }

@@ -35,7 +35,7 @@ struct StageSelection {
 
 class StageViewWidget : public QWidget {
 public:
-    static constexpr int kSide = 360;
+    static constexpr int kSide = 240;
 
     StageViewWidget(const QString& object_name, StageView start, QWidget* parent);
 

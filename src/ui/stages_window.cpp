@@ -28,7 +28,9 @@
 #include "io/output_file.h"
 #include "ui/stage_view_widget.h"
 #include "ui/trace_table_model.h"
+#include "core/report.h"
 #include "ui/user_dialogs.h"
+#include "ui/viewer_messages.h"
 #include "viewing/stages.h"
 #include "viewing/steps.h"
 #include "viewing/trace_text.h"
@@ -40,6 +42,13 @@ namespace {
 QString kind_label(SegmentKind kind) { return QString::fromUtf8(segment_kind_row(kind).spanish); }
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// The fault that ended a trace, in Spanish words.
+QString fault_words(const TracedFault& fault)
+{
+    if (fault.kind) return failure_in_words(FloatFault(*fault.kind));
+    return text(fault.message);
+}
 
 // Where the fault arose, as the pane names the steps.
 QString step_label(FaultSite site) { return QString::fromStdString(mirador::step_label(site, Language::Spanish)); }
@@ -71,11 +80,10 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     setWindowTitle(QStringLiteral("Etapas"));
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    // The pictures and what explains them on the left, the tables on the
-    // right: the whole window fits a screen of 1366 x 768.
-    auto* columns = new QHBoxLayout(this);
-    auto* layout = new QVBoxLayout;
-    columns->addLayout(layout);
+    // The pictures, what explains them, then the tables: narrow enough to
+    // stand beside the scene window.
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(4);
     world_ = new StageViewWidget(QStringLiteral("EtapaMundo"), kStepStageView, this);
     step_view_ = new StageViewWidget(QStringLiteral("EtapaPaso"), kStepStageView, this);
     step_ = new QSlider(Qt::Horizontal, this);
@@ -90,16 +98,15 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     step_caption_->setWordWrap(true);
     step_caption_->setFixedHeight(2 * step_caption_->fontMetrics().lineSpacing() + 2);
     step_caption_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* titles = new QHBoxLayout;
+    // The step's caption across the window; the world's title beside the
+    // slider, over the world.
+    layout->addWidget(step_caption_);
+    auto* slider_row = new QHBoxLayout;
     auto* world_title = new QLabel(QStringLiteral("Mundo: modelo y cámara"), this);
     world_title->setFixedWidth(StageViewWidget::kSide);
-    titles->addWidget(world_title);
-    titles->addWidget(step_caption_, 1);
-    layout->addLayout(titles);
-    auto* slider_row = new QHBoxLayout;
     auto* slider_label = new QLabel(QStringLiteral("&Paso:"), this);
     slider_label->setBuddy(step_);
-    slider_row->addSpacing(StageViewWidget::kSide);
+    slider_row->addWidget(world_title);
     slider_row->addWidget(slider_label);
     slider_row->addWidget(step_, 1);
     layout->addLayout(slider_row);
@@ -115,9 +122,14 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     factor_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Fixed sizes: a new text is painted, never laid out into the window
     // again.
-    factor_->setFixedHeight(6 * factor_->fontMetrics().lineSpacing() + 4);
+    factor_->setFixedHeight(4 * factor_->fontMetrics().lineSpacing() + 4);
     factor_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    layout->addWidget(factor_);
+    // The factor's matrix, and beside it the numbers' form and the saving.
+    auto* factor_row = new QHBoxLayout;
+    factor_row->addWidget(factor_, 1);
+    auto* actions = new QVBoxLayout;
+    factor_row->addLayout(actions);
+    layout->addLayout(factor_row);
     connect(step_, &QSlider::valueChanged, this, [this](int position) {
         const int from = shown_position_;
         shown_position_ = position;
@@ -154,17 +166,19 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     legend_label->setObjectName(QStringLiteral("Leyenda"));
     legend_label->setWordWrap(true);
     layout->addWidget(legend_label);
-    layout->addWidget(new QLabel(QStringLiteral("Arrastre o flechas para girar, rueda o +/- para acercar, doble "
-                                                "clic o Inicio para volver a la vista inicial. La cámara del "
-                                                "usuario no cambia."),
-                                 this));
+    // How the pictures are turned, in their tooltip: a line of its own would
+    // cost a line the screen does not have beside the scene window.
+    const QString usage = QStringLiteral("Arrastre o flechas para girar, rueda o +/- para acercar, doble clic o "
+                                         "Inicio para volver a la vista inicial. Los campos de la cámara no "
+                                         "cambian.");
+    world_->setToolTip(usage);
+    step_view_->setToolTip(usage);
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("EstadoEtapas"));
     status_->setWordWrap(true);
     layout->addWidget(status_);
 
-    auto* actions = new QHBoxLayout;
     exact_ = new QCheckBox(QStringLiteral("Números e&xactos"), this);
     exact_->setObjectName(QStringLiteral("NumerosExactos"));
     exact_->setToolTip(QStringLiteral("Cada número con todas sus cifras; sin marcar, redondeado a cuatro "
@@ -174,17 +188,16 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     auto* save_trace = new QPushButton(QStringLiteral("Guardar &traza..."), this);
     save_trace->setObjectName(QStringLiteral("GuardarTraza"));
     actions->addWidget(exact_);
-    actions->addStretch(1);
     actions->addWidget(save_stage);
     actions->addWidget(save_trace);
-    layout->addLayout(actions);
+    actions->addStretch(1);
     connect(exact_, &QCheckBox::toggled, this, [this] { update_number_form(); });
     connect(save_stage, &QPushButton::clicked, this, [this] { save_stage_command(); });
     connect(save_trace, &QPushButton::clicked, this, [this] { save_trace_command(); });
 
     auto* pane = new QTabWidget(this);
     pane->setObjectName(QStringLiteral("Matrices"));
-    pane->setMinimumHeight(240);
+    pane->setMinimumHeight(110);
     const auto table = [&](TraceTableModel::Table kind, const QString& name, const QString& title) {
         auto* model = new TraceTableModel(kind, this);
         auto* view = new QTableView(pane);
@@ -248,12 +261,11 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
         update_pane();
         update_selection();
     });
-    layout->addStretch(1);
-    auto* tables = new QVBoxLayout;
-    tables->addWidget(new QLabel(QStringLiteral("Matrices, vértices y aristas del último redibujado"), this));
-    tables->addWidget(pane, 1);
-    columns->addLayout(tables, 1);
-    pane->setMinimumWidth(480);
+    // The pane names itself: a caption over it would cost a line the
+    // screen does not have.
+    pane->setToolTip(QStringLiteral("Matrices, vértices y aristas del último redibujado"));
+    pane->setAccessibleName(QStringLiteral("Matrices, vértices y aristas del último redibujado"));
+    layout->addWidget(pane, 1);
     update_number_form();
     refresh_timer_.setSingleShot(true);
     connect(&refresh_timer_, &QTimer::timeout, this, [this] { refresh(); });
@@ -323,26 +335,53 @@ void StagesWindow::refresh()
     try {
         world = step_stage(StageStep::Camera, camera, model, trace);
     } catch (const Failure& f) {
-        failure = QString::fromStdString(f.what());
+        failure = failure_in_words(f);
     }
     world_->set_stage(std::move(world), camera.projection, failure);
     show_step();
 
     QString status;
     if (trace.fault) {
-        status = QStringLiteral("El redibujado se detuvo con un fallo: %1.")
-                     .arg(QString::fromStdString(trace.fault->message));
+        status = QStringLiteral("El último redibujado se detuvo por %1 (el mensaje «%2»).")
+                     .arg(fault_words(*trace.fault), text(report_text(trace.fault->message)));
         const QString step = step_label(trace.fault->site);
         if (!step.isEmpty()) status += QStringLiteral(" Paso: %1.").arg(step);
         for (const std::string& hint : hints) status += QStringLiteral("\n") + text(as_sentence(hint));
     } else {
-        status = QStringLiteral("Redibujado completo: %1 vértices, %2 aristas.")
-                     .arg(trace.vertices.size())
-                     .arg(trace.edges.size());
+        status = QStringLiteral("Redibujado completo: %1, %2.")
+                     .arg(counted(static_cast<long long>(trace.vertices.size()), "vértice", "vértices"),
+                          counted(static_cast<long long>(trace.edges.size()), "arista", "aristas"));
+        // A drawing without a fault comes with its warnings.
+        for (const std::string& hint : hints) status += QStringLiteral("\nAviso: ") + text(hint) + u'.';
     }
     // The same text is not laid out again.
     if (status != status_->text()) status_->setText(status);
     matrices_->set_client_height(camera.viewport.y_max);
+    update_pane();
+    update_selection();
+}
+
+QSize StagesWindow::sizeHint() const
+{
+    const QSize hint = QWidget::sizeHint();
+    return {hint.width(), std::min(hint.height(), minimumSizeHint().height() + 4 * fontMetrics().height())};
+}
+
+void StagesWindow::show_failure_before_drawing(const QString& failure, const QString& message,
+                                               const std::vector<std::string>& hints)
+{
+    refresh_timer_.stop();
+    pending_.reset();
+    end_move();
+    const QString nothing = QStringLiteral("nada que mostrar, el último redibujado no llegó a dibujar");
+    world_->set_stage({}, camera_.projection, nothing);
+    step_view_->set_stage({}, camera_.projection, nothing);
+    QString status = QStringLiteral("El último redibujado se detuvo antes de dibujar, al leer los campos, "
+                                    "por %1 (el mensaje «%2»).")
+                         .arg(failure, text(report_text(message.toStdString())));
+    for (const std::string& hint : hints) status += QStringLiteral("\n") + text(as_sentence(hint));
+    status_->setText(status);
+    trace_ = std::make_shared<const Trace>();
     update_pane();
     update_selection();
 }
@@ -379,7 +418,7 @@ void StagesWindow::show_step(int from)
         try {
             stage = step_stage(*step, camera_, *model_, *trace_);
         } catch (const Failure& f) {
-            failure = QString::fromStdString(f.what());
+            failure = failure_in_words(f);
         }
         // The step before, if the move is by one and both are drawn the same
         // way (Canonical and the device picture are not).
@@ -420,7 +459,8 @@ void StagesWindow::show_step(int from)
     // The factor the step applies, as the trace holds it.
     QString matrix;
     if (factor) {
-        matrix = factor_name + QStringLiteral(" =\n");
+        // The name on the first row, the others under its numbers.
+        const QString name = factor_name + QStringLiteral(" =");
         // Each column right-aligned to its widest number.
         QString cells[4][4];
         qsizetype widths[4] = {};
@@ -431,12 +471,12 @@ void StagesWindow::show_step(int from)
             }
         }
         for (int r = 0; r < 4; ++r) {
-            matrix += QStringLiteral(" ");
+            matrix += r == 0 ? name : QString(name.size(), QLatin1Char(' '));
             for (int c = 0; c < 4; ++c) matrix += QStringLiteral(" ") + cells[r][c].rightJustified(widths[c]);
-            matrix += QStringLiteral("\n");
-        }
-        if (!step) {
-            matrix += QStringLiteral("píxel: x = X'/W', fila = %1 − Y'/W'").arg(camera_.viewport.y_max);
+            if (r == 0 && !step) {
+                matrix += QStringLiteral("   píxel: x = X'/W', fila = %1 − Y'/W'").arg(camera_.viewport.y_max);
+            }
+            if (r < 3) matrix += QStringLiteral("\n");
         }
     } else if (step && *step == StageStep::Camera) {
         matrix = QStringLiteral("Coordenadas del mundo:\nninguna matriz todavía.");
@@ -573,9 +613,9 @@ void StagesWindow::save_stage_command()
     try {
         save_stage(*name);
     } catch (const Failure& f) {
-        dialogs_.show_error(this, QString::fromStdString(f.what()) + QStringLiteral("."), {});
-    } catch (const std::bad_alloc&) {
-        dialogs_.show_error(this, QStringLiteral("Not enough memory."), {});
+        dialogs_.show_error(this, box_message(f), {});
+    } catch (const std::bad_alloc& f) {
+        dialogs_.show_error(this, box_message(f), {});
     }
 }
 
@@ -586,9 +626,9 @@ void StagesWindow::save_trace_command()
     try {
         save_trace(*name);
     } catch (const Failure& f) {
-        dialogs_.show_error(this, QString::fromStdString(f.what()) + QStringLiteral("."), {});
-    } catch (const std::bad_alloc&) {
-        dialogs_.show_error(this, QStringLiteral("Not enough memory."), {});
+        dialogs_.show_error(this, box_message(f), {});
+    } catch (const std::bad_alloc& f) {
+        dialogs_.show_error(this, box_message(f), {});
     }
 }
 

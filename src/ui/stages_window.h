@@ -44,11 +44,20 @@ public:
     StagesWindow(UserDialogs& dialogs, const QString& decimal_separator, QWidget* parent = nullptr);
 
     // The redraw of `camera` on `model` that gave `trace` (ended by its fault,
-    // if it has one, which `hints` explain when there is a diagnosis).
+    // if it has one, which `hints` explain when there is a diagnosis; without
+    // a fault, `hints` are the drawing's warnings).
     // The window follows at most one redraw a frame (kFrameMilliseconds):
     // the first of a burst at once, the last at the end of its frame.
     void show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace,
                     const std::vector<std::string>& hints = {});
+    // A redraw that stopped before it drew anything: `failure` in Spanish
+    // words, the error box's `message` and the diagnosis's `hints`.
+    void show_failure_before_drawing(const QString& failure, const QString& message,
+                                     const std::vector<std::string>& hints);
+    // As tall as the pictures and a few rows of the tables need: the tables
+    // grow with the window, and scroll.
+    QSize sizeHint() const override;
+
     // Shows the last redraw now if it waits for the end of its frame, and
     // ends a move between two steps.
     void flush();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ui/viewer_messages.h"
 #include "viewing/trace_text.h"
 
 namespace mirador::ui {
@@ -36,6 +37,13 @@ QString boundary_label(Boundary b)
 }
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// The fault that ended a trace, in Spanish words.
+QString fault_words(const TracedFault& fault)
+{
+    if (fault.kind) return failure_in_words(FloatFault(*fault.kind));
+    return text(fault.message);
+}
 
 // "1.2300" -> "1.23", "20.0000" -> "20".
 QString trimmed(QString s)
@@ -187,7 +195,7 @@ QVariant TraceTableModel::cell(const Trace& trace, int row_number, int column, i
             }
         }
         if (row / 4 >= trace.matrices.size()) {  // the fault's row
-            return column == 0 ? QStringLiteral("FALLO") : column == 1 ? text(trace.fault->message) : QString();
+            return column == 0 ? QStringLiteral("FALLO") : column == 1 ? fault_words(*trace.fault) : QString();
         }
         const TracedMatrix& m = trace.matrices[row / 4];
         if (column == 0) return row % 4 == 0 ? QString::fromLatin1(matrix_step_label(m.step)) : QString();
