@@ -177,6 +177,11 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("EstadoEtapas"));
     status_->setWordWrap(true);
+    // Two lines, whatever the text: a new status is painted, never laid
+    // out into the window again; the whole of a longer one is its tooltip.
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    status_->setFixedHeight(2 * status_->fontMetrics().lineSpacing() + 2);
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     layout->addWidget(status_);
 
     exact_ = new QCheckBox(QStringLiteral("Números e&xactos"), this);
@@ -355,7 +360,10 @@ void StagesWindow::refresh()
         for (const std::string& hint : hints) status += QStringLiteral("\nAviso: ") + text(hint) + u'.';
     }
     // The same text is not laid out again.
-    if (status != status_->text()) status_->setText(status);
+    if (status != status_->text()) {
+        status_->setText(status);
+        status_->setToolTip(status);
+    }
     matrices_->set_client_height(camera.viewport.y_max);
     update_pane();
     update_selection();
@@ -364,7 +372,7 @@ void StagesWindow::refresh()
 QSize StagesWindow::sizeHint() const
 {
     const QSize hint = QWidget::sizeHint();
-    return {hint.width(), std::min(hint.height(), minimumSizeHint().height() + 4 * fontMetrics().height())};
+    return {hint.width(), std::min(hint.height(), minimumSizeHint().height() + fontMetrics().height())};
 }
 
 void StagesWindow::show_failure_before_drawing(const QString& failure, const QString& message,
@@ -381,6 +389,7 @@ void StagesWindow::show_failure_before_drawing(const QString& failure, const QSt
                          .arg(failure, text(report_text(message.toStdString())));
     for (const std::string& hint : hints) status += QStringLiteral("\n") + text(as_sentence(hint));
     status_->setText(status);
+    status_->setToolTip(status);
     trace_ = std::make_shared<const Trace>();
     update_pane();
     update_selection();
