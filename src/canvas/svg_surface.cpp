@@ -3,29 +3,9 @@
 
 #include <string>
 
-#include "canvas/stage_palette.h"
+#include "canvas/image.h"
 
 namespace mirador {
-
-namespace {
-
-const char* kind_label(SegmentKind k)
-{
-    switch (k) {
-    case SegmentKind::Model: return "model (kept by clipping)";
-    case SegmentKind::ClippedAway: return "clipped away";
-    case SegmentKind::AxisU: return "u axis";
-    case SegmentKind::AxisV: return "v axis";
-    case SegmentKind::AxisN: return "n axis";
-    case SegmentKind::Window: return "window";
-    case SegmentKind::Projector: return "projectors";
-    case SegmentKind::ViewVolume: return "view volume";
-    case SegmentKind::CanonicalVolume: return "canonical view volume";
-    }
-    return "?";
-}
-
-}  // namespace
 
 std::string svg_colour(Rgb c)
 {
@@ -63,30 +43,5 @@ void SvgSurface::line_to(Pixel p)
 }
 
 void SvgSurface::close() { out_ << "</g>\n</svg>\n"; }
-
-std::string stage_svg(int width, int height, const std::vector<StageLine>& lines,
-                      const std::vector<SegmentKind>& legend)
-{
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
-                      std::to_string(width) + " " + std::to_string(height) + "\">\n<rect width=\"" +
-                      std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" fill=\"" +
-                      svg_colour(kBackgroundColour) + "\"/>\n" +
-                      "<g stroke-width=\"1\" stroke-linecap=\"square\" shape-rendering=\"crispEdges\" fill=\"none\">\n";
-    for (const StageLine& l : lines) {
-        out += "<line x1=\"" + svg_pixel_centre(l.from.x) + "\" y1=\"" + svg_pixel_centre(l.from.y) + "\" x2=\"" + svg_pixel_centre(l.to.x) +
-               "\" y2=\"" + svg_pixel_centre(l.to.y) + "\" stroke=\"" + svg_colour(stage_colour(l.kind)) + "\"/>\n";
-    }
-    out += "</g>\n<g font-family=\"sans-serif\" font-size=\"11\">\n";
-    int y = 14;
-    for (const SegmentKind k : legend) {
-        const std::string colour = svg_colour(stage_colour(k));
-        out += "<line x1=\"6\" y1=\"" + std::to_string(y - 4) + "\" x2=\"22\" y2=\"" + std::to_string(y - 4) +
-               "\" stroke=\"" + colour + "\" stroke-width=\"2\"/><text x=\"26\" y=\"" + std::to_string(y) +
-               "\" fill=\"" + colour + "\">" + kind_label(k) + "</text>\n";
-        y += 14;
-    }
-    return out + "</g>\n</svg>\n";
-}
 
 }  // namespace mirador

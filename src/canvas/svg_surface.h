@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Lines as an SVG picture: the same 1-pixel lines on the same background as
 // the canvas draws, written as they are drawn. Shared by the renderer's SVG
-// output and the viewer's "Guardar imagen". Beside it, a stage picture as SVG,
-// its pieces in the colours of their kinds, with a legend.
+// output and the viewer's "Guardar imagen".
 #pragma once
 
 #include <cstdint>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "canvas/image.h"
 #include "viewing/drawing.h"
-#include "viewing/stages.h"
 
 namespace mirador {
 
@@ -22,11 +19,6 @@ namespace mirador {
 
 // "#rrggbb".
 [[nodiscard]] std::string svg_colour(Rgb colour);
-
-// The whole SVG picture of a stage: `lines` in their kinds' colours
-// (stage_palette.h), and a legend naming each kind of `legend` in its colour.
-[[nodiscard]] std::string stage_svg(int width, int height, const std::vector<StageLine>& lines,
-                                    const std::vector<SegmentKind>& legend);
 
 // An SVG picture of 1-pixel black lines on the background; close() ends it.
 class SvgSurface : public Surface {
