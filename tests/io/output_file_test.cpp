@@ -109,6 +109,29 @@ TEST_F(OutputFileTest, ANewFileGetsTheShellsModeAndAppearsOnlyOnCommit)
     EXPECT_EQ(entries(), Names{"new.lines"});
 }
 
+// Bytes written straight and through the stream share one buffer: they
+// reach the file in the order written, across many buffers' worth, pieces
+// larger than the buffer included.
+TEST_F(OutputFileTest, WritesAndTheStreamKeepTheirOrder)
+{
+    std::string expected;
+    {
+        OutputFile out(at("mixed.txt"));
+        for (int i = 0; i < 3000; ++i) {
+            const std::string piece(std::size_t(i % 97) * (i % 500 == 0 ? 1500 : 1), char('a' + i % 26));
+            if (i % 3 == 0) {
+                out.write(piece);
+            } else {
+                out.stream() << i << piece;
+                expected += std::to_string(i);
+            }
+            expected += piece;
+        }
+        out.commit();
+    }
+    EXPECT_EQ(read_file(at("mixed.txt")), expected);
+}
+
 TEST_F(OutputFileTest, AReplacedFileKeepsItsModeAndIsAnotherFile)
 {
     write_file(at("old.svg"), "old", 0604);
