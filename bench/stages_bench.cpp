@@ -29,7 +29,10 @@ public:
     void show_error(QWidget*, const QString& text, const QString&) override { qFatal("error box: %s", qPrintable(text)); }
 };
 
-void redraws(benchmark::State& state, bool grid, bool stages_open)
+// `every_redraw`: "Etapas" brought up to date after each redraw, as if each
+// came at least a frame after the one before; otherwise it follows the
+// redraws at its own rate of one a frame, as it does for a burst.
+void redraws(benchmark::State& state, bool grid, bool stages_open, bool every_redraw = false)
 {
     OneFile dialogs;
     Viewer viewer(dialogs, QStringLiteral("."));
@@ -49,6 +52,7 @@ void redraws(benchmark::State& state, bool grid, bool stages_open)
     for (auto _ : state) {
         vrp_x->setText(texts[turn ^= 1]);
         viewer.panel().redraw_command();
+        if (every_redraw) viewer.panel().stages_window()->flush();
         QCoreApplication::processEvents();  // the stage pictures reach the screen
     }
     if (stages_open) viewer.panel().stages_window()->close();
@@ -58,11 +62,15 @@ void BM_Redraw100x100_Closed(benchmark::State& s) { redraws(s, true, false); }
 void BM_Redraw100x100_EtapasOpen(benchmark::State& s) { redraws(s, true, true); }
 void BM_RedrawHouse_Closed(benchmark::State& s) { redraws(s, false, false); }
 void BM_RedrawHouse_EtapasOpen(benchmark::State& s) { redraws(s, false, true); }
+void BM_Redraw100x100_EtapasEveryRedraw(benchmark::State& s) { redraws(s, true, true, true); }
+void BM_RedrawHouse_EtapasEveryRedraw(benchmark::State& s) { redraws(s, false, true, true); }
 
 BENCHMARK(BM_Redraw100x100_Closed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw100x100_EtapasOpen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RedrawHouse_Closed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RedrawHouse_EtapasOpen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw100x100_EtapasEveryRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RedrawHouse_EtapasEveryRedraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

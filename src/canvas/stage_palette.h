@@ -22,15 +22,21 @@ inline constexpr std::array<Rgb, kSegmentKindCount> kStageColours = {
     0x9467bd,  // projectors: violet
     0x8c564b,  // view volume: brown
     0xe377c2,  // canonical volume: pink
+    0x7f0000,  // axis x: dark red
+    0x006400,  // axis y: dark green
+    0x00008b,  // axis z: dark blue
+    0x17becf,  // direction of projection: cyan
 };
 
 [[nodiscard]] inline Rgb stage_colour(SegmentKind kind) { return kStageColours[static_cast<std::size_t>(kind)]; }
 
-// {background, the colours above}: kind k is drawn with colour index k + 1.
-[[nodiscard]] inline std::vector<Rgb> stage_palette()
+// {background, the colours of the first `kinds` kinds}: kind k is drawn
+// with colour index k + 1. The world and normalized pictures keep the
+// palette of their nine kinds.
+[[nodiscard]] inline std::vector<Rgb> stage_palette(int kinds = kSegmentKindCount)
 {
     std::vector<Rgb> palette{kBackgroundColour};
-    palette.insert(palette.end(), kStageColours.begin(), kStageColours.end());
+    palette.insert(palette.end(), kStageColours.begin(), kStageColours.begin() + kinds);
     return palette;
 }
 

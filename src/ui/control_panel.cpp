@@ -646,7 +646,7 @@ void ControlPanel::stages_command()
 {
     const bool first = !stages_;
     if (first) {
-        stages_ = std::make_unique<StagesWindow>();
+        stages_ = std::make_unique<StagesWindow>(dialogs_, QString::fromStdString(decimal_separator_));
         stages_->setWindowIcon(windowIcon());
     }
     show_last_redraw_in_stages();

@@ -75,6 +75,30 @@ std::optional<QString> QtUserDialogs::choose_file_to_save(QWidget* parent)
     return chosen.front();
 }
 
+std::optional<QString> QtUserDialogs::choose_stage_file_to_save(QWidget* parent, StageFile kind)
+{
+    const bool picture = kind == StageFile::Picture;
+    QFileDialog dialog(parent);
+    dialog.setObjectName(picture ? QStringLiteral("GuardarEtapaDialogo") : QStringLiteral("GuardarTrazaDialogo"));
+    dialog.setWindowTitle(picture ? QStringLiteral("Guardar etapa") : QStringLiteral("Guardar traza"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QString first = picture ? QStringLiteral("Imagen PNG (*.png)") : QStringLiteral("Traza JSON (*.json)");
+    const QString second = picture ? QStringLiteral("Imagen SVG (*.svg)") : QStringLiteral("Traza de texto (*.txt)");
+    const QString first_suffix = picture ? QStringLiteral("png") : QStringLiteral("json");
+    const QString second_suffix = picture ? QStringLiteral("svg") : QStringLiteral("txt");
+    dialog.setNameFilters({first, second});
+    dialog.setDefaultSuffix(first_suffix);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& f) {
+        dialog.setDefaultSuffix(f == second ? second_suffix : first_suffix);
+    });
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
+    return chosen.front();
+}
+
+
 namespace {
 
 // The chosen name of a dialog that ran, or nothing.

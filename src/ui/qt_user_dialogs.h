@@ -32,6 +32,7 @@ public:
 
     std::optional<QString> choose_file_to_open(QWidget* parent) override;
     std::optional<QString> choose_file_to_save(QWidget* parent) override;
+    std::optional<QString> choose_stage_file_to_save(QWidget* parent, StageFile kind) override;
     // "AbrirCamaraDialog1" and "GuardarCamaraDialog1": camera files first
     // (*.camera), every file on request; a saved name gets ".camera" when it
     // has no extension.

@@ -2,28 +2,34 @@
 #include "ui/stages_window.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
+#include <QCheckBox>
+#include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
-#include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
+#include <QVariantAnimation>
 
-#include "canvas/image_surface.h"
+#include <cstdlib>
+
+#include "canvas/png_writer.h"
 #include "canvas/stage_palette.h"
+#include "canvas/step_svg.h"
+#include "canvas/svg_surface.h"
 #include "core/failure.h"
 #include "diagnosis/diagnosis.h"
+#include "io/output_file.h"
+#include "ui/stage_view_widget.h"
+#include "ui/trace_table_model.h"
 #include "core/report.h"
+#include "ui/user_dialogs.h"
 #include "ui/viewer_messages.h"
 #include "viewing/stages.h"
 #include "viewing/steps.h"
@@ -33,49 +39,7 @@ namespace mirador::ui {
 
 namespace {
 
-// Draws each stage segment with its kind's colour.
-class PenTarget : public StageTarget {
-public:
-    explicit PenTarget(Image& image) : image_(image), surface_(image) {}
-    void stage_line(SegmentKind kind, std::int32_t, Pixel from, Pixel to) override
-    {
-        surface_.set_pen(stage_pen(kind));
-        surface_.move_to(from);
-        surface_.line_to(to);
-    }
-    std::int32_t client_height() const override { return image_.height(); }
-
-private:
-    Image& image_;
-    ImageSurface surface_;
-};
-
 QString kind_label(SegmentKind kind) { return QString::fromUtf8(segment_kind_row(kind).spanish); }
-
-QString fate_label(EdgeFate fate)
-{
-    switch (fate) {
-    case EdgeFate::Inside: return QStringLiteral("dentro");
-    case EdgeFate::Clipped: return QStringLiteral("recortada");
-    case EdgeFate::Rejected: return QStringLiteral("rechazada");
-    case EdgeFate::Skipped: return QStringLiteral("omitida");
-    }
-    return {};
-}
-
-QString boundary_label(Boundary b)
-{
-    switch (b) {
-    case Boundary::None: return QStringLiteral("ninguno");
-    case Boundary::Left: return QStringLiteral("izquierdo x=-w");
-    case Boundary::Right: return QStringLiteral("derecho x=w");
-    case Boundary::Bottom: return QStringLiteral("inferior y=-w");
-    case Boundary::Top: return QStringLiteral("superior y=w");
-    case Boundary::Front: return QStringLiteral("frontal z=0");
-    case Boundary::Back: return QStringLiteral("trasero z=-w");
-    }
-    return {};
-}
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
@@ -89,353 +53,480 @@ QString fault_words(const TracedFault& fault)
 // Where the fault arose, as the pane names the steps.
 QString step_label(FaultSite site) { return QString::fromStdString(mirador::step_label(site, Language::Spanish)); }
 
-QString point(const Vec4& p) { return text(point_text(p, NumberForm::Shortest)); }
-
-QString number(double v) { return text(number_text(v, NumberForm::Shortest)); }
+// What each step shows: the factor it applies, named as the step table
+// names its matrix, and what the volume has become.
+QString step_caption(StageStep step, Projection projection)
+{
+    if (step == StageStep::Camera) return QStringLiteral("el mundo: el modelo, la cámara y los ejes x, y, z");
+    QString caption = QStringLiteral("tras %1, %2")
+                          .arg(QString::fromUtf8(stage_step_factor(step)))
+                          .arg(QString::fromUtf8(step_row(*stage_step_matrix(step)).spanish));
+    if (step == StageStep::Scale) {
+        caption += projection == Projection::Perspective ? QStringLiteral(": el volumen canónico de perspectiva")
+                                                         : QStringLiteral(": el volumen canónico paralelo");
+    } else if (step == StageStep::Canonical) {
+        caption += QStringLiteral(": el volumen canónico paralelo que usa el recorte");
+    }
+    return caption;
+}
 
 }  // namespace
 
-// The vertex or the edge table of a trace; cells are written when shown.
-class TraceTableModel : public QAbstractTableModel {
-public:
-    enum class Table { Matrices, Vertices, Edges };
-    TraceTableModel(Table table, QObject* parent) : QAbstractTableModel(parent), table_(table) {}
-
-    bool shows(const std::shared_ptr<const Trace>& trace) const { return trace_ == trace; }
-
-    // A trace of the same shape only repaints the rows that changed: a new
-    // number in one field changes a few rows of a few matrices.
-    void set_trace(std::shared_ptr<const Trace> trace)
-    {
-        const std::shared_ptr<const Trace> old = std::move(trace_);
-        const int old_rows = old ? rows_of(*old) : -1;
-        if (!trace || old_rows != rows_of(*trace)) {
-            beginResetModel();
-            trace_ = std::move(trace);
-            endResetModel();
-            return;
-        }
-        trace_ = std::move(trace);
-        for (int r = 0; r < old_rows; ++r) {
-            if (!same_row(*old, *trace_, static_cast<std::size_t>(r))) {
-                emit dataChanged(index(r, 0), index(r, columnCount({}) - 1));
-            }
-        }
-    }
-
-    int rowCount(const QModelIndex& parent) const override
-    {
-        return parent.isValid() || !trace_ ? 0 : rows_of(*trace_);
-    }
-    int columnCount(const QModelIndex& parent) const override
-    {
-        return parent.isValid() ? 0 : table_ == Table::Edges ? 6 : 5 - (table_ == Table::Vertices);
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-        static const char* const matrix_headers[] = {"Matriz", "Columna 1", "Columna 2", "Columna 3",
-                                                     "Columna 4"};
-        if (table_ == Table::Matrices) return QString::fromUtf8(matrix_headers[section]);
-        static const char* const vertex_headers[] = {"Nº", "Mundo", "Coordenadas de visión (u, v, n, w)",
-                                                     "Normalizadas (x, y, z, w)"};
-        static const char* const edge_headers[] = {"Nº", "Vértices", "Resultado", "t entrada (plano)",
-                                                   "t salida (plano)", "Píxeles"};
-        return QString::fromUtf8(table_ == Table::Vertices ? vertex_headers[section] : edge_headers[section]);
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role != Qt::DisplayRole || !trace_ || !index.isValid()) return {};
-        const auto row = static_cast<std::size_t>(index.row());
-        if (table_ == Table::Matrices) {
-            if (row / 4 >= trace_->matrices.size()) {  // the fault's row
-                return index.column() == 0 ? QStringLiteral("FALLO") : index.column() == 1 ? fault_words(*trace_->fault) : QString();
-            }
-            const TracedMatrix& m = trace_->matrices[row / 4];
-            if (index.column() == 0) return row % 4 == 0 ? QString::fromLatin1(matrix_step_label(m.step)) : QString();
-            return number(m.m[static_cast<int>(row % 4)][index.column() - 1]);
-        }
-        if (table_ == Table::Vertices) {
-            const VertexStages& v = trace_->vertices[row];
-            switch (index.column()) {
-            case 0: return v.number;
-            case 1: return point(v.world);
-            case 2: return v.view_reference ? point(*v.view_reference) : QStringLiteral("-");
-            default: return point(v.normalized);
-            }
-        }
-        const TracedEdge& e = trace_->edges[row];
-        const EdgeOutcome& o = e.outcome;
-        const bool clipped = o.fate == EdgeFate::Inside || o.fate == EdgeFate::Clipped;
-        switch (index.column()) {
-        case 0: return o.number;
-        case 1: return QStringLiteral("%1-%2").arg(o.from).arg(o.to);
-        case 2:
-            return o.fate == EdgeFate::Rejected
-                       ? fate_label(o.fate) + QStringLiteral(" por el plano ") + boundary_label(o.clip.rejected_by)
-                       : fate_label(o.fate);
-        case 3:
-            return clipped ? number(o.clip.t_enter) + QStringLiteral(" (") + boundary_label(o.clip.enter_by) +
-                                 QStringLiteral(")")
-                           : QString();
-        case 4:
-            return clipped ? number(o.clip.t_leave) + QStringLiteral(" (") + boundary_label(o.clip.leave_by) +
-                                 QStringLiteral(")")
-                           : QString();
-        default:
-            if (!e.from_pixel || !e.to_pixel) return QString();
-            return QStringLiteral("(%1, %2) → (%3, %4)")
-                .arg(e.from_pixel->x)
-                .arg(e.from_pixel->y)
-                .arg(e.to_pixel->x)
-                .arg(e.to_pixel->y);
-        }
-    }
-
-private:
-    int rows_of(const Trace& t) const
-    {
-        switch (table_) {
-        case Table::Matrices: return static_cast<int>(4 * t.matrices.size() + (t.fault ? 1 : 0));
-        case Table::Vertices: return static_cast<int>(t.vertices.size());
-        case Table::Edges: return static_cast<int>(t.edges.size());
-        }
-        return 0;
-    }
-
-    // Whether row `r` shows the same in both traces, bit for bit.
-    bool same_row(const Trace& a, const Trace& b, std::size_t r) const
-    {
-        const auto bits = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
-        switch (table_) {
-        case Table::Matrices:
-            if (r / 4 >= a.matrices.size()) return a.fault->message == b.fault->message;
-            return a.matrices[r / 4].step == b.matrices[r / 4].step &&
-                   bits(a.matrices[r / 4].m[static_cast<int>(r % 4)], b.matrices[r / 4].m[static_cast<int>(r % 4)]);
-        case Table::Vertices: {
-            const VertexStages& x = a.vertices[r];
-            const VertexStages& y = b.vertices[r];
-            return x.number == y.number && bits(x.world, y.world) && bits(x.normalized, y.normalized) &&
-                   x.view_reference.has_value() == y.view_reference.has_value() &&
-                   (!x.view_reference || bits(*x.view_reference, *y.view_reference));
-        }
-        case Table::Edges: {
-            const EdgeOutcome& x = a.edges[r].outcome;
-            const EdgeOutcome& y = b.edges[r].outcome;
-            return x.number == y.number && x.from == y.from && x.to == y.to && x.fate == y.fate &&
-                   bits(x.clip.t_enter, y.clip.t_enter) && bits(x.clip.t_leave, y.clip.t_leave) &&
-                   x.clip.enter_by == y.clip.enter_by && x.clip.leave_by == y.clip.leave_by &&
-                   x.clip.rejected_by == y.clip.rejected_by && a.edges[r].from_pixel == b.edges[r].from_pixel &&
-                   a.edges[r].to_pixel == b.edges[r].to_pixel;
-        }
-        }
-        return false;
-    }
-
-    Table table_;
-    std::shared_ptr<const Trace> trace_;
-};
-
-StageViewWidget::StageViewWidget(const QString& object_name, StageView start, bool fit_canonical, QWidget* parent)
-    : QWidget(parent), start_(start), view_(start), fit_canonical_(fit_canonical),
-      image_(kSide, kSide, stage_palette())
-{
-    setObjectName(object_name);
-    setFixedSize(kSide, kSide);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setCursor(Qt::OpenHandCursor);
-}
-
-void StageViewWidget::set_segments(std::vector<StageSegment> segments, QString failure)
-{
-    // A redraw of the same camera (a repaint) changes nothing here.
-    if (segments == segments_ && failure == failure_ && !shown_.isNull()) return;
-    segments_ = std::move(segments);
-    failure_ = std::move(failure);
-    render();
-}
-
-void StageViewWidget::render()
-{
-    image_.fill(0);
-    if (failure_.isEmpty()) {
-        try {
-            const ViewParams camera = stage_camera(segments_, view_, {0, kSide, 0, kSide}, fit_canonical_);
-            PenTarget target(image_);
-            draw_stage(camera, segments_, target);
-        } catch (const Failure& f) {
-            failure_ = failure_in_words(f);
-        }
-    }
-    // The palette's indices become the screen's colours once here, so that
-    // painting only copies.
-    if (shown_.isNull()) shown_ = QImage(image_.width(), image_.height(), QImage::Format_RGB32);
-    QRgb colours[256] = {};
-    for (std::size_t i = 0; i < image_.palette().size(); ++i) colours[i] = 0xff000000u | image_.palette()[i];
-    for (int y = 0; y < image_.height(); ++y) {
-        const ColourIndex* from = image_.row(y);
-        auto* to = reinterpret_cast<QRgb*>(shown_.scanLine(y));
-        for (int x = 0; x < image_.width(); ++x) to[x] = colours[from[x]];
-    }
-    update();
-}
-
-void StageViewWidget::paintEvent(QPaintEvent* event)
-{
-    QPainter painter(this);
-    painter.drawImage(event->rect().topLeft(), shown_, event->rect());
-    if (!failure_.isEmpty()) {
-        painter.setPen(Qt::black);
-        painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
-                         QStringLiteral("No se puede dibujar esta etapa: %1.").arg(failure_));
-    }
-}
-
-void StageViewWidget::mousePressEvent(QMouseEvent* event) { last_ = event->position().toPoint(); }
-
-void StageViewWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!(event->buttons() & Qt::LeftButton)) return;
-    const QPoint at = event->position().toPoint();
-    const QPoint d = at - last_;
-    last_ = at;
-    view_.azimuth -= d.x() * 0.5;
-    view_.elevation = std::clamp(view_.elevation + d.y() * 0.5, -89.0, 89.0);
-    render();
-}
-
-void StageViewWidget::mouseDoubleClickEvent(QMouseEvent*)
-{
-    view_ = start_;
-    render();
-}
-
-void StageViewWidget::wheelEvent(QWheelEvent* event)
-{
-    const double steps = event->angleDelta().y() / 120.0;
-    view_.zoom = std::clamp(view_.zoom * std::pow(1.2, steps), 1e-3, 1e3);
-    render();
-}
-
-StagesWindow::StagesWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separator, QWidget* parent)
+    : QWidget(parent, Qt::Window), dialogs_(dialogs),
+      separator_(decimal_separator.isEmpty() ? QLatin1Char('.') : decimal_separator.front())
 {
     setObjectName(QStringLiteral("Etapas"));
     setWindowTitle(QStringLiteral("Etapas"));
     setAttribute(Qt::WA_QuitOnClose, false);
 
+    // The pictures, what explains them, then the tables: narrow enough to
+    // stand beside the scene window.
     auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(4);
+    world_ = new StageViewWidget(QStringLiteral("EtapaMundo"), kStepStageView, this);
+    step_view_ = new StageViewWidget(QStringLiteral("EtapaPaso"), kStepStageView, this);
+    step_ = new QSlider(Qt::Horizontal, this);
+    step_->setObjectName(QStringLiteral("PasoEtapa"));
+    step_->setAccessibleName(QStringLiteral("Paso del proceso"));
+    step_->setTickPosition(QSlider::TicksBelow);
+    step_->setPageStep(1);
+    step_->setFocusPolicy(Qt::StrongFocus);
+    step_caption_ = new QLabel(this);
+    step_caption_->setObjectName(QStringLiteral("TituloPaso"));
+    step_caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    step_caption_->setWordWrap(true);
+    step_caption_->setFixedHeight(2 * step_caption_->fontMetrics().lineSpacing() + 2);
+    step_caption_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The step's caption across the window; the world's title beside the
+    // slider, over the world.
+    layout->addWidget(step_caption_);
+    auto* slider_row = new QHBoxLayout;
+    auto* world_title = new QLabel(QStringLiteral("Mundo: modelo y cámara"), this);
+    world_title->setFixedWidth(StageViewWidget::kSide);
+    auto* slider_label = new QLabel(QStringLiteral("&Paso:"), this);
+    slider_label->setBuddy(step_);
+    slider_row->addWidget(world_title);
+    slider_row->addWidget(slider_label);
+    slider_row->addWidget(step_, 1);
+    layout->addLayout(slider_row);
     auto* views = new QHBoxLayout;
-    const auto column = [&](const QString& title, StageViewWidget* view) {
-        auto* box = new QVBoxLayout;
-        auto* label = new QLabel(title, this);
-        box->addWidget(label);
-        box->addWidget(view);
-        views->addLayout(box);
-    };
-    world_ = new StageViewWidget(QStringLiteral("EtapaMundo"), kWorldStageView, false, this);
-    normalized_ = new StageViewWidget(QStringLiteral("EtapaNormalizada"), kNormalizedStageView, true, this);
-    column(QStringLiteral("Mundo: modelo y cámara"), world_);
-    column(QStringLiteral("Volumen canónico: modelo normalizado"), normalized_);
+    views->addWidget(world_);
+    views->addWidget(step_view_);
+    views->addStretch(1);
     layout->addLayout(views);
+    factor_ = new QLabel(this);
+    factor_->setObjectName(QStringLiteral("FactorPaso"));
+    factor_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    factor_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    factor_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Fixed sizes: a new text is painted, never laid out into the window
+    // again.
+    factor_->setFixedHeight(4 * factor_->fontMetrics().lineSpacing() + 4);
+    factor_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // The factor's matrix, and beside it the numbers' form and the saving.
+    auto* factor_row = new QHBoxLayout;
+    factor_row->addWidget(factor_, 1);
+    auto* actions = new QVBoxLayout;
+    factor_row->addLayout(actions);
+    layout->addLayout(factor_row);
+    connect(step_, &QSlider::valueChanged, this, [this](int position) {
+        const int from = shown_position_;
+        shown_position_ = position;
+        show_step(from);
+    });
+    // A move to the next or the previous step shows the volume deforming:
+    // every point moves from one step to the other under one observer; the
+    // end is the step itself.
+    animation_ = new QVariantAnimation(this);
+    animation_->setStartValue(0.0);
+    animation_->setEndValue(1.0);
+    animation_->setDuration(kMoveMilliseconds);
+    animation_->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& t) {
+        if (!moving_) return;
+        if (const auto frame = between_steps(moving_->from, moving_->to, t.toDouble())) {
+            step_view_->set_stage(*frame, camera_.projection, {}, moving_->observer);
+        }
+    });
+    connect(animation_, &QVariantAnimation::finished, this, [this] { end_move(); });
 
     // The legend, in the pictures' own colours.
     QString legend;
     for (int k = 0; k < kSegmentKindCount; ++k) {
         const auto kind = static_cast<SegmentKind>(k);
-        legend += QStringLiteral("<span style=\"color:#%1\">&#9644; %2</span>&nbsp;&nbsp; ")
+        // An entry never breaks across lines.
+        QString name = kind_label(kind);
+        name.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+        legend += QStringLiteral("<span style=\"color:#%1\">&#9644;&nbsp;%2</span>&nbsp;&nbsp; ")
                       .arg(stage_colour(kind), 6, 16, QLatin1Char('0'))
-                      .arg(kind_label(kind));
+                      .arg(name);
     }
     auto* legend_label = new QLabel(legend, this);
     legend_label->setObjectName(QStringLiteral("Leyenda"));
     legend_label->setWordWrap(true);
     layout->addWidget(legend_label);
-    auto* usage = new QLabel(QStringLiteral("Arrastre para girar, rueda para acercar, doble clic para volver "
-                                            "a la vista inicial. Los campos de la cámara no cambian."),
-                             this);
-    usage->setWordWrap(true);
-    layout->addWidget(usage);
+    // How the pictures are turned, in their tooltip: a line of its own would
+    // cost a line the screen does not have beside the scene window.
+    const QString usage = QStringLiteral("Arrastre o flechas para girar, rueda o +/- para acercar, doble clic o "
+                                         "Inicio para volver a la vista inicial. Los campos de la cámara no "
+                                         "cambian.");
+    world_->setToolTip(usage);
+    step_view_->setToolTip(usage);
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("EstadoEtapas"));
     status_->setWordWrap(true);
+    // Two lines, whatever the text: a new status is painted, never laid
+    // out into the window again; the whole of a longer one is its tooltip.
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    status_->setFixedHeight(2 * status_->fontMetrics().lineSpacing() + 2);
+    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     layout->addWidget(status_);
+
+    exact_ = new QCheckBox(QStringLiteral("Números e&xactos"), this);
+    exact_->setObjectName(QStringLiteral("NumerosExactos"));
+    exact_->setToolTip(QStringLiteral("Cada número con todas sus cifras; sin marcar, redondeado a cuatro "
+                                      "decimales. El número exacto está siempre en la ayuda de su celda."));
+    auto* save_stage = new QPushButton(QStringLiteral("Guardar &etapa..."), this);
+    save_stage->setObjectName(QStringLiteral("GuardarEtapa"));
+    auto* save_trace = new QPushButton(QStringLiteral("Guardar &traza..."), this);
+    save_trace->setObjectName(QStringLiteral("GuardarTraza"));
+    actions->addWidget(exact_);
+    actions->addWidget(save_stage);
+    actions->addWidget(save_trace);
+    actions->addStretch(1);
+    connect(exact_, &QCheckBox::toggled, this, [this] { update_number_form(); });
+    connect(save_stage, &QPushButton::clicked, this, [this] { save_stage_command(); });
+    connect(save_trace, &QPushButton::clicked, this, [this] { save_trace_command(); });
 
     auto* pane = new QTabWidget(this);
     pane->setObjectName(QStringLiteral("Matrices"));
-    pane->setMinimumHeight(130);
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    pane->setMinimumHeight(110);
     const auto table = [&](TraceTableModel::Table kind, const QString& name, const QString& title) {
         auto* model = new TraceTableModel(kind, this);
         auto* view = new QTableView(pane);
         view->setObjectName(name);
         view->setModel(model);
-        view->setFont(fixed);
         view->verticalHeader()->hide();
         view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
-        view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-        view->horizontalHeader()->setDefaultSectionSize(kind == TraceTableModel::Table::Matrices ? 150 : 200);
-        view->horizontalHeader()->resizeSection(0, kind == TraceTableModel::Table::Edges ? 40 : 130);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        view->setWordWrap(false);
+        // The number columns share the width; the first fits its contents
+        // and no header is ever cut.
+        QHeaderView* header = view->horizontalHeader();
+        // The first column is as wide as its longest text can be, measured
+        // once: fitting it to its contents would lay out every row's text
+        // again on every redraw.
+        const QFontMetrics cells = view->fontMetrics();
+        const QFontMetrics headers = header->fontMetrics();
+        header->setMinimumSectionSize(cells.horizontalAdvance(QStringLiteral("Nº")) + 16);
+        if (kind == TraceTableModel::Table::Matrices) {
+            header->setSectionResizeMode(QHeaderView::Stretch);
+            header->setSectionResizeMode(0, QHeaderView::Fixed);
+            header->resizeSection(0, cells.horizontalAdvance(QStringLiteral("N = Mpp S T2 SH T1")) + 16);
+        } else {
+            // Each column as wide as its widest likely text and its whole
+            // header, the last taking what is left; a narrow window
+            // scrolls.
+            const QStringList widest =
+                kind == TraceTableModel::Table::Vertices
+                    ? QStringList{"100", "(-0,7071; -0,7071; -0,7071; 1)", "(-0,7071; -0,7071; -0,7071; 1)",
+                                  "(-0,7071; -0,7071; -0,7071; 1)"}
+                    : QStringList{"100", "100-100", "rechazada (superior y=w)",
+                                  "0,9367 (izquierdo x=-w)", "0,9367 (izquierdo x=-w)", "(400, 188) → (257, 225)"};
+            header->setSectionResizeMode(QHeaderView::Interactive);
+            header->setStretchLastSection(true);
+            for (int c = 0; c < widest.size(); ++c) {
+                const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                header->resizeSection(c, std::max(cells.horizontalAdvance(widest[c]),
+                                                  headers.horizontalAdvance(title) + 8) + 16);
+            }
+        }
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         pane->addTab(view, title);
-        return model;
+        return std::make_pair(model, view);
     };
-    matrices_ = table(TraceTableModel::Table::Matrices, QStringLiteral("TablaMatrices"), QStringLiteral("Matrices"));
-    vertices_ = table(TraceTableModel::Table::Vertices, QStringLiteral("TablaVertices"), QStringLiteral("Vértices"));
-    edges_ = table(TraceTableModel::Table::Edges, QStringLiteral("TablaAristas"), QStringLiteral("Aristas"));
+    std::tie(matrices_, matrix_view_) =
+        table(TraceTableModel::Table::Matrices, QStringLiteral("TablaMatrices"), QStringLiteral("Matrices"));
+    std::tie(vertices_, vertex_view_) =
+        table(TraceTableModel::Table::Vertices, QStringLiteral("TablaVertices"), QStringLiteral("Vértices"));
+    std::tie(edges_, edge_view_) =
+        table(TraceTableModel::Table::Edges, QStringLiteral("TablaAristas"), QStringLiteral("Aristas"));
+    // A picked vertex or edge is marked in both pictures.
+    connect(vertex_view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { update_selection(); });
+    connect(edge_view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { update_selection(); });
     // Only the tab in view follows each redraw; another takes the last
     // trace when it is chosen.
     pane_ = pane;
-    connect(pane, &QTabWidget::currentChanged, this, [this] { update_pane(); });
-    layout->addWidget(new QLabel(QStringLiteral("Matrices, vértices y aristas del último redibujado"), this));
+    connect(pane, &QTabWidget::currentChanged, this, [this] {
+        update_pane();
+        update_selection();
+    });
+    // The pane names itself: a caption over it would cost a line the
+    // screen does not have.
+    pane->setToolTip(QStringLiteral("Matrices, vértices y aristas del último redibujado"));
+    pane->setAccessibleName(QStringLiteral("Matrices, vértices y aristas del último redibujado"));
     layout->addWidget(pane, 1);
+    update_number_form();
+    refresh_timer_.setSingleShot(true);
+    connect(&refresh_timer_, &QTimer::timeout, this, [this] { refresh(); });
 }
 
 void StagesWindow::show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace,
                               const std::vector<std::string>& hints)
 {
-    QString world_failure;
-    std::vector<StageSegment> world;
-    try {
-        world = world_stage(camera, model, trace);
-    } catch (const Failure& f) {
-        world_failure = failure_in_words(f);
+    pending_ = Pending{camera, std::make_shared<const WireModel>(model), std::make_shared<const Trace>(trace), hints};
+    // At most one refresh a frame: a burst of redraws (a held key, a
+    // dragged value) shows its last one at the end of the frame, and a
+    // single redraw at once.
+    if (refresh_timer_.isActive()) return;
+    if (last_refresh_.isValid() && last_refresh_.elapsed() < kFrameMilliseconds) {
+        refresh_timer_.start(static_cast<int>(kFrameMilliseconds - last_refresh_.elapsed()));
+        return;
     }
-    world_->set_segments(std::move(world), world_failure);
-    normalized_->set_segments(normalized_stage(trace), {});
+    refresh();
+}
+
+void StagesWindow::flush()
+{
+    end_move();
+    if (!pending_) return;
+    refresh_timer_.stop();
+    refresh();
+}
+
+void StagesWindow::refresh()
+{
+    if (!pending_) return;
+    Pending next = std::move(*pending_);
+    pending_.reset();
+    last_refresh_.start();
+    const ViewParams& camera = next.camera;
+    const WireModel& model = *next.model;
+    const Trace& trace = *next.trace;
+    const std::vector<std::string>& hints = next.hints;
+    camera_ = camera;
+    model_ = next.model;
+    trace_ = next.trace;
+
+    // The slider's positions: the steps of this projection, then the device.
+    std::vector<StageStep> steps = stage_steps(camera.projection);
+    if (steps != steps_ || !shown_once_) {
+        // A new projection keeps the device picture, or the step, or the
+        // last one before it that the projection has; the first time opens
+        // at the last step before the device picture.
+        const std::optional<StageStep> was = shown_once_ ? current_step() : std::optional<StageStep>{};
+        const bool device = shown_once_ && !was;
+        const int last = static_cast<int>(steps.size());
+        int at = last - 1;
+        if (device) {
+            at = last;
+        } else if (was) {
+            while (at > 0 && steps[static_cast<std::size_t>(at)] > *was) --at;
+        }
+        steps_ = std::move(steps);
+        const QSignalBlocker quiet(step_);
+        step_->setRange(0, last);
+        step_->setValue(at);
+        shown_position_ = at;
+        shown_once_ = true;
+    }
+    QString failure;
+    StepStage world;
+    try {
+        world = step_stage(StageStep::Camera, camera, model, trace);
+    } catch (const Failure& f) {
+        failure = failure_in_words(f);
+    }
+    world_->set_stage(std::move(world), camera.projection, failure);
+    show_step();
+
+    QString status;
     if (trace.fault) {
-        QString status = QStringLiteral("El último redibujado se detuvo por %1 (el mensaje «%2»).")
-                             .arg(fault_words(*trace.fault), text(report_text(trace.fault->message)));
+        status = QStringLiteral("El último redibujado se detuvo por %1 (el mensaje «%2»).")
+                     .arg(fault_words(*trace.fault), text(report_text(trace.fault->message)));
         const QString step = step_label(trace.fault->site);
         if (!step.isEmpty()) status += QStringLiteral(" Paso: %1.").arg(step);
         for (const std::string& hint : hints) status += QStringLiteral("\n") + text(as_sentence(hint));
-        status_->setText(status);
     } else {
-        QString status = QStringLiteral("Redibujado completo: %1, %2.")
-                             .arg(counted(static_cast<long long>(trace.vertices.size()), "vértice", "vértices"),
-                                  counted(static_cast<long long>(trace.edges.size()), "arista", "aristas"));
+        status = QStringLiteral("Redibujado completo: %1, %2.")
+                     .arg(counted(static_cast<long long>(trace.vertices.size()), "vértice", "vértices"),
+                          counted(static_cast<long long>(trace.edges.size()), "arista", "aristas"));
         // A drawing without a fault comes with its warnings.
         for (const std::string& hint : hints) status += QStringLiteral("\nAviso: ") + text(hint) + u'.';
-        status_->setText(status);
     }
-    trace_ = std::make_shared<const Trace>(trace);
+    // The same text is not laid out again.
+    if (status != status_->text()) {
+        status_->setText(status);
+        status_->setToolTip(status);
+    }
+    matrices_->set_client_height(camera.viewport.y_max);
     update_pane();
+    update_selection();
+}
+
+QSize StagesWindow::sizeHint() const
+{
+    const QSize hint = QWidget::sizeHint();
+    return {hint.width(), std::min(hint.height(), minimumSizeHint().height() + fontMetrics().height())};
 }
 
 void StagesWindow::show_failure_before_drawing(const QString& failure, const QString& message,
                                                const std::vector<std::string>& hints)
 {
+    refresh_timer_.stop();
+    pending_.reset();
+    end_move();
     const QString nothing = QStringLiteral("nada que mostrar, el último redibujado no llegó a dibujar");
-    world_->set_segments({}, nothing);
-    normalized_->set_segments({}, nothing);
+    world_->set_stage({}, camera_.projection, nothing);
+    step_view_->set_stage({}, camera_.projection, nothing);
     QString status = QStringLiteral("El último redibujado se detuvo antes de dibujar, al leer los campos, "
                                     "por %1 (el mensaje «%2»).")
                          .arg(failure, text(report_text(message.toStdString())));
     for (const std::string& hint : hints) status += QStringLiteral("\n") + text(as_sentence(hint));
     status_->setText(status);
+    status_->setToolTip(status);
     trace_ = std::make_shared<const Trace>();
     update_pane();
+    update_selection();
+}
+
+std::optional<StageStep> StagesWindow::current_step() const
+{
+    const auto at = static_cast<std::size_t>(step_->value());
+    if (at >= steps_.size()) return std::nullopt;
+    return steps_[at];
+}
+
+void StagesWindow::end_move()
+{
+    if (!moving_) return;
+    StepStage end = std::move(moving_->to);
+    moving_.reset();
+    animation_->stop();
+    step_view_->set_stage(std::move(end), camera_.projection, {});
+}
+
+void StagesWindow::show_step(int from)
+{
+    if (!trace_) return;
+    end_move();
+    const std::optional<StageStep> step = current_step();
+    const int count = static_cast<int>(steps_.size()) + 1;
+    QString caption = QStringLiteral("Paso %1 de %2: ").arg(step_->value() + 1).arg(count);
+    const Matrix4* factor = nullptr;
+    QString factor_name;
+    if (step) {
+        caption += step_caption(*step, camera_.projection);
+        QString failure;
+        StepStage stage;
+        try {
+            stage = step_stage(*step, camera_, *model_, *trace_);
+        } catch (const Failure& f) {
+            failure = failure_in_words(f);
+        }
+        // The step before, if the move is by one and both are drawn the same
+        // way (Canonical and the device picture are not).
+        const auto at = static_cast<std::size_t>(from);
+        const bool next = from >= 0 && std::abs(from - step_->value()) == 1 && at < steps_.size() &&
+                          steps_[at] != StageStep::Canonical && *step != StageStep::Canonical &&
+                          failure.isEmpty() && !step_view_->shows_device() && step_view_->failure().isEmpty();
+        if (next && isVisible()) {
+            try {
+                StepStage before = step_stage(steps_[at], camera_, *model_, *trace_);
+                if (between_steps(before, stage, 0)) {
+                    const ViewParams observer = steps_camera(before, stage, step_view_->view(),
+                                                             {0, StageViewWidget::kSide, 0, StageViewWidget::kSide});
+                    moving_ = Move{std::move(before), stage, observer};
+                }
+            } catch (const Failure&) {
+                moving_.reset();
+            }
+        }
+        if (moving_) {
+            step_view_->set_stage(moving_->from, camera_.projection, {}, moving_->observer);
+            animation_->start();
+        } else {
+            step_view_->set_stage(std::move(stage), camera_.projection, failure);
+        }
+        if (const auto matrix = stage_step_matrix(*step)) {
+            factor = trace_->find(*matrix);
+            factor_name = QString::fromUtf8(stage_step_factor(*step));
+        }
+    } else {
+        caption += QStringLiteral("la ventana de dispositivo: los píxeles, con la fila contada hacia abajo");
+        step_view_->set_device(*trace_, camera_.viewport);
+        factor = trace_->find(MatrixStep::Viewport);
+        factor_name = QStringLiteral("Viewport");
+    }
+    if (caption != step_caption_->text()) step_caption_->setText(caption);
+
+    // The factor the step applies, as the trace holds it.
+    QString matrix;
+    if (factor) {
+        // The name on the first row, the others under its numbers.
+        const QString name = factor_name + QStringLiteral(" =");
+        // Each column right-aligned to its widest number.
+        QString cells[4][4];
+        qsizetype widths[4] = {};
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                cells[r][c] = table_number((*factor)[r][c], exact_->isChecked(), separator_);
+                widths[c] = std::max(widths[c], cells[r][c].size());
+            }
+        }
+        for (int r = 0; r < 4; ++r) {
+            matrix += r == 0 ? name : QString(name.size(), QLatin1Char(' '));
+            for (int c = 0; c < 4; ++c) matrix += QStringLiteral(" ") + cells[r][c].rightJustified(widths[c]);
+            if (r == 0 && !step) {
+                matrix += QStringLiteral("   píxel: x = X'/W', fila = %1 − Y'/W'").arg(camera_.viewport.y_max);
+            }
+            if (r < 3) matrix += QStringLiteral("\n");
+        }
+    } else if (step && *step == StageStep::Camera) {
+        matrix = QStringLiteral("Coordenadas del mundo:\nninguna matriz todavía.");
+    }
+    if (matrix != factor_->text()) factor_->setText(matrix);
+    update_selection();
+}
+
+void StagesWindow::update_number_form()
+{
+    for (TraceTableModel* model : {matrices_, vertices_, edges_}) model->set_number_form(exact_->isChecked(), separator_);
+    show_step();
+}
+
+void StagesWindow::update_selection()
+{
+    StageSelection selection;
+    if (trace_) {
+        const int current = pane_->currentIndex();
+        if (current == 1) {
+            const QModelIndex at = vertex_view_->currentIndex();
+            if (at.isValid() && static_cast<std::size_t>(at.row()) < trace_->vertices.size()) {
+                selection.kind = StageSelection::Kind::Vertex;
+                selection.number = trace_->vertices[static_cast<std::size_t>(at.row())].number;
+                const int edges = std::clamp<std::int32_t>(model_->edge_count, 0, kMaxEdges);
+                for (int i = 0; i < edges; ++i) {
+                    const Edge e = model_->edges[static_cast<std::size_t>(i)];
+                    if (e.from == selection.number) selection.ends.push_back({i + 1, true});
+                    if (e.to == selection.number) selection.ends.push_back({i + 1, false});
+                }
+            }
+        } else if (current == 2) {
+            const QModelIndex at = edge_view_->currentIndex();
+            if (at.isValid() && static_cast<std::size_t>(at.row()) < trace_->edges.size()) {
+                selection.kind = StageSelection::Kind::Edge;
+                selection.number = trace_->edges[static_cast<std::size_t>(at.row())].outcome.number;
+            }
+        }
+    }
+    world_->set_selection(selection);
+    step_view_->set_selection(selection);
 }
 
 void StagesWindow::update_pane()
@@ -447,10 +538,107 @@ void StagesWindow::update_pane()
 
 void StagesWindow::show_tab(int index) { pane_->setCurrentIndex(index); }
 
+void StagesWindow::select_row(int tab, int row)
+{
+    show_tab(tab);
+    QTableView* const views[] = {matrix_view_, vertex_view_, edge_view_};
+    QTableView* view = views[tab];
+    view->setCurrentIndex(view->model()->index(row, 0));
+}
+
+void StagesWindow::set_step(int position) { step_->setValue(position); }
+
+int StagesWindow::step_count() const { return step_->maximum() + 1; }
+
 const QAbstractItemModel& StagesWindow::matrix_table() const { return *matrices_; }
 
 const QAbstractItemModel& StagesWindow::vertex_table() const { return *vertices_; }
 
 const QAbstractItemModel& StagesWindow::edge_table() const { return *edges_; }
+
+namespace {
+
+void write_png_file(const Image& image, io::OutputFile& file)
+{
+    write_png(image, [&file](const unsigned char* bytes, std::size_t count) {
+        file.stream().write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+        file.check();
+    });
+}
+
+}  // namespace
+
+void StagesWindow::save_stage(const QString& file_name)
+{
+    flush();
+    const StageViewWidget& view = *step_view_;
+    if (!view.failure().isEmpty()) throw Failure("Cannot save a stage that cannot be drawn");
+    io::OutputFile file(QFile::encodeName(file_name).toStdString());
+    try {
+        if (file_name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+            if (view.shows_device()) {
+                SvgSurface svg(file.stream(), view.picture().width(), view.picture().height());
+                for (const StageLine& l : view.lines()) {
+                    svg.move_to(l.from);
+                    svg.line_to(l.to);
+                }
+                svg.close();
+            } else {
+                // The renderer's labels, in English, as its SVG writes them.
+                std::vector<SvgLabel> labels;
+                for (const PlacedLabel& l : view.placed_labels()) {
+                    labels.push_back({mirador::label_text(l.kind, view.stage().step, view.projection()), l.at});
+                }
+                file.stream() << step_svg(StageViewWidget::kSide, StageViewWidget::kSide, view.lines(), labels);
+            }
+        } else {
+            write_png_file(view.picture(), file);
+        }
+        file.commit();
+    } catch (...) {
+        file.abandon();
+        throw;
+    }
+}
+
+void StagesWindow::save_trace(const QString& file_name)
+{
+    flush();
+    if (!trace_) throw Failure("There is no trace to save");
+    io::OutputFile file(QFile::encodeName(file_name).toStdString());
+    try {
+        file.stream() << trace_text(camera_, *trace_, NumberForm::Shortest);
+        file.commit();
+    } catch (...) {
+        file.abandon();
+        throw;
+    }
+}
+
+void StagesWindow::save_stage_command()
+{
+    const std::optional<QString> name = dialogs_.choose_stage_file_to_save(this, UserDialogs::StageFile::Picture);
+    if (!name) return;
+    try {
+        save_stage(*name);
+    } catch (const Failure& f) {
+        dialogs_.show_error(this, box_message(f), {});
+    } catch (const std::bad_alloc& f) {
+        dialogs_.show_error(this, box_message(f), {});
+    }
+}
+
+void StagesWindow::save_trace_command()
+{
+    const std::optional<QString> name = dialogs_.choose_stage_file_to_save(this, UserDialogs::StageFile::Trace);
+    if (!name) return;
+    try {
+        save_trace(*name);
+    } catch (const Failure& f) {
+        dialogs_.show_error(this, box_message(f), {});
+    } catch (const std::bad_alloc& f) {
+        dialogs_.show_error(this, box_message(f), {});
+    }
+}
 
 }  // namespace mirador::ui

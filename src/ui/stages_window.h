@@ -1,104 +1,147 @@
 // SPDX-License-Identifier: MIT
 // The window "Etapas": the stages of the last redraw. The world with the
-// model and the camera, and the canonical volume with the normalized model,
-// side by side, each of which the mouse turns (drag), zooms (wheel) and
-// resets (double click) without touching the user's camera; and the
-// "Matrices" pane with the matrices and the vertex and edge tables. It only
-// shows what the core computed: the trace of the redraw and the stage
-// pictures drawn through the drawing code on canvas images.
+// model and the camera beside the step the slider "PasoEtapa" picks (each
+// factor of the viewing transformation in turn, then the device picture),
+// with the factor's matrix beside it; each picture the mouse or the keyboard
+// turns and zooms without touching the user's camera. Below, the "Matrices"
+// pane with the matrices and the vertex and edge tables, whose picked row is
+// marked in both pictures. It only shows what the core computed: the trace
+// of the redraw and the step pictures drawn through the drawing code on
+// canvas images.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <QImage>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
-#include "canvas/image.h"
 #include "model/wire_model.h"
+#include "ui/stage_view_widget.h"
 #include "view_settings/view_params.h"
 #include "viewing/stages.h"
 #include "viewing/trace.h"
 
 class QAbstractItemModel;
+class QCheckBox;
 class QLabel;
+class QSlider;
+class QVariantAnimation;
 class QTabWidget;
 class QTableView;
 
 namespace mirador::ui {
 
-// One stage picture that the mouse turns and zooms.
-class StageViewWidget : public QWidget {
-public:
-    static constexpr int kSide = 240;
-
-    StageViewWidget(const QString& object_name, StageView start, bool fit_canonical, QWidget* parent);
-
-    // New segments; the view stays where the mouse left it.
-    void set_segments(std::vector<StageSegment> segments, QString failure);
-    const StageView& view() const { return view_; }
-    // The picture as last drawn, for tests and screenshots.
-    const Image& picture() const { return image_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-
-private:
-    void render();
-
-    StageView start_;
-    StageView view_;
-    bool fit_canonical_;
-    std::vector<StageSegment> segments_;
-    QString failure_;
-    Image image_;
-    QImage shown_;  // image_ in screen colours, converted once per drawing
-    QPoint last_;
-};
-
 class TraceTableModel;
+class UserDialogs;
 
 class StagesWindow : public QWidget {
 public:
-    explicit StagesWindow(QWidget* parent = nullptr);
+    // `decimal_separator` is the user's, for the tables' numbers.
+    StagesWindow(UserDialogs& dialogs, const QString& decimal_separator, QWidget* parent = nullptr);
 
     // The redraw of `camera` on `model` that gave `trace` (ended by its fault,
     // if it has one, which `hints` explain when there is a diagnosis; without
     // a fault, `hints` are the drawing's warnings).
+    // The window follows at most one redraw a frame (kFrameMilliseconds):
+    // the first of a burst at once, the last at the end of its frame.
     void show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace,
                     const std::vector<std::string>& hints = {});
     // A redraw that stopped before it drew anything: `failure` in Spanish
     // words, the error box's `message` and the diagnosis's `hints`.
     void show_failure_before_drawing(const QString& failure, const QString& message,
                                      const std::vector<std::string>& hints);
+    // As tall as the pictures and a few rows of the tables need: the tables
+    // grow with the window, and scroll.
+    QSize sizeHint() const override;
 
+    // Shows the last redraw now if it waits for the end of its frame, and
+    // ends a move between two steps.
+    void flush();
+    static constexpr qint64 kFrameMilliseconds = 16;
+    static constexpr int kMoveMilliseconds = 400;
+
+    // The world picture, always the first step, and the picture of the step
+    // the slider is at.
     StageViewWidget& world() { return *world_; }
-    StageViewWidget& normalized() { return *normalized_; }
-    // The pane's tabs, 0 to 2: the matrices (four rows each, then the
-    // fault), the vertices and the edges.
+    StageViewWidget& step_view() { return *step_view_; }
+    // The slider's positions: the steps of the camera's projection, then
+    // the device picture.
+    void set_step(int position);
+    int step_count() const;
+    std::optional<StageStep> current_step() const;
+
+    // The pane's tabs, 0 to 2: the matrices (four rows each, the viewport's
+    // pixel row, then the fault), the vertices and the edges.
     void show_tab(int index);
+    // Picks a row of a tab, as a click on it does.
+    void select_row(int tab, int row);
     const QAbstractItemModel& matrix_table() const;
     const QAbstractItemModel& vertex_table() const;
     const QAbstractItemModel& edge_table() const;
 
+    // "Guardar etapa...": the step's picture as PNG, or as SVG for a name
+    // ending in ".svg", as mirador3d-render writes it for the same camera,
+    // stage and observer. "Guardar traza...": the trace as text. Both throw
+    // Failure and leave an existing file as it was when they cannot write.
+    void save_stage(const QString& file_name);
+    void save_trace(const QString& file_name);
+    void save_stage_command();
+    void save_trace_command();
+
 private:
-    StageViewWidget* world_;
-    StageViewWidget* normalized_;
-    QLabel* status_;
+    void refresh();
+    // `from`: the slider's position before, for a move of one step.
+    void show_step(int from = -1);
+    void end_move();
     void update_pane();
+    void update_number_form();
+    void update_selection();
+
+    UserDialogs& dialogs_;
+    QChar separator_;
+    StageViewWidget* world_;
+    StageViewWidget* step_view_;
+    QSlider* step_;
+    QLabel* step_caption_;
+    QLabel* factor_;
+    QLabel* status_;
+    QCheckBox* exact_;
 
     QTabWidget* pane_;
+    ViewParams camera_;
+    std::shared_ptr<const WireModel> model_;
     std::shared_ptr<const Trace> trace_;
+    std::vector<StageStep> steps_;
+    bool shown_once_ = false;
+    struct Pending {
+        ViewParams camera;
+        std::shared_ptr<const WireModel> model;
+        std::shared_ptr<const Trace> trace;
+        std::vector<std::string> hints;
+    };
+    std::optional<Pending> pending_;
+    QTimer refresh_timer_;
+    struct Move {
+        StepStage from;
+        StepStage to;
+        ViewParams observer;
+    };
+    std::optional<Move> moving_;
+    QVariantAnimation* animation_;
+    int shown_position_ = -1;
+    QElapsedTimer last_refresh_;
     TraceTableModel* matrices_;
     // The tables show rows as they scroll into view, so a redraw of a large
     // model costs only the rows on the screen.
     TraceTableModel* vertices_;
     TraceTableModel* edges_;
+    QTableView* matrix_view_;
+    QTableView* vertex_view_;
+    QTableView* edge_view_;
 };
 
 }  // namespace mirador::ui

@@ -20,6 +20,14 @@ public:
     // The name to save the scene's picture under (PNG or SVG), or nothing
     // when the user cancels.
     virtual std::optional<QString> choose_file_to_save(QWidget* parent) = 0;
+    // The name to save a stage picture of "Etapas" under (PNG or SVG), or its
+    // trace (JSON, or text for any other name), or nothing when the user
+    // cancels. Boxes that offer neither cancel.
+    enum class StageFile { Picture, Trace };
+    virtual std::optional<QString> choose_stage_file_to_save(QWidget* /*parent*/, StageFile /*kind*/)
+    {
+        return std::nullopt;
+    }
     // The camera file to open or to save under ("Abrir cámara...", "Guardar
     // cámara..."), or nothing when the user cancels. A double that needs no
     // camera keeps these: they cancel.

@@ -28,6 +28,9 @@ cases = [
     (["--window", "-10", "10", "-5", "35"], 0),
     (["--window", "-10", "10", "-5", "35", "--stage", "world"], 0),
     (["--stage", "normalized", "--parallel"], 0),
+    (["--stage", "scale"], 0),
+    (["--stage", "translate-window", "--parallel", "--prp", "10", "25", "20", "--observer", "10", "-20", "2"], 0),
+    (["--stage", "canonical", "--window", "-10", "10", "-5", "35"], 0),
     (["--scene", scenes + "/grid100.scene", "--fit"], 0),
     (["--vpn", "0", "0", "0"], 1),
     (["--prp", "5", "25", "0"], 1),
@@ -35,6 +38,19 @@ cases = [
     (["--scene", scenes + "/no-such.scene"], 1),
     (["--scene", scenes + "/no-such.scene", "--fit", "--stage", "world"], 1),
 ]
+
+
+def drawing_arguments(args):
+    """The arguments without --stage and --observer and their values."""
+    out, skip = [], 0
+    for a in args:
+        if skip:
+            skip -= 1
+        elif a in ("--stage", "--observer"):
+            skip = 1 if a == "--stage" else 3
+        else:
+            out.append(a)
+    return out
 
 
 def check_order(doc):
@@ -58,7 +74,7 @@ for args, expected_exit in cases:
         else:
             assert doc["fault"] is None
             lines = subprocess.run([renderer, "--format", "lines",
-                                    *[a for a in args if a not in ("world", "normalized", "--stage")]],
+                                    *drawing_arguments(args)],
                                    capture_output=True, text=True, check=True).stdout.splitlines()
             drawn = [f'{e["number"]} {e["pixels"][0][0]} {e["pixels"][0][1]} {e["pixels"][1][0]} {e["pixels"][1][1]}'
                      for e in doc["edges"] if "pixels" in e]

@@ -121,6 +121,8 @@ struct Running {
     }
     QString stages_status()
     {
+        // "Etapas" follows one redraw a frame: the last one now.
+        panel().stages_window()->flush();
         return panel().stages_window()->findChild<QLabel*>(QStringLiteral("EstadoEtapas"))->text();
     }
 };

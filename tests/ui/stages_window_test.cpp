@@ -8,13 +8,20 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QFile>
+#include <QProcess>
 #include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include "ui/control_panel.h"
 #include "ui/scene_window.h"
 #include "ui/stages_window.h"
+#include "ui/trace_table_model.h"
 #include "ui/user_dialogs.h"
 #include "ui/viewer.h"
 
@@ -28,10 +35,46 @@ namespace {
 class NoDialogs : public ui::UserDialogs {
 public:
     QStringList errors;
+    QStringList answers;  // the names "Guardar etapa" and "Guardar traza" get, in turn
     std::optional<QString> choose_file_to_open(QWidget*) override { return std::nullopt; }
     std::optional<QString> choose_file_to_save(QWidget*) override { return std::nullopt; }
+    std::optional<QString> choose_stage_file_to_save(QWidget*, StageFile) override
+    {
+        if (answers.isEmpty()) return std::nullopt;
+        return answers.takeFirst();
+    }
     void show_error(QWidget*, const QString& text, const QString&) override { errors << text; }
 };
+
+QByteArray file_bytes(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The renderer's output for `args`, written to `file`.
+QByteArray rendered(const QString& file, QStringList args)
+{
+    QProcess render;
+    render.start(qEnvironmentVariable("MIRADOR_RENDER"), args << QStringLiteral("--output") << file);
+    if (!render.waitForFinished(30000) || render.exitCode() != 0) {
+        qWarning("renderer failed: %s", render.readAllStandardError().constData());
+        return {};
+    }
+    return file_bytes(file);
+}
+
+// The trace of a redraw of the viewer's camera and model.
+Trace trace_of(const ViewerState& state)
+{
+    TraceRecorder recorder;
+    NoPicture none(state.params.viewport.y_max);
+    redraw(state.params, state.model, none, &recorder);
+    return recorder.trace();
+}
+
+// A double as the renderer reads it back to the same value.
+QString exact(double v) { return QString::number(v, 'g', 17); }
 
 void type_into(QLineEdit* edit, const QString& text)
 {
@@ -52,7 +95,11 @@ struct Running {
     }
     ControlPanel& panel() { return viewer.panel(); }
     QAction* entry() { return panel().findChild<QAction*>(QStringLiteral("EtapasDelProceso1")); }
-    void click_redraw() { QTest::mouseClick(panel().findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton); }
+    void click_redraw()
+    {
+        QTest::mouseClick(panel().findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+        if (panel().stages_window()) panel().stages_window()->flush();
+    }
     StagesWindow& open()
     {
         entry()->trigger();
@@ -96,7 +143,7 @@ private slots:
         QVERIFY(stages.isVisible());
         QCOMPARE(stages.windowTitle(), QStringLiteral("Etapas"));
         const auto& matrices = stages.matrix_table();
-        QCOMPARE(matrices.rowCount(), 4 * kMatrixStepCount);
+        QCOMPARE(matrices.rowCount(), 4 * kMatrixStepCount + 1);  // and the pixel row
         QCOMPARE(matrices.data(matrices.index(48, 0)).toString(), QStringLiteral("N VO"));
         QCOMPARE(matrices.data(matrices.index(0, 4)).toString(), QStringLiteral("-16"));
         QCOMPARE(stages.vertex_table().rowCount(), 0);  // filled when its tab is chosen
@@ -109,14 +156,14 @@ private slots:
         };
         QCOMPARE(cell(1, 2), QStringLiteral("dentro"));
         QVERIFY(drawn_pixels(stages.world().picture()) > 0);
-        QVERIFY(drawn_pixels(stages.normalized().picture()) > 0);
+        QVERIFY(drawn_pixels(stages.step_view().picture()) > 0);
 
         // Narrow the window: edge 2-3 is rejected by the next redraw.
         type_into(run.panel().field(15), QStringLiteral("-10"));
         type_into(run.panel().field(17), QStringLiteral("10"));
         run.click_redraw();
         QCOMPARE(cell(1, 1), QStringLiteral("2-3"));
-        QVERIFY(cell(1, 2).startsWith(QStringLiteral("rechazada por el plano ")));
+        QVERIFY(cell(1, 2).startsWith(QStringLiteral("rechazada (")));
         QCOMPARE(cell(0, 2), QStringLiteral("recortada"));
         QVERIFY(cell(0, 4).endsWith(QStringLiteral("(derecho x=w)")));
         QVERIFY(run.status().startsWith(QStringLiteral("Redibujado completo")));
@@ -151,8 +198,8 @@ private slots:
                          Qt::NoModifier);
         QApplication::sendEvent(&world, &move);
         QTest::mouseRelease(&world, Qt::LeftButton, {}, QPoint(160, 120));
-        QCOMPARE(world.view().azimuth, kWorldStageView.azimuth - 30);
-        QCOMPARE(world.view().elevation, kWorldStageView.elevation + 10);
+        QCOMPARE(world.view().azimuth, kStepStageView.azimuth - 30);
+        QCOMPARE(world.view().elevation, kStepStageView.elevation + 10);
         QWheelEvent wheel(QPointF(50, 50), QPointF(50, 50), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(&world, &wheel);
@@ -160,10 +207,210 @@ private slots:
         QVERIFY(!std::equal(first_pixels.begin(), first_pixels.end(), world.picture().pixels()));
 
         QTest::mouseDClick(&world, Qt::LeftButton, {}, QPoint(10, 10));
-        QCOMPARE(world.view().azimuth, kWorldStageView.azimuth);
+        QCOMPARE(world.view().azimuth, kStepStageView.azimuth);
         QCOMPARE(world.view().zoom, 1.0);
         QVERIFY(std::equal(first_pixels.begin(), first_pixels.end(), world.picture().pixels()));
         QVERIFY(run.viewer.state().params == before);
+    }
+
+    void the_slider_walks_every_step_of_the_projection()
+    {
+        Running run;
+        StagesWindow& stages = run.open();
+        auto* slider = stages.findChild<QSlider*>(QStringLiteral("PasoEtapa"));
+        auto* caption = stages.findChild<QLabel*>(QStringLiteral("TituloPaso"));
+        auto* factor = stages.findChild<QLabel*>(QStringLiteral("FactorPaso"));
+        QVERIFY(slider && caption && factor);
+        // Perspective: seven steps and the device picture; it opens at the
+        // canonical volume.
+        QCOMPARE(stages.step_count(), 8);
+        QCOMPARE(stages.current_step(), std::optional<StageStep>(StageStep::Canonical));
+        QVERIFY(caption->text().startsWith(QStringLiteral("Paso 7 de 8: tras Mpp")));
+        QVERIFY(factor->text().startsWith(QStringLiteral("Mpp = ")));
+        QStringList captions;
+        for (int i = 0; i < stages.step_count(); ++i) {
+            stages.set_step(i);
+            captions << caption->text();
+            QVERIFY2(stages.step_view().failure().isEmpty(), qPrintable(caption->text()));
+            QVERIFY(drawn_pixels(stages.step_view().picture()) > 0);
+        }
+        QVERIFY(captions[1].contains(QStringLiteral("T(-VRP)")));
+        QVERIFY(captions[5].contains(QStringLiteral("volumen canónico de perspectiva")));
+        // The device picture: the scene's own pixels, at its size.
+        QVERIFY(stages.step_view().shows_device());
+        QCOMPARE(stages.step_view().picture().width(), run.viewer.state().params.viewport.x_max);
+        QVERIFY(factor->text().contains(QStringLiteral("fila = %1").arg(run.viewer.state().params.viewport.y_max)));
+        // A move by one step deforms the volume on the way and ends on the
+        // step itself.
+        stages.set_step(4);
+        stages.set_step(5);
+        const ViewerState& state = run.viewer.state();
+        const StepStage scale = step_stage(StageStep::Scale, state.params, state.model, trace_of(state));
+        QVERIFY(stages.step_view().stage().segments != scale.segments);  // still on the way
+        QTRY_COMPARE_WITH_TIMEOUT(stages.step_view().stage().segments, scale.segments, 3000);
+        stages.set_step(stages.step_count() - 1);
+        // The keyboard moves the slider too.
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key_Left);
+        QCOMPARE(stages.current_step(), std::optional<StageStep>(StageStep::Canonical));
+
+        // Parallel: six steps; the canonical volume is the one after S.
+        QTest::mouseClick(run.panel().findChild<QRadioButton*>(QStringLiteral("RadioGroup1Item1")), Qt::LeftButton);
+        stages.flush();
+        QCOMPARE(stages.step_count(), 7);
+        QCOMPARE(stages.current_step(), std::optional<StageStep>(StageStep::Scale));
+        QVERIFY(caption->text().contains(QStringLiteral("volumen canónico paralelo")));
+    }
+
+    void the_pictures_are_labelled()
+    {
+        Running run;
+        StagesWindow& stages = run.open();
+        const auto kinds = [](const ui::StageViewWidget& view) {
+            QStringList out;
+            for (const PlacedLabel& l : view.placed_labels()) {
+                out << ui::StageViewWidget::label_text(l.kind, view.stage().step, view.projection());
+            }
+            return out;
+        };
+        QCOMPARE(kinds(stages.world()), (QStringList{"VRP", "ojo (PRP)", "u", "v", "n", "x", "y", "z", "F", "B",
+                                                     "ventana"}));
+        QCOMPARE(kinds(stages.step_view()), (QStringList{"x", "y", "z", "F: z = 0", "B: z = -1"}));
+        // Every label lies in its picture.
+        for (const PlacedLabel& l : stages.world().placed_labels()) {
+            QVERIFY(l.at.x >= 0 && l.at.x < ui::StageViewWidget::kSide);
+            QVERIFY(l.at.y >= 0 && l.at.y < ui::StageViewWidget::kSide);
+        }
+    }
+
+    void tables_round_by_default_and_show_exact_numbers_on_demand()
+    {
+        QCOMPARE(ui::table_number(0.70710678118654757, false, QLatin1Char(',')), QStringLiteral("0,7071"));
+        QCOMPARE(ui::table_number(-0.0, false, QLatin1Char('.')), QStringLiteral("0"));
+        QCOMPARE(ui::table_number(-0.00004, false, QLatin1Char('.')), QStringLiteral("0"));
+        QCOMPARE(ui::table_number(-0.0, true, QLatin1Char('.')), QStringLiteral("-0"));
+        QCOMPARE(ui::table_number(20, false, QLatin1Char('.')), QStringLiteral("20"));
+        QCOMPARE(ui::table_number(-28.28, false, QLatin1Char(',')), QStringLiteral("-28,28"));
+        QCOMPARE(ui::table_number(1e300, false, QLatin1Char('.')), QStringLiteral("1e+300"));
+        QCOMPARE(ui::table_number(0.1 + 0.2, true, QLatin1Char(',')), QStringLiteral("0,30000000000000004"));
+
+        NoDialogs dialogs;
+        Viewer viewer{dialogs, QStringLiteral(",")};
+        QSignalSpy redraws{&viewer.panel(), &ControlPanel::redraw_command_finished};
+        viewer.show();
+        QVERIFY(QTest::qWaitFor([&] { return redraws.count() >= 1; }, 5000));
+        viewer.panel().findChild<QAction*>(QStringLiteral("EtapasDelProceso1"))->trigger();
+        StagesWindow& stages = *viewer.panel().stages_window();
+        const auto& m = stages.matrix_table();
+        const QModelIndex r00 = m.index(4, 1);  // R[0][0] = 1/sqrt(2)
+        QCOMPARE(m.data(r00).toString(), QStringLiteral("0,7071"));
+        QCOMPARE(m.data(r00, Qt::ToolTipRole).toString(), QStringLiteral("0,7071067811865476"));
+        QCOMPARE(m.data(m.index(4, 4)).toString(), QStringLiteral("0"));
+        stages.findChild<QCheckBox*>(QStringLiteral("NumerosExactos"))->setChecked(true);
+        QCOMPARE(m.data(r00).toString(), QStringLiteral("0,7071067811865476"));
+        // The viewport's pixel row, flipped against the picture's height.
+        const int flip = 4 * kMatrixStepCount;
+        QCOMPARE(m.data(m.index(flip, 2)).toString(),
+                 QStringLiteral("fila = %1 − Y'/W'").arg(viewer.state().params.viewport.y_max));
+        stages.show_tab(1);
+        QVERIFY(stages.vertex_table().data(stages.vertex_table().index(0, 1)).toString().contains(QStringLiteral("; ")));
+        QVERIFY(stages.vertex_table().headerData(2, Qt::Horizontal).toString() == QStringLiteral("Visión (u; v; n; w)"));
+    }
+
+    void a_picked_edge_or_vertex_is_marked_in_both_pictures()
+    {
+        Running run;
+        StagesWindow& stages = run.open();
+        // The narrow window: edge 1 (1-2) is kept up to its t-leave.
+        type_into(run.panel().field(15), QStringLiteral("-10"));
+        type_into(run.panel().field(17), QStringLiteral("10"));
+        run.click_redraw();
+        stages.select_row(2, 0);
+        for (ui::StageViewWidget* view : {&stages.world(), &stages.step_view()}) {
+            QCOMPARE(view->selection().kind, ui::StageSelection::Kind::Edge);
+            QCOMPARE(view->selection().number, 1);
+            // One mark: t-leave, where the kept piece meets the removed one.
+            const std::vector<Pixel> marks = view->marked_points();
+            QCOMPARE(marks.size(), std::size_t(1));
+            bool on_a_kept_end = false;
+            for (const StageLine& l : view->lines()) {
+                if (l.edge == 1 && l.kind == SegmentKind::Model) on_a_kept_end = l.to == marks[0];
+            }
+            QVERIFY(on_a_kept_end);
+        }
+        // Edge 3 (3-4) enters at its t-enter and is kept to its end.
+        stages.select_row(2, 2);
+        for (ui::StageViewWidget* view : {&stages.world(), &stages.step_view()}) {
+            const std::vector<Pixel> marks = view->marked_points();
+            QCOMPARE(marks.size(), std::size_t(1));
+            bool on_a_kept_start = false;
+            for (const StageLine& l : view->lines()) {
+                if (l.edge == 3 && l.kind == SegmentKind::Model) on_a_kept_start = l.from == marks[0];
+            }
+            QVERIFY(on_a_kept_start);
+        }
+        // A picked vertex is marked at its edges' ends.
+        stages.select_row(1, 0);
+        QCOMPARE(stages.world().selection().kind, ui::StageSelection::Kind::Vertex);
+        QCOMPARE(stages.world().marked_points().size(), stages.world().selection().ends.size());
+        QVERIFY(!stages.world().selection().ends.empty());
+        // Another tab picks nothing.
+        stages.show_tab(0);
+        QCOMPARE(stages.step_view().selection().kind, ui::StageSelection::Kind::None);
+    }
+
+    void saved_stages_and_traces_are_the_renderers_bytes()
+    {
+        if (qEnvironmentVariable("MIRADOR_RENDER").isEmpty()) QSKIP("run by CTest, which names mirador3d-render");
+        QTemporaryDir dir;
+        Running run;
+        StagesWindow& stages = run.open();
+        // An oblique parallel camera, turned and zoomed in "Etapas".
+        type_into(run.panel().field(10), QStringLiteral("10"));
+        QTest::mouseClick(run.panel().findChild<QRadioButton*>(QStringLiteral("RadioGroup1Item1")), Qt::LeftButton);
+        stages.flush();
+        auto& view = stages.step_view();
+        QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(100, 100));
+        QMouseEvent move(QEvent::MouseMove, QPointF(117, 93), QPointF(117, 93), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&view, &move);
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(117, 93));
+        const ViewParams& c = run.viewer.state().params;
+        const QStringList camera{"--parallel", "--prp", exact(c.prp.x), exact(c.prp.y), exact(c.prp.z),
+                                 "--size", QStringLiteral("%1x%2").arg(c.viewport.x_max).arg(c.viewport.y_max)};
+        const QString side = QStringLiteral("%1x%1").arg(ui::StageViewWidget::kSide);
+        for (const int step : {0, 3, 5}) {
+            stages.set_step(step);
+            const QString key = QString::fromLatin1(stage_step_key(*stages.current_step()));
+            const QStringList stage{"--stage", key, "--observer", exact(view.view().azimuth), exact(view.view().elevation),
+                                    exact(view.view().zoom), "--size", side};
+            for (const QString format : {"png", "svg"}) {
+                const QString saved = dir.filePath(key + "." + format);
+                run.dialogs.answers << saved;
+                stages.save_stage_command();
+                QVERIFY2(run.dialogs.errors.isEmpty(), qPrintable(run.dialogs.errors.join(' ')));
+                const QByteArray bytes = file_bytes(saved);
+                QVERIFY(bytes.size() > 100);
+                QCOMPARE(bytes, rendered(dir.filePath("reference"), QStringList{"--parallel", "--prp", exact(c.prp.x),
+                                                                               exact(c.prp.y), exact(c.prp.z), "--format", format} + stage));
+            }
+        }
+        // The device picture, as the renderer draws the scene.
+        stages.set_step(stages.step_count() - 1);
+        run.dialogs.answers << dir.filePath("device.png");
+        stages.save_stage_command();
+        QCOMPARE(file_bytes(dir.filePath("device.png")),
+                 rendered(dir.filePath("reference"), camera + QStringList{"--format", "png"}));
+        // The trace as text.
+        run.dialogs.answers << dir.filePath("trace.txt");
+        stages.save_trace_command();
+        QCOMPARE(file_bytes(dir.filePath("trace.txt")),
+                 rendered(dir.filePath("reference"), camera + QStringList{"--format", "trace"}));
+        // A name that cannot be written: the error box, and nothing else.
+        run.dialogs.answers << dir.filePath("no-such/trace.txt");
+        stages.save_trace_command();
+        QCOMPARE(run.dialogs.errors.size(), 1);
+        QVERIFY(run.dialogs.errors[0].contains(QStringLiteral("no-such")));
     }
 };
 

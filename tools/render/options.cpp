@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cmath>
+#include <iterator>
 #include <span>
+#include <utility>
 
 #include "view_settings/text_to_number.h"
 
@@ -54,7 +57,24 @@ const std::string_view kHelp =
     "                           extension: .png, .svg, .json; else lines]\n"
     "      --stage STAGE        device (the picture), world (the world with the\n"
     "                           camera) or normalized (the canonical volume with\n"
-    "                           the normalized model) [device]\n"
+    "                           the normalized model) [device]; or step by step,\n"
+    "                           labelled, each after one more factor:\n"
+    "                           camera            the world, its axes, the camera\n"
+    "                           translate-vrp     after T(-VRP)\n"
+    "                           rotate            after R: view reference coords\n"
+    "                           translate-prp     after T(-PRP) (perspective)\n"
+    "                           shear             after SH\n"
+    "                           translate-window  after T(-CW, -F) (parallel)\n"
+    "                           scale             after S: the canonical\n"
+    "                                             perspective frustum, or the\n"
+    "                                             canonical parallel volume\n"
+    "                           canonical         after Mpp: the canonical\n"
+    "                                             parallel volume\n"
+    "      --observer AZIMUTH ELEVATION ZOOM\n"
+    "                           where a stage picture is seen from: degrees around\n"
+    "                           the world's y axis and above its x-z plane (-89 to\n"
+    "                           89), and a zoom from 0.001 to 1000 [world -55 45 1,\n"
+    "                           normalized 30 25 1, the steps -35 30 1]\n"
     "      --exact              write the trace's numbers as hexadecimal floats\n"
     "  -o, --output FILE        write to FILE instead of standard output (- is\n"
     "                           standard output); FILE is replaced only once the\n"
@@ -93,11 +113,22 @@ constexpr Choice<Format> kFormats[] = {
     {"trace", Format::Trace}, {"json", Format::Json},
 };
 
-constexpr Choice<Stage> kStages[] = {
-    {"device", Stage::Device},
-    {"world", Stage::World},
-    {"normalized", Stage::Normalized},
+// A stage, and for Stage::Step its step; the step names are the core's.
+using StageChoice = std::pair<Stage, StageStep>;
+constexpr Choice<StageChoice> kStages[] = {
+    {"device", {Stage::Device, StageStep::Camera}},
+    {"world", {Stage::World, StageStep::Camera}},
+    {"normalized", {Stage::Normalized, StageStep::Camera}},
+    {"camera", {Stage::Step, StageStep::Camera}},
+    {"translate-vrp", {Stage::Step, StageStep::TranslateVrp}},
+    {"rotate", {Stage::Step, StageStep::Rotate}},
+    {"translate-prp", {Stage::Step, StageStep::TranslatePrp}},
+    {"shear", {Stage::Step, StageStep::Shear}},
+    {"translate-window", {Stage::Step, StageStep::TranslateWindow}},
+    {"scale", {Stage::Step, StageStep::Scale}},
+    {"canonical", {Stage::Step, StageStep::Canonical}},
 };
+static_assert(std::size(kStages) == 3 + kStageStepCount);
 
 // The formats an output file's extension implies when --format is not given.
 constexpr Choice<Format> kExtensions[] = {
@@ -215,7 +246,24 @@ constexpr OptionEntry kOptionTable[] = {
          }
      }},
     {"format", 0, 1, [](Parse& p, Values v) { p.format = choose(kFormats, "format", v[0]); }},
-    {"stage", 0, 1, [](Parse& p, Values v) { p.o.stage = choose(kStages, "stage", v[0]); }},
+    {"stage", 0, 1,
+     [](Parse& p, Values v) {
+         const StageChoice stage = choose(kStages, "stage", v[0]);
+         p.o.stage = stage.first;
+         p.o.step = stage.second;
+     }},
+    {"observer", 0, 3,
+     [](Parse& p, Values v) {
+         StageView view;
+         double* const targets[] = {&view.azimuth, &view.elevation, &view.zoom};
+         for (std::size_t k = 0; k < 3; ++k) *targets[k] = text_to_number(v[k], ".");
+         if (!std::isfinite(view.azimuth) || !(view.elevation >= -89 && view.elevation <= 89) ||
+             !(view.zoom >= 1e-3 && view.zoom <= 1e3)) {
+             throw UsageError("invalid observer: give an azimuth, an elevation from -89 to 89 and a zoom "
+                              "from 0.001 to 1000");
+         }
+         p.o.observer = view;
+     }},
     {"exact", 0, 0, [](Parse& p, Values) { p.o.exact = true; }},
     {"output", 'o', 1,
      [](Parse& p, Values v) {
@@ -275,6 +323,7 @@ void finish(Parse& p, const std::vector<std::string_view>& operands)
         throw UsageError("the scene and the camera cannot both come from standard input");
     }
     if (o.exact && o.format != Format::Trace) throw UsageError("--exact needs --format trace");
+    if (o.observer && o.stage == Stage::Device) throw UsageError("--observer needs --stage");
     if (o.camera_output) {
         const std::string& camera = *o.camera_output;
         if (camera == "-" && o.output.value_or("-") == "-") {

@@ -12,14 +12,16 @@
 #include "view_settings/camera_file.h"
 #include "view_settings/fields.h"
 #include "view_settings/view_params.h"
+#include "viewing/stages.h"
 
 namespace mirador::render {
 
 enum class Format { Lines, Svg, Png, Trace, Json };
 
 // Which picture of the pipeline is drawn: the scene window's, the world with
-// the camera, or the canonical volume with the normalized model.
-enum class Stage { Device, World, Normalized };
+// the camera, the canonical volume with the normalized model, or one step of
+// the pipeline (Options::step).
+enum class Stage { Device, World, Normalized, Step };
 
 struct Options {
     enum class Action { Render, Help, Version } action = Action::Render;
@@ -32,6 +34,8 @@ struct Options {
     // else lines.
     Format format = Format::Lines;
     Stage stage = Stage::Device;
+    StageStep step = StageStep::Camera;      // for Stage::Step
+    std::optional<StageView> observer;      // the stage's own starting view if empty
     bool exact = false;  // the trace's numbers as hexadecimal floats
     std::optional<std::string> output;
     std::optional<std::string> camera_output;  // --save-camera FILE

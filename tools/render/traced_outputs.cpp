@@ -8,6 +8,7 @@
 #include "core/failure.h"
 #include "canvas/png_writer.h"
 #include "canvas/stage_palette.h"
+#include "canvas/step_svg.h"
 #include "viewing/stages.h"
 #include "viewing/trace.h"
 #include "viewing/trace_text.h"
@@ -21,30 +22,15 @@ bool needs_trace(const Options& o)
 
 namespace {
 
-struct StageLine {
-    SegmentKind kind;
-    std::int32_t edge;
-    Pixel from;
-    Pixel to;
-};
-
-class StageRecorder : public StageTarget {
-public:
-    explicit StageRecorder(std::int32_t height) : height_(height) {}
-    void stage_line(SegmentKind kind, std::int32_t edge, Pixel from, Pixel to) override
-    {
-        lines.push_back({kind, edge, from, to});
-    }
-    std::int32_t client_height() const override { return height_; }
-    std::vector<StageLine> lines;
-
-private:
-    std::int32_t height_;
-};
-
-const char* stage_key(Stage s)
+std::string stage_key(const Options& o)
 {
-    return s == Stage::World ? "world" : s == Stage::Normalized ? "normalized" : "device";
+    switch (o.stage) {
+    case Stage::World: return "world";
+    case Stage::Normalized: return "normalized";
+    case Stage::Step: return stage_step_key(o.step);
+    case Stage::Device: break;
+    }
+    return "device";
 }
 
 // ---- JSON ----
@@ -160,17 +146,28 @@ std::string json_trace(const ViewParams& camera, const Trace& t)
     return out;
 }
 
-std::string json_stage(Stage stage, const ViewParams& camera, const std::vector<StageLine>& lines)
+std::string json_stage(const Options& o, const ViewParams& camera, const std::vector<StageLine>& lines)
 {
-    std::string out = ",\n\"stage\": {\"name\": \"" + std::string(stage_key(stage)) +
-                      "\", \"camera\": " + json_camera(camera) + ", \"segments\": [";
+    std::string out = ",\n\"stage\": {\"name\": \"" + stage_key(o) + "\", " +
+                      (o.stage == Stage::Step ? "\"factor\": " + json_string(stage_step_factor(o.step)) + ", " : "") +
+                      "\"camera\": " + json_camera(camera) + ", \"segments\": [";
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const StageLine& l = lines[i];
         out += (i ? ",\n  " : "\n  ") + std::string("{\"kind\": \"") + segment_kind_key(l.kind) +
                "\", \"edge\": " + std::to_string(l.edge) + ", \"pixels\": [" + json_pixel(l.from) + ", " +
                json_pixel(l.to) + "]}";
     }
-    return out + "\n]}";
+    return out + "\n]";
+}
+
+std::string json_labels(const std::vector<SvgLabel>& labels)
+{
+    std::string out = ", \"labels\": [";
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        out += (i ? ",\n  " : "\n  ") + std::string("{\"text\": ") + json_string(labels[i].text) +
+               ", \"pixel\": " + json_pixel(labels[i].at) + "}";
+    }
+    return out + "\n]";
 }
 
 // ---- SVG of a stage ----
@@ -183,23 +180,7 @@ std::string hex_colour(Rgb c)
     return out;
 }
 
-const char* kind_label(SegmentKind k)
-{
-    switch (k) {
-    case SegmentKind::Model: return "model (kept by clipping)";
-    case SegmentKind::ClippedAway: return "clipped away";
-    case SegmentKind::AxisU: return "u axis";
-    case SegmentKind::AxisV: return "v axis";
-    case SegmentKind::AxisN: return "n axis";
-    case SegmentKind::Window: return "window";
-    case SegmentKind::Projector: return "projectors";
-    case SegmentKind::ViewVolume: return "view volume";
-    case SegmentKind::CanonicalVolume: return "canonical view volume";
-    }
-    return "?";
-}
-
-std::string stage_svg(Stage stage, int width, int height, const std::vector<StageLine>& lines)
+std::string stage_svg(const Options& o, int width, int height, const std::vector<StageLine>& lines)
 {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                       std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
@@ -213,7 +194,7 @@ std::string stage_svg(Stage stage, int width, int height, const std::vector<Stag
     }
     out += "</g>\n<g font-family=\"sans-serif\" font-size=\"11\">\n";
     const std::vector<SegmentKind> legend =
-        stage == Stage::World
+        o.stage == Stage::World
             ? std::vector<SegmentKind>{SegmentKind::Model, SegmentKind::ClippedAway, SegmentKind::AxisU,
                                        SegmentKind::AxisV, SegmentKind::AxisN, SegmentKind::Window,
                                        SegmentKind::Projector, SegmentKind::ViewVolume}
@@ -223,7 +204,7 @@ std::string stage_svg(Stage stage, int width, int height, const std::vector<Stag
         const std::string colour = hex_colour(stage_colour(k));
         out += "<line x1=\"6\" y1=\"" + std::to_string(y - 4) + "\" x2=\"22\" y2=\"" + std::to_string(y - 4) +
                "\" stroke=\"" + colour + "\" stroke-width=\"2\"/><text x=\"26\" y=\"" + std::to_string(y) +
-               "\" fill=\"" + colour + "\">" + kind_label(k) + "</text>\n";
+               "\" fill=\"" + colour + "\">" + segment_kind_legend(k) + "</text>\n";
         y += 14;
     }
     return out + "</g>\n</svg>\n";
@@ -248,33 +229,52 @@ public:
 
         if (o_.stage != Stage::Device) {
             // Written even when the stage cannot be drawn: the trace first.
-            std::vector<StageSegment> segments;
             ViewParams camera;
-            StageRecorder lines(o_.height);
+            std::vector<StageLine> lines;
+            std::vector<SvgLabel> labels;
             try {
-                segments = o_.stage == Stage::World ? world_stage(state_.params, state_.model, trace)
-                                                    : normalized_stage(trace);
-                camera = stage_camera(segments, o_.stage == Stage::World ? kWorldStageView : kNormalizedStageView, {0, o_.width, 0, o_.height},
-                                      o_.stage == Stage::Normalized);
-                draw_stage(camera, segments, lines);
+                const DeviceViewport viewport{0, o_.width, 0, o_.height};
+                if (o_.stage == Stage::Step) {
+                    const StepStage stage = step_stage(o_.step, state_.params, state_.model, trace);
+                    camera = step_camera(stage, o_.observer.value_or(kStepStageView), viewport);
+                    lines = stage_lines(camera, stage.segments, o_.height);
+                    for (const PlacedLabel& l : place_labels(camera, stage.labels, o_.height)) {
+                        labels.push_back({label_text(l.kind, o_.step, state_.params.projection), l.at});
+                    }
+                } else {
+                    const bool world = o_.stage == Stage::World;
+                    const std::vector<StageSegment> segments =
+                        world ? world_stage(state_.params, state_.model, trace) : normalized_stage(trace);
+                    camera = stage_camera(segments, o_.observer.value_or(world ? kWorldStageView : kNormalizedStageView),
+                                          viewport, !world);
+                    lines = stage_lines(camera, segments, o_.height);
+                }
             } catch (const Failure&) {
                 write_text(out + (o_.format == Format::Json ? "\n}\n" : ""));
                 throw;
             }
+            const bool step = o_.stage == Stage::Step;
             switch (o_.format) {
             case Format::Trace:
-                out += "stage " + std::string(stage_key(o_.stage)) + "\n";
-                for (const StageLine& l : lines.lines) out += stage_line_text(l);
+                out += "stage " + stage_key(o_) + "\n";
+                for (const StageLine& l : lines) out += stage_line_text(l);
+                for (const SvgLabel& l : labels) {
+                    out += "label " + std::to_string(l.at.x) + " " + std::to_string(l.at.y) + " " + l.text + "\n";
+                }
                 break;
-            case Format::Json: out += json_stage(o_.stage, camera, lines.lines); break;
+            case Format::Json:
+                out += json_stage(o_, camera, lines) + (step ? json_labels(labels) : "") + "}";
+                break;
             case Format::Lines:
-                for (const StageLine& l : lines.lines) out += stage_line_text(l);
+                for (const StageLine& l : lines) out += stage_line_text(l);
                 break;
-            case Format::Svg: out = stage_svg(o_.stage, o_.width, o_.height, lines.lines); break;
+            case Format::Svg:
+                out = step ? step_svg(o_.width, o_.height, lines, labels) : stage_svg(o_, o_.width, o_.height, lines);
+                break;
             case Format::Png: {
-                Image image(o_.width, o_.height, stage_palette());
+                Image image(o_.width, o_.height, stage_palette(step ? kSegmentKindCount : kOverviewSegmentKindCount));
                 ImageSurface pen(image);
-                for (const StageLine& l : lines.lines) {
+                for (const StageLine& l : lines) {
                     pen.set_pen(stage_pen(l.kind));
                     pen.move_to(l.from);
                     pen.line_to(l.to);

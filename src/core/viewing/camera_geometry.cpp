@@ -34,32 +34,31 @@ struct ToWorld {
 
 }  // namespace
 
-CameraGeometry camera_geometry(const ViewParams& p)
+CameraGeometry view_reference_geometry(const ViewParams& p)
 {
-    const ToWorld world{inverse_view_orientation(rotation_matrix(p.vpn, p.vup), p.vrp)};
     const auto [u_min, u_max, v_min, v_max] = p.window;
     CameraGeometry g;
-    g.vrp = p.vrp;
+    g.vrp = {0, 0, 0};
     g.axis_length = store(std::max(magnitude(Extended(u_max) - u_min), magnitude(Extended(v_max) - v_min)) / 2);
     const double l = g.axis_length;
-    g.axis_ends = {world(l, 0, 0), world(0, l, 0), world(0, 0, l)};
+    g.axis_ends = {Vec3{l, 0, 0}, Vec3{0, l, 0}, Vec3{0, 0, l}};
     const std::array<std::array<double, 2>, 4> corners{
         {{u_min, v_min}, {u_max, v_min}, {u_max, v_max}, {u_min, v_max}}};
-    for (std::size_t i = 0; i < 4; ++i) g.window[i] = world(corners[i][0], corners[i][1], 0);
-    g.prp = world(p.prp.x, p.prp.y, p.prp.z);
+    for (std::size_t i = 0; i < 4; ++i) g.window[i] = {corners[i][0], corners[i][1], 0};
+    g.prp = p.prp;
 
     // A window corner moved along its projector to the depth n.
     const Vec3 prp = p.prp;
     const Vec4 cw{store((Extended(u_min) + u_max) / 2), store((Extended(v_min) + v_max) / 2), 0, 1};
+    g.window_centre = {cw.x, cw.y, 0};
     const Vec4 dop = vector_difference(cw, homogeneous(prp));
     const auto at_depth = [&](const std::array<double, 2>& c, double n) {
         if (p.projection == Projection::Perspective) {
             const Extended k = divide(Extended(n) - prp.z, Extended(0) - prp.z);
-            return world(store(prp.x + (Extended(c[0]) - prp.x) * k), store(prp.y + (Extended(c[1]) - prp.y) * k),
-                         n);
+            return Vec3{store(prp.x + (Extended(c[0]) - prp.x) * k), store(prp.y + (Extended(c[1]) - prp.y) * k), n};
         }
         const Extended k = divide(Extended(n), dop.z);
-        return world(store(c[0] + dop.x * k), store(c[1] + dop.y * k), n);
+        return Vec3{store(c[0] + dop.x * k), store(c[1] + dop.y * k), n};
     };
     const double f = p.planes.front;
     const double b = p.planes.back;
@@ -75,6 +74,24 @@ CameraGeometry camera_geometry(const ViewParams& p)
         g.projectors[i] = p.projection == Projection::Perspective
                               ? std::array<Vec3, 2>{g.prp, at_depth(corners[i], farthest)}
                               : std::array<Vec3, 2>{at_depth(corners[i], highest), at_depth(corners[i], lowest)};
+    }
+    return g;
+}
+
+CameraGeometry camera_geometry(const ViewParams& p)
+{
+    const ToWorld world{inverse_view_orientation(rotation_matrix(p.vpn, p.vup), p.vrp)};
+    CameraGeometry g = view_reference_geometry(p);
+    const auto to_world = [&](Vec3& q) { q = world(q.x, q.y, q.z); };
+    g.vrp = p.vrp;
+    for (Vec3& q : g.axis_ends) to_world(q);
+    for (Vec3& q : g.window) to_world(q);
+    to_world(g.window_centre);
+    to_world(g.prp);
+    for (Vec3& q : g.front) to_world(q);
+    for (Vec3& q : g.back) to_world(q);
+    for (auto& projector : g.projectors) {
+        for (Vec3& q : projector) to_world(q);
     }
     return g;
 }

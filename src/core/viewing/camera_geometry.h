@@ -16,6 +16,7 @@
 //   window    corners (u-min, v-min, 0), (u-max, v-min, 0), (u-max, v-max, 0),
 //             (u-min, v-max, 0), in that order everywhere below
 //   PRP       (PRP.x, PRP.y, PRP.z)
+//   CW        ((u-min + u-max) / 2, (v-min + v-max) / 2, 0)
 //   volume    each window corner (cu, cv) moved to the depth n = F and n = B
 //             along its projector:
 //     perspective  k = (n - PRP.z) / (0 - PRP.z);
@@ -44,6 +45,7 @@ struct CameraGeometry {
     std::array<Vec3, 3> axis_ends;  // u, v, n
     std::array<Vec3, 4> window;
     Vec3 prp;
+    Vec3 window_centre;         // CW, where the direction of projection points from PRP
     std::array<Vec3, 4> front;  // the view volume's corners on n = F
     std::array<Vec3, 4> back;   // and on n = B
     std::array<std::array<Vec3, 2>, 4> projectors;
@@ -53,6 +55,10 @@ struct CameraGeometry {
 [[nodiscard]] Matrix4 inverse_view_orientation(const Matrix4& rotation, Vec3 vrp);
 
 [[nodiscard]] CameraGeometry camera_geometry(const ViewParams& params);
+
+// The same parts in view reference coordinates: each point's (u, v, n) as
+// above, before it is carried to the world (VRP is the origin).
+[[nodiscard]] CameraGeometry view_reference_geometry(const ViewParams& params);
 
 // The canonical view volume -1 <= x, y <= 1, -1 <= z <= 0 (after the division
 // by w, in both projections): the corners of z = 0 and then of z = -1, each

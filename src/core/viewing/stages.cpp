@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/failure.h"
 #include "geometry/numeric.h"
 #include "viewing/camera_geometry.h"
 #include "viewing/clipper.h"
@@ -137,23 +138,63 @@ std::vector<StageSegment> normalized_stage(const Trace& trace)
     return out;
 }
 
+namespace {
+
+struct Box {
+    Vec3 lo{HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    Vec3 hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    void extend(const Vec3& p)
+    {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+};
+
+ViewParams box_camera(Box box, const StageView& view, DeviceViewport viewport);
+
+}  // namespace
+
 ViewParams stage_camera(const std::vector<StageSegment>& segments, const StageView& view,
                         DeviceViewport viewport, bool fit_canonical)
 {
-    Vec3 lo{HUGE_VAL, HUGE_VAL, HUGE_VAL};
-    Vec3 hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    const auto extend = [&](const Vec3& p) {
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-    };
+    Box box;
     if (fit_canonical) {
-        for (const Vec3& p : canonical_view_volume()) extend(p);
+        for (const Vec3& p : canonical_view_volume()) box.extend(p);
     } else {
         for (const StageSegment& s : segments) {
-            extend(s.from);
-            extend(s.to);
+            box.extend(s.from);
+            box.extend(s.to);
         }
     }
+    return box_camera(box, view, viewport);
+}
+
+ViewParams step_camera(const StepStage& stage, const StageView& view, DeviceViewport viewport)
+{
+    Box box;
+    for (const StageSegment& s : stage.segments) {
+        box.extend(s.from);
+        box.extend(s.to);
+    }
+    for (const StageLabel& l : stage.labels) box.extend(l.at);
+    // A box beyond the doubles' range would be fitted by a camera that cuts
+    // it: such a step is not drawn.
+    const auto finite = [](const Vec3& p) {
+        return std::isfinite(p.x / 2) && std::isfinite(p.y / 2) && std::isfinite(p.z / 2) &&
+               std::isfinite(std::hypot(p.x / 2, p.y / 2, p.z / 2) * 2.5);
+    };
+    if (box.lo.x <= box.hi.x && (!finite(box.lo) || !finite(box.hi))) {
+        throw Failure("the stage's points are too large to draw");
+    }
+    return box_camera(box, view, viewport);
+}
+
+namespace {
+
+ViewParams box_camera(Box box, const StageView& view, DeviceViewport viewport)
+{
+    Vec3 lo = box.lo;
+    Vec3 hi = box.hi;
     if (lo.x > hi.x) lo = hi = {0, 0, 0};
     // Half the box's diagonal, in halves so that no sum overflows.
     const double hx = hi.x / 2 - lo.x / 2;
@@ -181,6 +222,8 @@ ViewParams stage_camera(const std::vector<StageSegment>& segments, const StageVi
     return c;
 }
 
+}  // namespace
+
 namespace {
 
 // Hands each drawn edge of one batch to the target with its segment's kind.
@@ -204,7 +247,8 @@ private:
 
 }  // namespace
 
-void draw_stage(const ViewParams& camera, const std::vector<StageSegment>& segments, StageTarget& target)
+void draw_stage(const ViewParams& camera, const std::vector<StageSegment>& segments, StageTarget& target,
+                DrawingObserver* observer)
 {
     const Matrix4 view_orientation = view_orientation_matrix(camera.vrp, camera.vpn, camera.vup);
     const Matrix4 normalizing = normalizing_matrix(camera.projection, camera.prp, camera.window, camera.planes);
@@ -221,8 +265,337 @@ void draw_stage(const ViewParams& camera, const std::vector<StageSegment>& segme
             batch.edges[i] = {static_cast<std::uint8_t>(2 * i + 1), static_cast<std::uint8_t>(2 * i + 2)};
         }
         BatchSurface surface(target, segments.data() + start);
+        render_scene(view_orientation, normalizing, batch, camera.viewport, surface, observer);
+    }
+}
+
+}  // namespace mirador
+
+namespace mirador {
+
+const char* stage_step_key(StageStep step) noexcept
+{
+    switch (step) {
+    case StageStep::Camera: return "camera";
+    case StageStep::TranslateVrp: return "translate-vrp";
+    case StageStep::Rotate: return "rotate";
+    case StageStep::TranslatePrp: return "translate-prp";
+    case StageStep::Shear: return "shear";
+    case StageStep::TranslateWindow: return "translate-window";
+    case StageStep::Scale: return "scale";
+    case StageStep::Canonical: return "canonical";
+    }
+    return "?";
+}
+
+const char* stage_step_factor(StageStep step) noexcept
+{
+    switch (step) {
+    case StageStep::Camera: return "";
+    case StageStep::TranslateVrp: return "T(-VRP)";
+    case StageStep::Rotate: return "R";
+    case StageStep::TranslatePrp: return "T(-PRP)";
+    case StageStep::Shear: return "SH";
+    case StageStep::TranslateWindow: return "T(-CW, -F)";
+    case StageStep::Scale: return "S";
+    case StageStep::Canonical: return "Mpp";
+    }
+    return "?";
+}
+
+std::optional<MatrixStep> stage_step_matrix(StageStep step) noexcept
+{
+    switch (step) {
+    case StageStep::Camera: return std::nullopt;
+    case StageStep::TranslateVrp: return MatrixStep::TranslateVrp;
+    case StageStep::Rotate: return MatrixStep::Rotation;
+    case StageStep::TranslatePrp: return MatrixStep::T1;
+    case StageStep::Shear: return MatrixStep::Shear;
+    case StageStep::TranslateWindow: return MatrixStep::T2;
+    case StageStep::Scale: return MatrixStep::Scale;
+    case StageStep::Canonical: return MatrixStep::PerspectiveToParallel;
+    }
+    return std::nullopt;
+}
+
+std::vector<StageStep> stage_steps(Projection projection)
+{
+    if (projection == Projection::Perspective) {
+        return {StageStep::Camera, StageStep::TranslateVrp, StageStep::Rotate,   StageStep::TranslatePrp,
+                StageStep::Shear,  StageStep::Scale,        StageStep::Canonical};
+    }
+    return {StageStep::Camera, StageStep::TranslateVrp,    StageStep::Rotate,
+            StageStep::Shear,  StageStep::TranslateWindow, StageStep::Scale};
+}
+
+const char* label_text(LabelKind kind, StageStep step, Projection projection) noexcept
+{
+    switch (kind) {
+    case LabelKind::Vrp: return "VRP";
+    case LabelKind::Prp: return projection == Projection::Perspective ? "PRP (eye)" : "PRP";
+    case LabelKind::U: return "u";
+    case LabelKind::V: return "v";
+    case LabelKind::N: return "n";
+    case LabelKind::X: return "x";
+    case LabelKind::Y: return "y";
+    case LabelKind::Z: return "z";
+    case LabelKind::Front: return step == StageStep::Canonical ? "F: z = 0" : "F";
+    case LabelKind::Back: return step == StageStep::Canonical ? "B: z = -1" : "B";
+    case LabelKind::Window: return "window";
+    }
+    return "?";
+}
+
+namespace {
+
+// The product of the factors up to the step, in view reference coordinates:
+// none for Rotate (the points are already there).
+std::optional<MatrixStep> vrc_product(StageStep step)
+{
+    switch (step) {
+    case StageStep::TranslatePrp: return MatrixStep::T1;
+    case StageStep::Shear: return MatrixStep::ShearT1;
+    case StageStep::TranslateWindow: return MatrixStep::T2ShearT1;
+    case StageStep::Scale: return MatrixStep::ScaleT2ShearT1;
+    default: return std::nullopt;
+    }
+}
+
+const Matrix4& needed(const Trace& trace, MatrixStep step)
+{
+    const Matrix4* m = trace.find(step);
+    if (!m) throw Failure("the redraw ended before this step");
+    return *m;
+}
+
+Vec3 transformed(const Matrix4& m, const Vec3& p)
+{
+    VertexArray in{};
+    VertexArray out{};
+    in[0] = homogeneous(p);
+    transform_vertices(in, m, out, 1);
+    return point3(out[0]);
+}
+
+// The middle of a face's corners 0 and 2, for its label.
+Vec3 face_centre(const std::array<Vec3, 4>& face)
+{
+    return {store((Extended(face[0].x) + face[2].x) / 2), store((Extended(face[0].y) + face[2].y) / 2),
+            store((Extended(face[0].z) + face[2].z) / 2)};
+}
+
+// The canonical step: the normalized model, the canonical volume, the axes
+// of the normalized coordinates and the faces' labels.
+StepStage canonical_step(const Trace& trace)
+{
+    needed(trace, MatrixStep::Normalizing);
+    StepStage out;
+    out.step = StageStep::Canonical;
+    out.segments = normalized_stage(trace);
+    const Vec3 origin{0, 0, 0};
+    out.segments.push_back({origin, {1.5, 0, 0}, SegmentKind::AxisX, 0});
+    out.segments.push_back({origin, {0, 1.5, 0}, SegmentKind::AxisY, 0});
+    out.segments.push_back({origin, {0, 0, 1.5}, SegmentKind::AxisZ, 0});
+    out.labels = {{{1.5, 0, 0}, LabelKind::X}, {{0, 1.5, 0}, LabelKind::Y},   {{0, 0, 1.5}, LabelKind::Z},
+                  {{0, 0, 0}, LabelKind::Front}, {{0, 0, -1}, LabelKind::Back}};
+    return out;
+}
+
+}  // namespace
+
+StepStage step_stage(StageStep step, const ViewParams& camera, const WireModel& model, const Trace& trace)
+{
+    if (step == StageStep::Canonical) return canonical_step(trace);
+    const bool in_world = step == StageStep::Camera || step == StageStep::TranslateVrp;
+    const Matrix4* world_matrix = step == StageStep::TranslateVrp ? &needed(trace, MatrixStep::TranslateVrp)
+                                  : in_world                      ? nullptr
+                                                                  : &needed(trace, MatrixStep::ViewOrientation);
+    const std::optional<MatrixStep> product_step = vrc_product(step);
+    const Matrix4* product = product_step ? &needed(trace, *product_step) : nullptr;
+    // A world point and a view reference point at this step.
+    const auto from_world = [&](const Vec3& p) {
+        const Vec3 q = world_matrix ? transformed(*world_matrix, p) : p;
+        return product ? transformed(*product, q) : q;
+    };
+    const auto from_vrc = [&](const Vec3& p) { return product ? transformed(*product, p) : p; };
+
+    StepStage out;
+    out.step = step;
+    std::vector<StageSegment>& segs = out.segments;
+
+    // The model's pieces.
+    const int vertices = std::clamp<std::int32_t>(model.vertex_count, 0, kMaxVertices);
+    const int edges = std::clamp<std::int32_t>(model.edge_count, 0, kMaxEdges);
+    const auto vertex_at = [&](std::uint8_t number) -> std::optional<Vec3> {
+        const Vec3 world = point3(model.vertices[number - 1u]);
+        if (in_world) return from_world(world);
+        const auto traced = std::find_if(trace.vertices.begin(), trace.vertices.end(),
+                                         [&](const VertexStages& v) { return v.number == number; });
+        if (traced == trace.vertices.end() || !traced->view_reference) return std::nullopt;
+        return from_vrc(point3(*traced->view_reference));
+    };
+    for (int i = 0; i < edges; ++i) {
+        const Edge e = model.edges[static_cast<std::size_t>(i)];
+        if (e.from == 0 || e.from > vertices || e.to == 0 || e.to > vertices) continue;
+        const std::optional<Vec3> a = vertex_at(e.from);
+        const std::optional<Vec3> b = vertex_at(e.to);
+        if (!a || !b) continue;
+        const auto traced = std::find_if(trace.edges.begin(), trace.edges.end(),
+                                         [&](const TracedEdge& t) { return t.outcome.number == i + 1; });
+        if (traced == trace.edges.end()) {
+            segs.push_back({*a, *b, SegmentKind::Model, i + 1});
+        } else {
+            split_edge(*traced, *a, *b, segs);
+        }
+    }
+
+    // The camera's parts, at this step.
+    CameraGeometry g = in_world ? camera_geometry(camera) : view_reference_geometry(camera);
+    const auto move = [&](Vec3& p) { p = in_world ? from_world(p) : from_vrc(p); };
+    move(g.vrp);
+    for (Vec3& p : g.axis_ends) move(p);
+    for (Vec3& p : g.window) move(p);
+    move(g.window_centre);
+    move(g.prp);
+    for (Vec3& p : g.front) move(p);
+    for (Vec3& p : g.back) move(p);
+    for (auto& projector : g.projectors) {
+        for (Vec3& p : projector) move(p);
+    }
+    // The projectors first and the volume over them, so that in parallel
+    // projection, where they run along the volume's edges, the edges stay
+    // in sight; the axes last, on top of the window in the view plane.
+    for (const auto& p : g.projectors) segs.push_back({p[0], p[1], SegmentKind::Projector, 0});
+    box_edges(g.front, g.back, SegmentKind::ViewVolume, segs);
+    segs.push_back({g.prp, g.window_centre, SegmentKind::Projection, 0});
+    for (std::size_t i = 0; i < 4; ++i) segs.push_back({g.window[i], g.window[(i + 1) % 4], SegmentKind::Window, 0});
+    const double l = g.axis_length;
+    const std::array<Vec3, 3> world_axes{Vec3{l, 0, 0}, Vec3{0, l, 0}, Vec3{0, 0, l}};
+    const Vec3 origin = from_world({0, 0, 0});
+    const SegmentKind world_kinds[] = {SegmentKind::AxisX, SegmentKind::AxisY, SegmentKind::AxisZ};
+    const LabelKind world_labels[] = {LabelKind::X, LabelKind::Y, LabelKind::Z};
+    std::array<Vec3, 3> world_ends;
+    for (std::size_t i = 0; i < 3; ++i) {
+        world_ends[i] = from_world(world_axes[i]);
+        segs.push_back({origin, world_ends[i], world_kinds[i], 0});
+    }
+    const SegmentKind view_kinds[] = {SegmentKind::AxisU, SegmentKind::AxisV, SegmentKind::AxisN};
+    for (std::size_t i = 0; i < 3; ++i) segs.push_back({g.vrp, g.axis_ends[i], view_kinds[i], 0});
+
+    out.labels = {{g.vrp, LabelKind::Vrp},           {g.prp, LabelKind::Prp},
+                  {g.axis_ends[0], LabelKind::U},     {g.axis_ends[1], LabelKind::V},
+                  {g.axis_ends[2], LabelKind::N},     {world_ends[0], world_labels[0]},
+                  {world_ends[1], world_labels[1]},   {world_ends[2], world_labels[2]},
+                  {face_centre(g.front), LabelKind::Front}, {face_centre(g.back), LabelKind::Back},
+                  {g.window[3], LabelKind::Window}};
+    return out;
+}
+
+std::optional<StepStage> between_steps(const StepStage& a, const StepStage& b, double t)
+{
+    if (a.segments.size() != b.segments.size() || a.labels.size() != b.labels.size()) return std::nullopt;
+    for (std::size_t i = 0; i < a.segments.size(); ++i) {
+        if (a.segments[i].kind != b.segments[i].kind || a.segments[i].edge != b.segments[i].edge) return std::nullopt;
+    }
+    if (t <= 0) return a;
+    if (t >= 1) return b;
+    const auto lerp = [t](const Vec3& p, const Vec3& q) {
+        const auto one = [t](double x, double y) {
+            const double v = x + t * (y - x);
+            return std::isfinite(v) ? v : x;
+        };
+        return Vec3{one(p.x, q.x), one(p.y, q.y), one(p.z, q.z)};
+    };
+    StepStage out = b;
+    for (std::size_t i = 0; i < out.segments.size(); ++i) {
+        out.segments[i].from = lerp(a.segments[i].from, b.segments[i].from);
+        out.segments[i].to = lerp(a.segments[i].to, b.segments[i].to);
+    }
+    for (std::size_t i = 0; i < out.labels.size(); ++i) out.labels[i].at = lerp(a.labels[i].at, b.labels[i].at);
+    return out;
+}
+
+ViewParams steps_camera(const StepStage& a, const StepStage& b, const StageView& view, DeviceViewport viewport)
+{
+    StepStage both = a;
+    both.segments.insert(both.segments.end(), b.segments.begin(), b.segments.end());
+    both.labels.insert(both.labels.end(), b.labels.begin(), b.labels.end());
+    return step_camera(both, view, viewport);
+}
+
+namespace {
+
+class LineRecorder : public StageTarget {
+public:
+    LineRecorder(std::vector<StageLine>& lines, std::int32_t height) : lines_(lines), height_(height) {}
+    void stage_line(SegmentKind kind, std::int32_t edge, Pixel from, Pixel to) override
+    {
+        lines_.push_back({kind, edge, from, to});
+    }
+    std::int32_t client_height() const override { return height_; }
+
+private:
+    std::vector<StageLine>& lines_;
+    std::int32_t height_;
+};
+
+}  // namespace
+
+std::vector<StageLine> stage_lines(const ViewParams& camera, const std::vector<StageSegment>& segments,
+                                   std::int32_t client_height)
+{
+    std::vector<StageLine> lines;
+    LineRecorder recorder(lines, client_height);
+    draw_stage(camera, segments, recorder);
+    return lines;
+}
+
+namespace {
+
+// Keeps the pixel of each one-point edge it is given.
+class LabelSurface : public Surface {
+public:
+    LabelSurface(std::vector<PlacedLabel>& out, const StageLabel* batch, std::int32_t height)
+        : out_(out), batch_(batch), height_(height)
+    {
+    }
+    void begin_edge(std::int32_t number) override { current_ = &batch_[number - 1]; }
+    void move_to(Pixel p) override
+    {
+        if (current_) out_.push_back({current_->kind, p});
+    }
+    void line_to(Pixel) override {}
+    std::int32_t client_height() const override { return height_; }
+
+private:
+    std::vector<PlacedLabel>& out_;
+    const StageLabel* batch_;
+    const StageLabel* current_ = nullptr;
+    std::int32_t height_;
+};
+
+}  // namespace
+
+std::vector<PlacedLabel> place_labels(const ViewParams& camera, const std::vector<StageLabel>& labels,
+                                      std::int32_t client_height)
+{
+    std::vector<PlacedLabel> out;
+    const Matrix4 view_orientation = view_orientation_matrix(camera.vrp, camera.vpn, camera.vup);
+    const Matrix4 normalizing = normalizing_matrix(camera.projection, camera.prp, camera.window, camera.planes);
+    constexpr std::size_t kBatch = kMaxVertices / 2;
+    WireModel batch;
+    for (std::size_t start = 0; start < labels.size(); start += kBatch) {
+        const std::size_t count = std::min(kBatch, labels.size() - start);
+        batch.vertex_count = static_cast<std::int32_t>(count);
+        batch.edge_count = static_cast<std::int32_t>(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            batch.vertices[i] = homogeneous(labels[start + i].at);
+            batch.edges[i] = {static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(i + 1)};
+        }
+        LabelSurface surface(out, labels.data() + start, client_height);
         render_scene(view_orientation, normalizing, batch, camera.viewport, surface);
     }
+    return out;
 }
 
 }  // namespace mirador

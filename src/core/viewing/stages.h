@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,10 @@ enum class SegmentKind : std::uint8_t {
     Projector,        // the projectors through the window's corners
     ViewVolume,       // the view volume between F and B
     CanonicalVolume,  // the canonical view volume
+    AxisX,            // the world's axes at its origin, or the normalized
+    AxisY,            //   coordinates' axes in the canonical step
+    AxisZ,
+    Projection,       // the direction of projection, from PRP to the window's centre
 };
 
 struct SegmentKindRow {
@@ -52,14 +57,21 @@ inline constexpr auto kSegmentKinds = std::to_array<SegmentKindRow>({
     {SegmentKind::Projector, "projector", "proyectores"},
     {SegmentKind::ViewVolume, "view-volume", "volumen de visión"},
     {SegmentKind::CanonicalVolume, "canonical-volume", "volumen canónico"},
+    {SegmentKind::AxisX, "axis-x", "eje x"},
+    {SegmentKind::AxisY, "axis-y", "eje y"},
+    {SegmentKind::AxisZ, "axis-z", "eje z"},
+    {SegmentKind::Projection, "projection", "dirección de proyección"},
 });
 inline constexpr int kSegmentKindCount = static_cast<int>(kSegmentKinds.size());
+// The kinds of the world and normalized pictures, the first nine: their
+// pictures keep a palette of these only.
+inline constexpr int kOverviewSegmentKindCount = 9;
 static_assert(
     [] {
         for (std::size_t i = 0; i < kSegmentKinds.size(); ++i) {
             if (static_cast<std::size_t>(kSegmentKinds[i].kind) != i) return false;
         }
-        return kSegmentKinds.back().kind == SegmentKind::CanonicalVolume;
+        return kSegmentKinds.back().kind == SegmentKind::Projection;
     }(),
     "kSegmentKinds lists every kind once, in the order of SegmentKind");
 
@@ -116,6 +128,117 @@ inline constexpr StageView kNormalizedStageView{30, 25, 1};
 [[nodiscard]] ViewParams stage_camera(const std::vector<StageSegment>& segments, const StageView& view,
                                       DeviceViewport viewport, bool fit_canonical);
 
+// ---- The pipeline step by step ----
+//
+// The model and the view volume after each factor in the order the
+// pipeline composes them. Perspective: Camera, TranslateVrp, Rotate,
+// TranslatePrp, Shear, Scale (the canonical perspective frustum) and
+// Canonical (after Mpp: the canonical parallel volume the clipper uses).
+// Parallel: Camera, TranslateVrp, Rotate, Shear, TranslateWindow and Scale
+// (the canonical parallel volume). Then the device picture.
+//
+// Each step's points come from the trace's matrices:
+//   Camera        world coordinates: the model's vertices, the camera's
+//                 parts (camera_geometry) and the world's axes x, y, z from
+//                 the origin, each as long as the u, v, n axes;
+//   TranslateVrp  T(-VRP) times each of those points;
+//   Rotate        view reference coordinates: the trace's view_reference of
+//                 each vertex, the camera's parts as view_reference_geometry
+//                 computes them, and VO times the world axes' points;
+//   later steps   the trace's product of the factors so far (T1, SH T1,
+//                 T2 SH T1, S T2 SH T1) times each Rotate point, by
+//                 transform_vertices (extended precision, rounded once;
+//                 every such factor is affine, so w stays 1);
+//   Canonical     the normalized model as normalized_stage draws it, the
+//                 canonical volume and the axes x, y, z of the normalized
+//                 coordinates (1.5 long from the front face's centre).
+// Every step can be drawn in either projection: a factor that is the
+// identity there (T1 and Mpp in parallel, T2 in perspective) leaves the
+// points of the step before it.
+enum class StageStep : std::uint8_t {
+    Camera,
+    TranslateVrp,
+    Rotate,
+    TranslatePrp,
+    Shear,
+    TranslateWindow,
+    Scale,
+    Canonical,
+};
+inline constexpr int kStageStepCount = 8;
+
+// "camera", "translate-vrp", "rotate", "translate-prp", "shear",
+// "translate-window", "scale", "canonical": the renderer's --stage names.
+[[nodiscard]] const char* stage_step_key(StageStep step) noexcept;
+// The factor the step applies, as the trace names it: "", "T(-VRP)", "R",
+// "T(-PRP)", "SH", "T(-CW, -F)", "S", "Mpp".
+[[nodiscard]] const char* stage_step_factor(StageStep step) noexcept;
+// The trace's matrix of that factor; Camera has none.
+[[nodiscard]] std::optional<MatrixStep> stage_step_matrix(StageStep step) noexcept;
+// The steps of a projection, in order (the device picture comes after).
+[[nodiscard]] std::vector<StageStep> stage_steps(Projection projection);
+
+// The named points of a step picture.
+enum class LabelKind : std::uint8_t { Vrp, Prp, U, V, N, X, Y, Z, Front, Back, Window };
+inline constexpr int kLabelKindCount = 11;
+
+// The label's English text: "VRP", "PRP" ("PRP (eye)" in perspective), "u",
+// "v", "n", "x", "y", "z", "F", "B", "window"; at Canonical "F: z = 0" and
+// "B: z = -1".
+[[nodiscard]] const char* label_text(LabelKind kind, StageStep step, Projection projection) noexcept;
+
+struct StageLabel {
+    Vec3 at;
+    LabelKind kind;
+    friend bool operator==(const StageLabel&, const StageLabel&) = default;
+};
+
+struct StepStage {
+    StageStep step = StageStep::Camera;
+    // In drawing order: the model's pieces, the projectors, the view
+    // volume, the direction of projection, the window, the world's axes
+    // and the view axes; at Canonical the volume, the model, the axes.
+    std::vector<StageSegment> segments;
+    // VRP, PRP, the tips of u, v, n and x, y, z, the centres of the
+    // volume's faces on F and B, and the window's corner (u-min, v-max).
+    std::vector<StageLabel> labels;
+};
+
+// Throws Failure when the trace did not reach the step's matrix (a redraw
+// ended by a fault before it): "the redraw ended before this step", or
+// with the camera geometry's own fault.
+[[nodiscard]] StepStage step_stage(StageStep step, const ViewParams& camera, const WireModel& model,
+                                   const Trace& trace);
+
+// The starting view of the step pictures: from the front left, above, so
+// that with the start-up camera the world's axes and the view axes are all
+// seen at an angle.
+inline constexpr StageView kStepStageView{-35, 30, 1};
+
+// The observer of a step picture: a parallel camera fitted (as
+// stage_camera fits) to every segment and label of `stage`, so that
+// nothing the step draws is cut by it at zoom 1. Throws Failure for points
+// so large that no observer can hold them.
+[[nodiscard]] ViewParams step_camera(const StepStage& stage, const StageView& view, DeviceViewport viewport);
+
+// Moving from one step to the next: every point of `a` moved the fraction
+// t of the way to its point in `b` (the segments and labels of two steps
+// before Canonical correspond one to one); empty when they do not
+// correspond. t = 0 gives `a` and t = 1 gives `b` exactly.
+[[nodiscard]] std::optional<StepStage> between_steps(const StepStage& a, const StepStage& b, double t);
+// One observer for the whole move: fitted to both steps.
+[[nodiscard]] ViewParams steps_camera(const StepStage& a, const StepStage& b, const StageView& view,
+                                      DeviceViewport viewport);
+
+// Each label's pixel through `camera`, in the order of `labels`; a label
+// that falls outside the volume of `camera` is left out.
+struct PlacedLabel {
+    LabelKind kind;
+    Pixel at;
+};
+[[nodiscard]] std::vector<PlacedLabel> place_labels(const ViewParams& camera, const std::vector<StageLabel>& labels,
+                                                    std::int32_t client_height);
+
 // What a stage picture is drawn on: each visible piece with its kind.
 class StageTarget {
 public:
@@ -126,6 +249,21 @@ public:
 
 // Draws the segments through `camera` with render_scene, 50 segments to a
 // model at a time.
-void draw_stage(const ViewParams& camera, const std::vector<StageSegment>& segments, StageTarget& target);
+// An observer, if given, is told each batch's redraw.
+void draw_stage(const ViewParams& camera, const std::vector<StageSegment>& segments, StageTarget& target,
+                DrawingObserver* observer = nullptr);
+
+// One drawn piece of a stage picture, as draw_stage hands it on.
+struct StageLine {
+    SegmentKind kind;
+    std::int32_t edge;
+    Pixel from;
+    Pixel to;
+    friend bool operator==(const StageLine&, const StageLine&) = default;
+};
+
+// The pieces draw_stage draws, in order, on a picture `client_height` high.
+[[nodiscard]] std::vector<StageLine> stage_lines(const ViewParams& camera, const std::vector<StageSegment>& segments,
+                                                 std::int32_t client_height);
 
 }  // namespace mirador

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// The step pictures' SVG: labels whole inside the picture and clear of each
+// other where there is room, the legend in a band below the drawing.
+#include "canvas/step_svg.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace mirador {
+namespace {
+
+bool overlap(const LabelBox& a, const LabelBox& b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+TEST(LabelBoxes, StayInsideAndClearOfEachOther)
+{
+    // Three labels on one point, one at each corner of the picture.
+    const std::vector<Pixel> points{{100, 100}, {100, 100}, {100, 100}, {0, 0}, {199, 199}, {-50, 500}};
+    const std::vector<std::pair<int, int>> sizes(points.size(), {30, 12});
+    const std::vector<LabelBox> boxes = place_label_boxes(points, sizes, 200, 200);
+    ASSERT_EQ(boxes.size(), points.size());
+    for (const LabelBox& b : boxes) {
+        EXPECT_GE(b.x, 1);
+        EXPECT_GE(b.y, 1);
+        EXPECT_LE(b.x + b.width, 199);
+        EXPECT_LE(b.y + b.height, 199);
+    }
+    EXPECT_FALSE(overlap(boxes[0], boxes[1]));
+    EXPECT_FALSE(overlap(boxes[0], boxes[2]));
+    EXPECT_FALSE(overlap(boxes[1], boxes[2]));
+    // The first takes its first choice: up and to the right.
+    EXPECT_EQ(boxes[0].x, 104);
+    EXPECT_EQ(boxes[0].y, 100 - 4 - 12);
+}
+
+TEST(StepSvg, TheLegendLiesBelowTheDrawing)
+{
+    const std::vector<StageLine> lines{{SegmentKind::Model, 1, {0, 0}, {99, 99}},
+                                       {SegmentKind::AxisU, 0, {0, 99}, {99, 0}},
+                                       {SegmentKind::Projection, 0, {50, 0}, {50, 99}}};
+    const std::string svg = step_svg(100, 100, lines, {{"VRP", {99, 0}}, {"a < b & c", {0, 99}}});
+    const int band = step_svg_legend_height(100, 3);
+    EXPECT_NE(svg.find("height=\"" + std::to_string(100 + band) + "\""), std::string::npos);
+    // The legend names exactly the kinds drawn, each below row 100.
+    const std::regex entry("<text x=\"(\\d+)\" y=\"(\\d+)\" fill=\"#[0-9a-f]{6}\">([^<]*)</text>");
+    int entries = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), entry); it != std::sregex_iterator(); ++it) {
+        ++entries;
+        EXPECT_GT(std::stoi((*it)[2]), 100) << (*it)[3];
+    }
+    EXPECT_EQ(entries, 3);
+    EXPECT_NE(svg.find(">direction of projection<"), std::string::npos);
+    EXPECT_EQ(svg.find(">clipped away<"), std::string::npos);
+    // Label texts are escaped.
+    EXPECT_NE(svg.find(">a &lt; b &amp; c<"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mirador
