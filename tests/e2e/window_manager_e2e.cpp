@@ -242,8 +242,8 @@ int main(int argc, char* argv[])
         check(session.panel_keeps_the_keyboard(), "after the scene window reopens the panel has the keyboard");
 
         // A redraw while a modal box is open (here the panel's repaint when
-        // the scene window moves off it, behind "Abrir...") leaves the box
-        // over the scene window.
+        // it comes back from beyond the screen's left edge, behind
+        // "Abrir...") leaves the box over the scene window.
         display.key(QStringLiteral("alt+a"));
         QThread::msleep(300);
         display.key(QStringLiteral("a"));
@@ -251,9 +251,11 @@ int main(int argc, char* argv[])
         const QString box_id = session.active_window();
         const QString reopened_id = session.window(QStringLiteral("Escena"));
         check(session.stacked_above(box_id, reopened_id), "the box opens over the scene window");
-        display.xdotool({"windowmove", reopened_id, "150", "150"});
+        const QRect panel_frame = display.window_frame(panel_id);
+        display.xdotool({"windowmove", panel_id, QString::number(-panel_frame.width() / 2),
+                         QString::number(panel_frame.y())});
         QThread::msleep(400);
-        display.xdotool({"windowmove", reopened_id, "360", "100"});
+        display.xdotool({"windowmove", panel_id, QString::number(panel_frame.x()), QString::number(panel_frame.y())});
         QThread::msleep(800);
         check(session.stacked_above(box_id, reopened_id),
               "a redraw behind the box leaves the box over the scene window");
