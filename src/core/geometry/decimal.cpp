@@ -5,7 +5,9 @@
 #include <charconv>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
+#include "geometry/number_chars.h"
 #include "geometry/numeric.h"
 
 namespace mirador {
@@ -47,8 +49,14 @@ std::from_chars_result convert(const DecimalNumber& number, T& out, std::int64_t
     text.append(sig);
     text.push_back('e');
     text.append(std::to_string(exp));
-    using std::from_chars;  // or the extended type's own
-    return from_chars(text.data(), text.data() + text.size(), out);
+    if constexpr (std::is_same_v<T, double>) {
+        const ParsedDouble parsed = double_from_chars(text);
+        if (parsed.ec == std::errc{}) out = parsed.value;
+        return {nullptr, parsed.ec};
+    } else {
+        using std::from_chars;  // or the extended type's own
+        return from_chars(text.data(), text.data() + text.size(), out);
+    }
 }
 
 }  // namespace

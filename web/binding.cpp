@@ -1,0 +1,450 @@
+// SPDX-License-Identifier: MIT
+// The page's one door into the core and the canvas: the viewer's commands
+// (redraw, open, fit, the initial camera) over one ViewerState, drawn into
+// the canvas module's picture of 400 x 400 pixels, which the page copies to
+// its <canvas> byte for byte; and the stage pictures and the trace of
+// "Etapas". Every failure comes back as the texts of the desktop's error box
+// (the message with its full stop, the diagnosis in Spanish) and the fields
+// to focus, never as an exception into JavaScript.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "diagnosis/diagnosis.h"
+#include "failure.h"
+#include "image.h"
+#include "image_surface.h"
+#include "open_scene.h"
+#include "report.h"
+#include "stage_palette.h"
+#include "view_settings/fields.h"
+#include "viewer_state.h"
+#include "viewing/drawing.h"
+#include "viewing/stages.h"
+#include "viewing/trace.h"
+#include "viewing/trace_text.h"
+
+using emscripten::val;
+
+namespace mirador::web {
+
+namespace {
+
+constexpr std::int32_t kSide = 400;   // the scene's client area
+constexpr std::int32_t kStageSide = 360;  // each picture of "Etapas"
+
+// Scene files chosen in the page are read from here, under their own name.
+constexpr const char* kOpenFolder = "/abrir";
+
+struct Page {
+    ViewerState state;
+    Image scene{kSide, kSide, {kBackgroundColour, kLineColour}};
+    std::vector<unsigned char> rgba = std::vector<unsigned char>(std::size_t(kSide) * kSide * 4);
+    std::string separator = ".";
+};
+
+Page& page()
+{
+    static Page p;
+    return p;
+}
+
+val texts_array(const FieldTexts& texts)
+{
+    val out = val::array();
+    for (const std::string& t : texts) out.call<void>("push", t);
+    return out;
+}
+
+DiagnosisContext context_of(const Page& p, std::string_view scene_path = {})
+{
+    DiagnosisContext context;
+    context.language = Language::Spanish;
+    context.decimal_separator = p.separator;
+    context.params = &p.state.params;
+    context.model = &p.state.model;
+    context.client_height = kSide;
+    context.scene_path = scene_path;
+    return context;
+}
+
+// The answer of a command that failed: {ok: false, message, details, fields}.
+val failed(const std::string& message, const Diagnosis& diagnosis = {})
+{
+    val out = val::object();
+    out.set("ok", false);
+    out.set("message", report_text(message));
+    val details = val::array();
+    for (const std::string& hint : diagnosis.hints) details.call<void>("push", as_sentence(hint));
+    out.set("details", details);
+    val fields = val::array();
+    for (const int n : diagnosis.fields) fields.call<void>("push", n);
+    out.set("fields", fields);
+    return out;
+}
+
+val succeeded()
+{
+    val out = val::object();
+    out.set("ok", true);
+    return out;
+}
+
+// Erases the scene and draws the model with the current parameters.
+void draw(Page& p)
+{
+    p.scene.fill(0);
+    ImageSurface surface(p.scene);
+    redraw(p.state.params, p.state.model, surface);
+}
+
+FieldTextViews views_of(const FieldTexts& texts)
+{
+    FieldTextViews views;
+    for (std::size_t i = 0; i < texts.size(); ++i) views[i] = texts[i];
+    return views;
+}
+
+FieldTexts texts_of(const val& array)
+{
+    FieldTexts texts;
+    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = array[i].as<std::string>();
+    return texts;
+}
+
+// Runs `command`; a failure becomes the error box's texts, with the
+// diagnosis that `diagnosed` asks for.
+template <typename Command>
+val run(Page& p, bool diagnosed, std::string_view scene_path, Command command)
+{
+    try {
+        return command();
+    } catch (const Failure& failure) {
+        if (!diagnosed) return failed(failure.what());
+        return failed(failure.what(), diagnose(failure, context_of(p, scene_path)));
+    } catch (const std::bad_alloc&) {
+        return failed(kNotEnoughMemory);
+    }
+}
+
+}  // namespace
+
+// The house, its box and the start-up camera; `separator` is the decimal
+// separator of the page's language.
+void start(const std::string& separator)
+{
+    Page& p = page();
+    p.separator = separator;
+    initialize_viewer_state(p.state);
+    p.scene.fill(0);
+}
+
+val initial_texts() { return texts_array(initial_field_texts(page().separator)); }
+
+void set_parallel(bool parallel)
+{
+    page().state.params.projection = parallel ? Projection::Parallel : Projection::Perspective;
+}
+
+// The redraw command: reads the eighteen texts in the fields' read order,
+// takes the viewport, erases and draws. A rejected text ends it before the
+// erase; a fault leaves the lines drawn before it.
+val redraw_command(const val& texts)
+{
+    Page& p = page();
+    return run(p, true, {}, [&] {
+        p.state.params.viewport = {0, kSide, 0, kSide};
+        const FieldTexts held = texts_of(texts);
+        read_fields(p.state.params, views_of(held), p.separator);
+        draw(p);
+        return succeeded();
+    });
+}
+
+// The open command for a file chosen in the page: its bytes are read by the
+// core's scene reader under the file's name. On success the answer holds the
+// fitted texts; the picture is erased and drawn.
+val open_command(const std::string& name, const std::string& bytes)
+{
+    Page& p = page();
+    return run(p, true, name, [&] {
+        mkdir(kOpenFolder, 0700);
+        if (chdir(kOpenFolder) != 0) throw Failure("Cannot read the chosen file");
+        // Only the name's last part: a browser gives no folder.
+        std::string base = name.substr(name.find_last_of('/') + 1);
+        if (base.empty() || base == "." || base == "..") base = "escena";
+        {
+            std::ofstream file(base, std::ios::binary | std::ios::trunc);
+            file.write(bytes.data(), std::streamsize(bytes.size()));
+            if (!file) throw Failure("Cannot read the chosen file");
+        }
+        FieldTexts fitted;
+        try {
+            fitted = open_scene(p.state, base, p.separator);
+        } catch (...) {
+            std::remove(base.c_str());
+            throw;
+        }
+        std::remove(base.c_str());
+        val out = succeeded();
+        out.set("texts", texts_array(fitted));
+        // The fitted texts are shown even when the drawing faults.
+        try {
+            draw(p);
+        } catch (const Failure& failure) {
+            val f = failed(failure.what(), diagnose(failure, context_of(p)));
+            f.set("texts", texts_array(fitted));
+            return f;
+        }
+        return out;
+    });
+}
+
+// "Ver > Ajustar al modelo": the fit again on the current model.
+val fit_command()
+{
+    Page& p = page();
+    return run(p, false, {}, [&] {
+        const FieldTexts fitted = refit_scene(p.state, p.separator);
+        val out = succeeded();
+        out.set("texts", texts_array(fitted));
+        try {
+            draw(p);
+        } catch (const Failure& failure) {
+            val f = failed(failure.what());
+            f.set("texts", texts_array(fitted));
+            return f;
+        }
+        return out;
+    });
+}
+
+// The scene's pixels as RGBA bytes, row by row from the top: a view into the
+// module's memory, valid until the next call.
+val scene_rgba()
+{
+    Page& p = page();
+    const std::vector<Rgb>& palette = p.scene.palette();
+    const ColourIndex* px = p.scene.pixels();
+    for (std::size_t i = 0; i < std::size_t(kSide) * kSide; ++i) {
+        const Rgb c = palette[px[i]];
+        p.rgba[4 * i] = static_cast<unsigned char>(c >> 16);
+        p.rgba[4 * i + 1] = static_cast<unsigned char>(c >> 8);
+        p.rgba[4 * i + 2] = static_cast<unsigned char>(c);
+        p.rgba[4 * i + 3] = 255;
+    }
+    return val(emscripten::typed_memory_view(p.rgba.size(), p.rgba.data()));
+}
+
+namespace {
+
+// A picture's rows as a PNG's image data before compression: each row a
+// filter byte (0, none) and its colour indices packed at `depth` bits, the
+// leftmost pixel in the highest bits.
+std::string png_rows(const Image& image, int depth)
+{
+    const std::size_t row_bytes = (std::size_t(image.width()) * depth + 7) / 8;
+    std::string out;
+    out.reserve((row_bytes + 1) * std::size_t(image.height()));
+    for (std::int32_t y = 0; y < image.height(); ++y) {
+        out.push_back('\0');
+        const ColourIndex* row = image.row(y);
+        unsigned acc = 0;
+        int bits = 0;
+        for (std::int32_t x = 0; x < image.width(); ++x) {
+            acc = (acc << depth) | row[x];
+            bits += depth;
+            if (bits == 8) {
+                out.push_back(static_cast<char>(acc));
+                acc = 0;
+                bits = 0;
+            }
+        }
+        if (bits != 0) out.push_back(static_cast<char>(acc << (8 - bits)));
+    }
+    return out;
+}
+
+int png_depth(std::size_t colours) { return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8; }
+
+val picture_for_png(const Image& image)
+{
+    const int depth = png_depth(image.palette().size());
+    val out = val::object();
+    out.set("width", image.width());
+    out.set("height", image.height());
+    out.set("depth", depth);
+    val palette = val::array();
+    for (const Rgb c : image.palette()) palette.call<void>("push", c);
+    out.set("palette", palette);
+    const std::string rows = png_rows(image, depth);
+    out.set("rows", val::global("Uint8Array").new_(
+                        val(emscripten::typed_memory_view(rows.size(),
+                                                          reinterpret_cast<const unsigned char*>(rows.data())))));
+    return out;
+}
+
+// The stage pictures of "Etapas", drawn with the stage colours.
+class PenTarget : public StageTarget {
+public:
+    explicit PenTarget(Image& image) : image_(image), pen_(image) {}
+    void stage_line(SegmentKind kind, std::int32_t, Pixel from, Pixel to) override
+    {
+        pen_.set_pen(stage_pen(kind));
+        pen_.move_to(from);
+        pen_.line_to(to);
+    }
+    std::int32_t client_height() const override { return image_.height(); }
+
+private:
+    Image& image_;
+    ImageSurface pen_;
+};
+
+val image_rgba(const Image& image)
+{
+    std::string bytes(std::size_t(image.width()) * image.height() * 4, '\0');
+    const ColourIndex* px = image.pixels();
+    for (std::size_t i = 0; i < std::size_t(image.width()) * image.height(); ++i) {
+        const Rgb c = image.palette()[px[i]];
+        bytes[4 * i] = static_cast<char>(c >> 16);
+        bytes[4 * i + 1] = static_cast<char>(c >> 8);
+        bytes[4 * i + 2] = static_cast<char>(c);
+        bytes[4 * i + 3] = static_cast<char>(255);
+    }
+    return val::global("Uint8ClampedArray")
+        .new_(val(emscripten::typed_memory_view(bytes.size(),
+                                                reinterpret_cast<const unsigned char*>(bytes.data()))));
+}
+
+// One stage picture: {rgba} or {failure}.
+val stage_picture(const std::vector<StageSegment>& segments, const StageView& view, bool fit_canonical)
+{
+    val out = val::object();
+    Image image(kStageSide, kStageSide, stage_palette());
+    try {
+        const ViewParams camera = stage_camera(segments, view, {0, kStageSide, 0, kStageSide}, fit_canonical);
+        PenTarget target(image);
+        draw_stage(camera, segments, target);
+    } catch (const Failure& f) {
+        out.set("failure", report_text(f.what()));
+    }
+    out.set("rgba", image_rgba(image));
+    out.set("side", kStageSide);
+    return out;
+}
+
+val matrix_rows(const Matrix4& m)
+{
+    val rows = val::array();
+    for (int r = 0; r < 4; ++r) {
+        val row = val::array();
+        for (int c = 0; c < 4; ++c) row.call<void>("push", number_text(m[r][static_cast<std::size_t>(c)], NumberForm::Shortest));
+        rows.call<void>("push", row);
+    }
+    return rows;
+}
+
+val point_cells(const Vec4& v)
+{
+    val cells = val::array();
+    for (const double c : {v.x, v.y, v.z, v.w}) cells.call<void>("push", number_text(c, NumberForm::Shortest));
+    return cells;
+}
+
+}  // namespace
+
+// "Guardar imagen...": the scene's picture, ready for the page's PNG writer.
+val scene_png_picture() { return picture_for_png(page().scene); }
+
+// "Etapas": the last redraw again, onto no picture, with its trace: the two
+// stage pictures (world with its azimuth and elevation, normalized), the
+// matrices, vertices and edges, and the fault that ended it.
+val stages(double world_azimuth, double world_elevation, double world_zoom, double normalized_azimuth,
+           double normalized_elevation, double normalized_zoom)
+{
+    Page& p = page();
+    NoPicture surface(kSide);
+    TraceRecorder recorder;
+    val out = val::object();
+    try {
+        redraw(p.state.params, p.state.model, surface, &recorder);
+    } catch (const Failure& failure) {
+        val hints = val::array();
+        for (const std::string& h : diagnose(failure, context_of(p)).hints) hints.call<void>("push", as_sentence(h));
+        out.set("hints", hints);
+    } catch (const std::bad_alloc&) {
+    }
+    const Trace& trace = recorder.trace();
+    try {
+        out.set("world", stage_picture(world_stage(p.state.params, p.state.model, trace),
+                                       {world_azimuth, world_elevation, world_zoom}, false));
+    } catch (const Failure& f) {
+        val w = val::object();
+        w.set("failure", report_text(f.what()));
+        out.set("world", w);
+    }
+    out.set("normalized", stage_picture(normalized_stage(trace),
+                                        {normalized_azimuth, normalized_elevation, normalized_zoom}, true));
+    val matrices = val::array();
+    for (const TracedMatrix& m : trace.matrices) {
+        val item = val::object();
+        item.set("label", std::string(matrix_step_label(m.step)));
+        item.set("rows", matrix_rows(m.m));
+        matrices.call<void>("push", item);
+    }
+    out.set("matrices", matrices);
+    val vertices = val::array();
+    for (const VertexStages& v : trace.vertices) {
+        val item = val::object();
+        item.set("number", v.number);
+        item.set("world", point_cells(v.world));
+        if (v.view_reference) item.set("viewReference", point_cells(*v.view_reference));
+        item.set("normalized", point_cells(v.normalized));
+        vertices.call<void>("push", item);
+    }
+    out.set("vertices", vertices);
+    val edges = val::array();
+    for (const TracedEdge& e : trace.edges) {
+        val item = val::object();
+        item.set("number", e.outcome.number);
+        item.set("from", e.outcome.from);
+        item.set("to", e.outcome.to);
+        item.set("fate", std::string(edge_fate_key(e.outcome.fate)));
+        if (e.from_pixel && e.to_pixel) {
+            item.set("pixels", std::to_string(e.from_pixel->x) + " " + std::to_string(e.from_pixel->y) + " " +
+                                   std::to_string(e.to_pixel->x) + " " + std::to_string(e.to_pixel->y));
+        }
+        edges.call<void>("push", item);
+    }
+    out.set("edges", edges);
+    if (trace.fault) out.set("fault", report_text(trace.fault->message));
+    out.set("vertexCount", p.state.model.vertex_count);
+    out.set("edgeCount", p.state.model.edge_count);
+    return out;
+}
+
+}  // namespace mirador::web
+
+EMSCRIPTEN_BINDINGS(mirador)
+{
+    using namespace mirador::web;
+    emscripten::function("start", &start);
+    emscripten::function("initialTexts", &initial_texts);
+    emscripten::function("setParallel", &set_parallel);
+    emscripten::function("redraw", &redraw_command);
+    emscripten::function("open", &open_command);
+    emscripten::function("fit", &fit_command);
+    emscripten::function("sceneRgba", &scene_rgba);
+    emscripten::function("scenePngPicture", &scene_png_picture);
+    emscripten::function("stages", &stages);
+}
