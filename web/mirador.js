@@ -74,8 +74,10 @@
   // The error box: the message with its full stop, what it means below it,
   // one button; afterwards the fields the diagnosis names are ready to be
   // corrected, the first with the focus and its text selected.
+  // The command that failed has ended when the box opens; the box stays
+  // until the user closes it.
   function report(answer) {
-    return new Promise((resolve) => {
+    {
       const box = $('ErrorBox');
       $('ErrorText').textContent = answer.message;
       $('ErrorDetails').textContent = answer.details.join('\n');
@@ -88,11 +90,10 @@
           field.focus();
           field.setSelectionRange(0, field.value.length, 'backward');
         }
-        resolve();
       }, { once: true });
       box.showModal();
       $('ErrorOk').focus();
-    });
+    }
   }
 
   // Every command ends here: the picture as the module has it now (after a
@@ -100,18 +101,17 @@
   function finish(answer) {
     paintScene();
     if ($('Etapas').open) showStages();
-    if (!answer.ok) return report(answer);
-    return Promise.resolve();
+    if (!answer.ok) report(answer);
   }
 
   function redrawCommand() {
-    if (state.busy) return Promise.resolve();
+    if (state.busy) return;
     const start = performance.now();
     const answer = state.module.redraw(fieldTexts());
     paintScene();
     timings.lastRedraw = performance.now() - start;
     if ($('Etapas').open) showStages();
-    return answer.ok ? Promise.resolve() : report(answer);
+    if (!answer.ok) report(answer);
   }
 
   function projectionChanged() {
@@ -129,7 +129,7 @@
       showTexts(answer.texts);
       selectPerspective();
     }
-    return finish(answer);
+    finish(answer);
   }
 
   function fitCommand() {
@@ -138,14 +138,14 @@
       showTexts(answer.texts);
       selectPerspective();
     }
-    return finish(answer);
+    finish(answer);
   }
 
   function initialCameraCommand() {
     showTexts(state.module.initialTexts());
     selectPerspective();
     state.module.setParallel(false);
-    return redrawCommand();
+    redrawCommand();
   }
 
   // "Guardar imagen...": the scene's picture as the PNG file the renderer
@@ -354,10 +354,9 @@
     showTexts(state.module.initialTexts());
     $('Button1').focus();
     // The first drawing, as the desktop's first repaint of the panel.
-    const first = redrawCommand();
+    redrawCommand();
     timings.loadToFirstDrawing = performance.now();
     timings.moduleReady = performance.now() - loadStart;
-    await first;
   }
 
   // What the browser tests drive and read: the same commands the controls
