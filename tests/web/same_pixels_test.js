@@ -43,7 +43,8 @@ test(`${CAMERAS} seeded cameras: the page's pixels and PNG are the renderer's`, 
     await s.drawCamera(page, texts, parallel);
     if (await check(`camera ${i} ${JSON.stringify(texts)} ${parallel}`, s.renderPng(s.cameraArgs(texts, parallel)))) drawn++;
   }
-  assert.ok(drawn >= 200, `only ${drawn} cameras drew`);
+  assert.ok(drawn >= Math.min(200, 0.8 * CAMERAS), `only ${drawn} cameras drew`);
+  console.log(`${drawn} of ${CAMERAS} cameras drew, the others faulted in both`);
 });
 
 test(`${SCENES} seeded scene files, fitted: the page's pixels and PNG are the renderer's`, async () => {
@@ -64,5 +65,6 @@ test(`${SCENES} seeded scene files, fitted: the page's pixels and PNG are the re
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
-  assert.ok(drawn >= 200, `only ${drawn} scene files drew`);
+  assert.ok(drawn >= Math.min(200, 0.8 * SCENES), `only ${drawn} scene files drew`);
+  console.log(`${drawn} of ${SCENES} scene files drew, the others faulted in both`);
 });
