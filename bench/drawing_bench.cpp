@@ -8,9 +8,9 @@
 #include <cmath>
 #include <optional>
 
+#include "core/viewer_state.h"
 #include "recording_surface.h"
 #include "view_settings/fields.h"
-#include "viewer_state.h"
 #include "viewing/drawing.h"
 #include "viewing/trace.h"
 #if MIRADOR_BENCH_PORTABLE

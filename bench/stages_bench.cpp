@@ -8,10 +8,10 @@
 #include <QApplication>
 #include <QLineEdit>
 
-#include "control_panel.h"
-#include "stages_window.h"
-#include "user_dialogs.h"
-#include "viewer.h"
+#include "ui/control_panel.h"
+#include "ui/stages_window.h"
+#include "ui/user_dialogs.h"
+#include "ui/viewer.h"
 
 #ifndef MIRADOR_EXAMPLES_DIR
 #define MIRADOR_EXAMPLES_DIR "examples"

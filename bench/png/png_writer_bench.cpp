@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "canvas/image_surface.h"
+#include "canvas/png_writer.h"
 #include "house_picture.h"
-#include "image_surface.h"
-#include "png_writer.h"
 
 namespace {
 

@@ -28,11 +28,11 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "control_panel.h"
 #include "recording_surface.h"
-#include "scene_window.h"
-#include "user_dialogs.h"
-#include "viewer.h"
+#include "ui/control_panel.h"
+#include "ui/scene_window.h"
+#include "ui/user_dialogs.h"
+#include "ui/viewer.h"
 #include "viewing/drawing.h"
 
 namespace {

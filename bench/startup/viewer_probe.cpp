@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "viewer.h"
-#include "control_panel.h"
-#include "qt_user_dialogs.h"
+#include "ui/viewer.h"
+#include "ui/control_panel.h"
+#include "ui/qt_user_dialogs.h"
 
 int main(int argc, char* argv[])
 {

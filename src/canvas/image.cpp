@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "image.h"
+#include "canvas/image.h"
 
 #include <cstring>
 #include <string>
 
-#include "failure.h"
+#include "core/failure.h"
 
 namespace mirador {
 

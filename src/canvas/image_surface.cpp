@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "image_surface.h"
+#include "canvas/image_surface.h"
 
 #include <string>
 
-#include "failure.h"
-#include "line.h"
+#include "canvas/line.h"
+#include "core/failure.h"
 
 namespace mirador {
 

@@ -6,7 +6,7 @@
 // the same pixels.
 #pragma once
 
-#include "image.h"
+#include "canvas/image.h"
 #include "viewing/drawing.h"
 
 namespace mirador {

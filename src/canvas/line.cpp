@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "line.h"
+#include "canvas/line.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -16,7 +16,7 @@
 // enough to hold it, in time proportional to their number.
 #pragma once
 
-#include "image.h"
+#include "canvas/image.h"
 #include "viewing/drawing.h"
 
 namespace mirador {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "png_writer.h"
+#include "canvas/png_writer.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -10,7 +10,7 @@
 #include <exception>
 #include <string>
 
-#include "failure.h"
+#include "core/failure.h"
 
 namespace mirador {
 

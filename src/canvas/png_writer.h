@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "image.h"
+#include "canvas/image.h"
 
 namespace mirador {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "image.h"
+#include "canvas/image.h"
 #include "viewing/stages.h"
 
 namespace mirador {

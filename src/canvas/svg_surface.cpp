@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "svg_surface.h"
+#include "canvas/svg_surface.h"
 
 #include <string>
 

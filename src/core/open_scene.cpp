@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "open_scene.h"
+#include "core/open_scene.h"
 
 #include "model/scene_reader.h"
 #include "view_settings/fit.h"

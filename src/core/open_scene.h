@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/viewer_state.h"
 #include "view_settings/fields.h"
-#include "viewer_state.h"
 
 namespace mirador {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "printable.h"
+#include "core/printable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "output_file.h"
+#include "io/output_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "descriptors.h"
-#include "failure.h"
+#include "core/failure.h"
+#include "io/descriptors.h"
 
 namespace mirador::io {
 

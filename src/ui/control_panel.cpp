@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "control_panel.h"
+#include "ui/control_panel.h"
 
 #include <algorithm>
 #include <cassert>
@@ -26,15 +26,15 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "scene_surface.h"
-#include "failure.h"
-#include "field_help.h"
-#include "open_scene.h"
-#include "picture_file.h"
-#include "report.h"
-#include "scene_window.h"
-#include "stages_window.h"
-#include "user_dialogs.h"
+#include "ui/scene_surface.h"
+#include "core/failure.h"
+#include "ui/field_help.h"
+#include "core/open_scene.h"
+#include "ui/picture_file.h"
+#include "core/report.h"
+#include "ui/scene_window.h"
+#include "ui/stages_window.h"
+#include "ui/user_dialogs.h"
 #include "viewing/drawing.h"
 #include "viewing/trace.h"
 

@@ -14,9 +14,9 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "core/viewer_state.h"
 #include "diagnosis/diagnosis.h"
 #include "view_settings/fields.h"
-#include "viewer_state.h"
 
 class QAction;
 class QButtonGroup;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "field_help.h"
+#include "ui/field_help.h"
 
 #include <array>
 #include <cassert>

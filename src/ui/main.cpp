@@ -9,9 +9,9 @@
 #include <QApplication>
 #include <QTranslator>
 
-#include "control_panel.h"
-#include "qt_user_dialogs.h"
-#include "viewer.h"
+#include "ui/control_panel.h"
+#include "ui/qt_user_dialogs.h"
+#include "ui/viewer.h"
 
 int main(int argc, char* argv[])
 {

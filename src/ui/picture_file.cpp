@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "picture_file.h"
+#include "ui/picture_file.h"
 
 #include <ostream>
 
 #include <QFile>
 
-#include "output_file.h"
-#include "png_writer.h"
-#include "svg_surface.h"
-#include "scene_window.h"
+#include "io/output_file.h"
+#include "canvas/png_writer.h"
+#include "canvas/svg_surface.h"
+#include "ui/scene_window.h"
 
 namespace mirador::ui {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "qt_user_dialogs.h"
+#include "ui/qt_user_dialogs.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -10,7 +10,7 @@
 
 class QFontMetrics;
 
-#include "user_dialogs.h"
+#include "ui/user_dialogs.h"
 
 class QFileDialog;
 

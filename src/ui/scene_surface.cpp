@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "scene_surface.h"
+#include "ui/scene_surface.h"
 
 namespace mirador::ui {
 

@@ -5,8 +5,8 @@
 // destroyed.
 #pragma once
 
-#include "image_surface.h"
-#include "scene_window.h"
+#include "canvas/image_surface.h"
+#include "ui/scene_window.h"
 
 namespace mirador::ui {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "scene_window.h"
+#include "ui/scene_window.h"
 
 #include <cstdint>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "image.h"
+#include "canvas/image.h"
 #include "viewing/drawing.h"
 
 namespace mirador::ui {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "stages_window.h"
+#include "ui/stages_window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,10 +19,10 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "canvas/image_surface.h"
+#include "canvas/stage_palette.h"
+#include "core/failure.h"
 #include "diagnosis/diagnosis.h"
-#include "failure.h"
-#include "image_surface.h"
-#include "stage_palette.h"
 #include "viewing/trace_text.h"
 
 namespace mirador::ui {

@@ -15,7 +15,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "image.h"
+#include "canvas/image.h"
 #include "model/wire_model.h"
 #include "view_settings/view_params.h"
 #include "viewing/stages.h"

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "viewer.h"
+#include "ui/viewer.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
-#include "control_panel.h"
-#include "scene_window.h"
-#include "window_icon.h"
+#include "ui/control_panel.h"
+#include "ui/scene_window.h"
+#include "ui/window_icon.h"
 
 namespace mirador::ui {
 

@@ -10,7 +10,7 @@
 
 class QTranslator;
 
-#include "viewer_state.h"
+#include "core/viewer_state.h"
 
 namespace mirador::ui {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "window_icon.h"
+#include "ui/window_icon.h"
 
 #include <initializer_list>
 #include <utility>

@@ -2,7 +2,7 @@
 // The line rasterizer: a table of lines worked out by hand, every short line
 // on a small picture against the line equation, and lines with far ends
 // against the same lines drawn whole.
-#include "line.h"
+#include "canvas/line.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "failure.h"
-#include "image_surface.h"
+#include "canvas/image_surface.h"
+#include "core/failure.h"
 #include "line_reference.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // PNG files of images: read back with libpng, their pixels are the image's,
 // at the fewest bits per pixel; every failure comes back as an exception.
-#include "png_writer.h"
+#include "canvas/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "failure.h"
+#include "canvas/image_surface.h"
+#include "core/failure.h"
 #include "house_table.h"
-#include "image_surface.h"
 
 namespace mirador {
 namespace {

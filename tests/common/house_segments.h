@@ -13,11 +13,11 @@
 #include <QFile>
 #include <QString>
 
+#include "core/open_scene.h"
+#include "core/viewer_state.h"
 #include "house_table.h"
 #include "line_reference.h"
-#include "open_scene.h"
 #include "recording_surface.h"
-#include "viewer_state.h"
 
 namespace mirador::testing {
 

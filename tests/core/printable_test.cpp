@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Texts echoed in messages: control characters and invalid UTF-8 escaped.
-#include "printable.h"
+#include "core/printable.h"
 
 #include <gtest/gtest.h>
 

@@ -26,9 +26,9 @@
 
 #include "house_segments.h"
 #include "xvfb_session.h"
-#include "open_scene.h"
+#include "core/open_scene.h"
 #include "recording_surface.h"
-#include "viewer_state.h"
+#include "core/viewer_state.h"
 #include "viewing/drawing.h"
 
 using mirador::testing::check;

@@ -15,10 +15,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "core/open_scene.h"
+#include "core/viewer_state.h"
 #include "house_segments.h"
-#include "open_scene.h"
 #include "recording_surface.h"
-#include "viewer_state.h"
 #include "viewing/drawing.h"
 #include "xvfb_session.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Output files: replaced whole on commit, untouched otherwise, never a
 // temporary left behind; devices and FIFOs written in place.
-#include "output_file.h"
+#include "io/output_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "descriptors.h"
-#include "failure.h"
+#include "core/failure.h"
+#include "io/descriptors.h"
 
 namespace mirador::io {
 namespace {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The renderer's text outputs: lines and SVG.
-#include "outputs.h"
+#include "render/outputs.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "viewer_state.h"
+#include "core/viewer_state.h"
 
 namespace mirador::render {
 namespace {

@@ -43,16 +43,16 @@
 #include <QtTest>
 
 #include "house_segments.h"
-#include "viewer.h"
-#include "control_panel.h"
-#include "field_help.h"
-#include "qt_user_dialogs.h"
+#include "ui/viewer.h"
+#include "ui/control_panel.h"
+#include "ui/field_help.h"
+#include "ui/qt_user_dialogs.h"
 #include "model/scene_reader.h"
-#include "open_scene.h"
+#include "core/open_scene.h"
 #include "recording_surface.h"
-#include "scene_window.h"
+#include "ui/scene_window.h"
 #include "view_settings/fit.h"
-#include "user_dialogs.h"
+#include "ui/user_dialogs.h"
 #include "viewing/drawing.h"
 
 using namespace mirador;

@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QtTest>
 
-#include "scene_surface.h"
-#include "scene_window.h"
+#include "ui/scene_surface.h"
+#include "ui/scene_window.h"
 
 using mirador::Pixel;
 using mirador::ui::SceneSurface;

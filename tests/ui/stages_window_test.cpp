@@ -12,11 +12,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "control_panel.h"
-#include "scene_window.h"
-#include "stages_window.h"
-#include "user_dialogs.h"
-#include "viewer.h"
+#include "ui/control_panel.h"
+#include "ui/scene_window.h"
+#include "ui/stages_window.h"
+#include "ui/user_dialogs.h"
+#include "ui/viewer.h"
 
 using namespace mirador;
 using mirador::ui::ControlPanel;

@@ -20,19 +20,19 @@
 #include <string_view>
 #include <vector>
 
-#include "descriptors.h"
+#include "io/descriptors.h"
 #include "diagnosis/diagnosis.h"
-#include "failure.h"
+#include "core/failure.h"
 #include "model/scene_reader.h"
-#include "open_scene.h"
-#include "options.h"
-#include "output_file.h"
-#include "outputs.h"
-#include "printable.h"
-#include "traced_outputs.h"
-#include "report.h"
+#include "core/open_scene.h"
+#include "render/options.h"
+#include "io/output_file.h"
+#include "render/outputs.h"
+#include "core/printable.h"
+#include "render/traced_outputs.h"
+#include "core/report.h"
 #include "view_settings/fields.h"
-#include "viewer_state.h"
+#include "core/viewer_state.h"
 #include "viewing/drawing.h"
 
 #ifndef MIRADOR_VERSION

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "options.h"
+#include "render/options.h"
 
 #include <algorithm>
 #include <charconv>

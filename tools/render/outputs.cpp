@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "outputs.h"
+#include "render/outputs.h"
 
 #include <string>
 
-#include "failure.h"
-#include "png_writer.h"
+#include "canvas/png_writer.h"
+#include "core/failure.h"
 
 namespace mirador::render {
 

@@ -10,10 +10,10 @@
 #include <ostream>
 #include <string>
 
-#include "image_surface.h"
-#include "options.h"
-#include "output_file.h"
-#include "svg_surface.h"
+#include "canvas/image_surface.h"
+#include "canvas/svg_surface.h"
+#include "io/output_file.h"
+#include "render/options.h"
 #include "viewing/drawing.h"
 
 namespace mirador::render {

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "traced_outputs.h"
+#include "render/traced_outputs.h"
 
 #include <string>
 #include <vector>
 
-#include "svg_surface.h"
-#include "failure.h"
-#include "png_writer.h"
-#include "stage_palette.h"
+#include "canvas/svg_surface.h"
+#include "core/failure.h"
+#include "canvas/png_writer.h"
+#include "canvas/stage_palette.h"
 #include "viewing/stages.h"
 #include "viewing/trace.h"
 #include "viewing/trace_text.h"

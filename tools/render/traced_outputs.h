@@ -9,10 +9,10 @@
 
 #include <memory>
 
-#include "options.h"
-#include "output_file.h"
-#include "outputs.h"
-#include "viewer_state.h"
+#include "core/viewer_state.h"
+#include "io/output_file.h"
+#include "render/options.h"
+#include "render/outputs.h"
 
 namespace mirador::render {
 

@@ -6,11 +6,11 @@
 #include <limits>
 #include <optional>
 
+#include "core/printable.h"
 #include "geometry/matrix.h"
 #include "geometry/number_chars.h"
 #include "geometry/numeric.h"
 #include "model/scene_reader.h"
-#include "printable.h"
 #include "view_settings/fields.h"
 #include "view_settings/text_to_number.h"
 #include "viewing/viewing.h"

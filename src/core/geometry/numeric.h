@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "failure.h"
+#include "core/failure.h"
 #include "geometry/fault_site.h"
 
 #if MIRADOR_PORTABLE_EXTENDED

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "failure.h"
+#include "core/failure.h"
 #include "geometry/matrix.h"
 #include "geometry/numeric.h"
 #include "geometry/vec.h"

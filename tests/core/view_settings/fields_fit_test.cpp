@@ -9,13 +9,13 @@
 #include <set>
 #include <string>
 
+#include "core/open_scene.h"
+#include "core/viewer_state.h"
 #include "fault_expect.h"
 #include "model/scene_reader.h"
-#include "open_scene.h"
 #include "view_settings/fields.h"
 #include "view_settings/fit.h"
 #include "view_settings/text_to_number.h"
-#include "viewer_state.h"
 
 namespace mirador {
 namespace {

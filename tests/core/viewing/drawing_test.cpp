@@ -7,12 +7,12 @@
 
 #include <vector>
 
+#include "core/viewer_state.h"
 #include "fault_expect.h"
 #include "geometry/numeric.h"
 #include "house_table.h"
 #include "recording_surface.h"
 #include "view_settings/fields.h"
-#include "viewer_state.h"
 
 namespace mirador {
 namespace {
