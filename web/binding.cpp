@@ -229,19 +229,22 @@ val fit_command()
 }
 
 // The scene's pixels as RGBA bytes, row by row from the top: a view into the
-// module's memory, valid until the next call.
+// module's memory, valid until the next call (and until the memory grows).
 val scene_rgba()
 {
     Page& p = page();
+    // Each palette colour as the four bytes R, G, B, 255 of one word.
+    std::uint32_t words[256];
     const std::vector<Rgb>& palette = p.scene.palette();
-    const ColourIndex* px = p.scene.pixels();
-    for (std::size_t i = 0; i < std::size_t(kSide) * kSide; ++i) {
-        const Rgb c = palette[px[i]];
-        p.rgba[4 * i] = static_cast<unsigned char>(c >> 16);
-        p.rgba[4 * i + 1] = static_cast<unsigned char>(c >> 8);
-        p.rgba[4 * i + 2] = static_cast<unsigned char>(c);
-        p.rgba[4 * i + 3] = 255;
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const Rgb c = palette[i];
+        const unsigned char rgba[4] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                                       static_cast<unsigned char>(c), 255};
+        std::memcpy(&words[i], rgba, 4);
     }
+    const ColourIndex* px = p.scene.pixels();
+    unsigned char* out = p.rgba.data();
+    for (std::size_t i = 0; i < std::size_t(kSide) * kSide; ++i) std::memcpy(out + 4 * i, &words[px[i]], 4);
     return val(emscripten::typed_memory_view(p.rgba.size(), p.rgba.data()));
 }
 

@@ -65,10 +65,16 @@
     }
   }
 
+  // The module's picture straight from its memory: an ImageData over the
+  // module's own bytes, made again only when the memory has grown.
+  let sceneImage = null;
+  let sceneContext = null;
   function paintScene() {
     const rgba = state.module.sceneRgba();
-    const image = new ImageData(new Uint8ClampedArray(rgba), 400, 400);
-    $('Scene').getContext('2d').putImageData(image, 0, 0);
+    if (!sceneImage || sceneImage.data.buffer !== rgba.buffer || sceneImage.data.byteOffset !== rgba.byteOffset) {
+      sceneImage = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), 400, 400);
+    }
+    sceneContext.putImageData(sceneImage, 0, 0);
   }
 
   // The error box: the message with its full stop, what it means below it,
@@ -349,6 +355,7 @@
       const file = $('OpenDialog1').files[0];
       if (file) openFile(file);
     });
+    sceneContext = $('Scene').getContext('2d');
     state.module = await createMiradorModule();
     state.module.start(state.separator);
     showTexts(state.module.initialTexts());

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// The page's figures in headless Chromium, run by hand:
+//   node bench/web/page_figures.js BUILD_WEB_FOLDER [ROUNDS]
+// - a redraw: from the click on "Redibujar" to the drawn picture (the click
+//   handler reads the fields, the module draws, putImageData copies the
+//   picture), performance.now() around a synchronous click, median of
+//   ROUNDS (default 400) after 50 unmeasured ones; for the house and for
+//   examples/grid100.scene (100 vertices, 100 edges);
+// - page load to the first drawing (performance.now() at the first drawing,
+//   from the navigation's start), median of 15 loads;
+// - the module's size, as it is loaded (WebAssembly embedded in base64).
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const puppeteer = require(path.join(__dirname, '..', '..', 'node_modules', 'puppeteer-core'));
+
+const folder = path.resolve(process.argv[2] || 'build-web');
+const rounds = Number(process.argv[3] || 400);
+const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
+
+async function redraws(page) {
+  return page.evaluate((n) => {
+    const button = document.getElementById('Button1');
+    for (let i = 0; i < 50; i++) button.click();
+    const times = [];
+    for (let i = 0; i < n; i++) {
+      const t0 = performance.now();
+      button.click();
+      times.push(performance.now() - t0);
+    }
+    return times;
+  }, rounds);
+}
+
+(async () => {
+  const browser = await puppeteer.launch({ executablePath: process.env.MIRADOR_CHROMIUM || '/usr/bin/chromium',
+    headless: true, args: ['--no-sandbox', '--disable-gpu'] });
+  const url = 'file://' + path.join(folder, 'index.html');
+  const loads = [];
+  for (let i = 0; i < 15; i++) {
+    const page = await browser.newPage();
+    await page.goto(url);
+    await page.evaluate(() => window.miradorPage.ready);
+    loads.push(await page.evaluate(() => window.miradorPage.timings.loadToFirstDrawing));
+    await page.close();
+  }
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.evaluate(() => window.miradorPage.ready);
+  const house = await redraws(page);
+  const grid = fs.readFileSync(path.join(__dirname, '..', '..', 'examples', 'grid100.scene'), 'latin1');
+  await page.evaluate((t) => window.miradorPage.openFile(new File([t], 'grid100.scene')), grid);
+  const grid100 = await redraws(page);
+  await browser.close();
+  const module = fs.statSync(path.join(folder, 'mirador3d-module.js')).size;
+  console.log(`redraw, house:            median ${median(house).toFixed(3)} ms over ${rounds}`);
+  console.log(`redraw, grid100 (100/100): median ${median(grid100).toFixed(3)} ms over ${rounds}`);
+  console.log(`page load to first drawing: median ${median(loads).toFixed(1)} ms over ${loads.length} loads`);
+  console.log(`module: ${(module / 1024).toFixed(0)} KiB (mirador3d-module.js, WebAssembly embedded)`);
+})();
