@@ -356,6 +356,17 @@
       if (file) openFile(file);
     });
     sceneContext = $('Scene').getContext('2d');
+    // A file dropped anywhere on the page is opened, as on either window of
+    // the desktop.
+    document.addEventListener('dragover', (e) => {
+      if (e.dataTransfer && [...e.dataTransfer.types].includes('Files')) e.preventDefault();
+    });
+    document.addEventListener('drop', (e) => {
+      const file = e.dataTransfer && e.dataTransfer.files[0];
+      if (!file) return;
+      e.preventDefault();
+      if (!state.busy) openFile(file);
+    });
     state.module = await createMiradorModule();
     state.module.start(state.separator);
     showTexts(state.module.initialTexts());

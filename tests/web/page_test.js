@@ -120,6 +120,21 @@ test('a scene file opened through the file picker is fitted and drawn as the ren
   assert.strictEqual(await page.$eval('#Edit3', (e) => e.value), values[2]);
 });
 
+test('a scene file dropped on the page is opened as "Abrir..." opens it', async (t) => {
+  t.after(async () => {
+    await s.openScene(page, 'house.scene', fs.readFileSync(path.join(s.examples, 'house.scene'), 'latin1'));
+    await initialCamera();
+  });
+  const file = path.join(s.examples, 'cube.scene');
+  await page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], 'cube.scene'));
+    document.getElementById('Scene').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, fs.readFileSync(file, 'latin1'));
+  await page.waitForFunction(() => document.getElementById('Edit3').value !== '54');
+  assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(s.renderPng(['--scene', file, '--fit']).bytes).rgba));
+});
+
 test('"Guardar imagen..." downloads the PNG file the renderer writes', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-download-'));
   try {
