@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ui/field_help.h"
 
-#include <array>
 #include <cassert>
 
 #include "view_settings/fields.h"
@@ -9,29 +8,6 @@
 namespace mirador::ui {
 
 namespace {
-
-// By edit number, as the core's field table; VRP, VPN and VUP are in world
-// coordinates, PRP, the planes and the window in view coordinates (u, v, n).
-constexpr std::array<const char*, kFieldCount> kParameters = {
-    "VRP x: punto de referencia de la vista, coordenada x",
-    "VRP y: punto de referencia de la vista, coordenada y",
-    "VRP z: punto de referencia de la vista, coordenada z",
-    "VPN x: normal del plano de vista, coordenada x",
-    "VPN y: normal del plano de vista, coordenada y",
-    "VPN z: normal del plano de vista, coordenada z",
-    "VUP x: vector hacia arriba de la vista, coordenada x",
-    "VUP y: vector hacia arriba de la vista, coordenada y",
-    "VUP z: vector hacia arriba de la vista, coordenada z",
-    "PRP x: punto de referencia de proyección, coordenada u",
-    "PRP y: punto de referencia de proyección, coordenada v",
-    "PRP z: punto de referencia de proyección, coordenada n",
-    "F: plano de recorte delantero, coordenada n",
-    "B: plano de recorte trasero, coordenada n",
-    "u-min: ventana en el plano de vista, coordenada u mínima",
-    "v-min: ventana en el plano de vista, coordenada v mínima",
-    "u-max: ventana en el plano de vista, coordenada u máxima",
-    "v-max: ventana en el plano de vista, coordenada v máxima",
-};
 
 // A tooltip wider or taller than the screen shows nothing useful: the text is
 // broken every kLineLength characters, and past kMaxLines lines its middle is
@@ -44,7 +20,8 @@ constexpr qsizetype kMaxLines = 16;
 QString field_parameter_text(int edit)
 {
     assert(edit >= 1 && edit <= kFieldCount);
-    return QString::fromUtf8(kParameters[static_cast<std::size_t>(edit - 1)]);
+    const std::string_view text = field_descriptor(edit).description;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString field_tooltip(int edit, const QString& text)

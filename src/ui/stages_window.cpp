@@ -23,6 +23,8 @@
 #include "canvas/stage_palette.h"
 #include "core/failure.h"
 #include "diagnosis/diagnosis.h"
+#include "viewing/stages.h"
+#include "viewing/steps.h"
 #include "viewing/trace_text.h"
 
 namespace mirador::ui {
@@ -46,21 +48,7 @@ private:
     ImageSurface surface_;
 };
 
-QString kind_label(SegmentKind kind)
-{
-    switch (kind) {
-    case SegmentKind::Model: return QStringLiteral("modelo");
-    case SegmentKind::ClippedAway: return QStringLiteral("recortado");
-    case SegmentKind::AxisU: return QStringLiteral("eje u");
-    case SegmentKind::AxisV: return QStringLiteral("eje v");
-    case SegmentKind::AxisN: return QStringLiteral("eje n");
-    case SegmentKind::Window: return QStringLiteral("ventana");
-    case SegmentKind::Projector: return QStringLiteral("proyectores");
-    case SegmentKind::ViewVolume: return QStringLiteral("volumen de visión");
-    case SegmentKind::CanonicalVolume: return QStringLiteral("volumen canónico");
-    }
-    return {};
-}
+QString kind_label(SegmentKind kind) { return QString::fromUtf8(segment_kind_row(kind).spanish); }
 
 QString fate_label(EdgeFate fate)
 {
@@ -90,35 +78,7 @@ QString boundary_label(Boundary b)
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
 // Where the fault arose, as the pane names the steps.
-QString step_label(FaultSite site)
-{
-    QString step;
-    switch (site.step) {
-    case FaultStep::RotationRz: step = QStringLiteral("R: n = VPN / |VPN|"); break;
-    case FaultStep::RotationRx: step = QStringLiteral("R: u = VUP × n normalizado"); break;
-    case FaultStep::RotationRy: step = QStringLiteral("R: v = n × u"); break;
-    case FaultStep::ViewOrientationProduct: step = QStringLiteral("VO = R T(-VRP)"); break;
-    case FaultStep::WindowCentre: step = QStringLiteral("centro de la ventana CW"); break;
-    case FaultStep::DirectionOfProjection: step = QStringLiteral("dirección de proyección DOP = CW - PRP"); break;
-    case FaultStep::ShearX: step = QStringLiteral("SH: shx = -DOP.x / DOP.z"); break;
-    case FaultStep::ShearY: step = QStringLiteral("SH: shy = -DOP.y / DOP.z"); break;
-    case FaultStep::ScaleX: step = QStringLiteral("S: factor x"); break;
-    case FaultStep::ScaleY: step = QStringLiteral("S: factor y"); break;
-    case FaultStep::ScaleZ: step = QStringLiteral("S: factor z"); break;
-    case FaultStep::FrontDepth: step = QStringLiteral("Mpp: z_min"); break;
-    case FaultStep::MppZZ: step = QStringLiteral("Mpp[3,3] = 1 / (1 + z_min)"); break;
-    case FaultStep::MppZW: step = QStringLiteral("Mpp[3,4] = -z_min / (1 + z_min)"); break;
-    case FaultStep::NormalizingProduct: step = QStringLiteral("N = Mpp S T2 SH T1"); break;
-    case FaultStep::TotalProduct: step = QStringLiteral("N VO"); break;
-    case FaultStep::VertexTransform: step = QStringLiteral("transformación del vértice %1").arg(site.number); break;
-    case FaultStep::Viewport: step = QStringLiteral("matriz de la ventana de dispositivo"); break;
-    case FaultStep::Clip: step = QStringLiteral("recorte de la arista %1").arg(site.number); break;
-    case FaultStep::DevicePoint: step = QStringLiteral("píxeles de la arista %1").arg(site.number); break;
-    case FaultStep::PixelRange: step = QStringLiteral("píxel de la arista %1 fuera de 32 bits").arg(site.number); break;
-    default: break;
-    }
-    return step;
-}
+QString step_label(FaultSite site) { return QString::fromStdString(mirador::step_label(site, Language::Spanish)); }
 
 QString point(const Vec4& p) { return text(point_text(p, NumberForm::Shortest)); }
 

@@ -92,21 +92,19 @@ Options parse_options(const std::vector<std::string_view>& args)
         i += count;
         return v;
     };
-    const auto numbers = [&](std::string_view option, std::initializer_list<double*> targets) {
-        const auto texts = values(option, targets.size());
-        std::size_t k = 0;
-        for (double* target : targets) {
+    // The option's values go to its fields; the diagnosis names a value that
+    // is not a number, or beyond a double, by the field that holds it.
+    const auto numbers = [&](std::string_view option, const OptionFields& fields) {
+        const auto texts = values(option, static_cast<std::size_t>(fields.count));
+        for (int k = 0; k < fields.count; ++k) {
+            const int edit = fields.edits[static_cast<std::size_t>(k)];
             try {
-                *target = text_to_number(texts[k++], ".");
+                field_descriptor(edit).value(o.camera) = text_to_number(texts[static_cast<std::size_t>(k)], ".");
             } catch (Failure& failure) {
-                // The diagnosis names the value by the field that holds it.
-                for (const FieldDescriptor& field : kFields) {
-                    if (&field.value(o.camera) != target) continue;
-                    if (auto* bad = dynamic_cast<ConversionError*>(&failure)) bad->set_field(field.edit);
-                    if (auto* fault = dynamic_cast<FloatFault*>(&failure)) {
-                        fault->set_step(FaultStep::FieldValue);
-                        fault->set_number(field.edit);
-                    }
+                if (auto* bad = dynamic_cast<ConversionError*>(&failure)) bad->set_field(edit);
+                if (auto* fault = dynamic_cast<FloatFault*>(&failure)) {
+                    fault->set_step(FaultStep::FieldValue);
+                    fault->set_number(edit);
                 }
                 throw;
             }
@@ -122,20 +120,8 @@ Options parse_options(const std::vector<std::string_view>& args)
         } else if (arg == "--version") {
             o.action = Options::Action::Version;
             return o;
-        } else if (arg == "--vrp") {
-            numbers(arg, {&c.vrp.x, &c.vrp.y, &c.vrp.z});
-        } else if (arg == "--vpn") {
-            numbers(arg, {&c.vpn.x, &c.vpn.y, &c.vpn.z});
-        } else if (arg == "--vup") {
-            numbers(arg, {&c.vup.x, &c.vup.y, &c.vup.z});
-        } else if (arg == "--prp") {
-            numbers(arg, {&c.prp.x, &c.prp.y, &c.prp.z});
-        } else if (arg == "--window") {
-            numbers(arg, {&c.window.u_min, &c.window.u_max, &c.window.v_min, &c.window.v_max});
-        } else if (arg == "--front") {
-            numbers(arg, {&c.planes.front});
-        } else if (arg == "--back") {
-            numbers(arg, {&c.planes.back});
+        } else if (const OptionFields fields = option_fields(arg); fields.count > 0) {
+            numbers(arg, fields);
         } else if (arg == "--parallel") {
             c.projection = Projection::Parallel;
         } else if (arg == "--scene") {

@@ -220,21 +220,15 @@ constexpr bool texts_in_order()
 }
 static_assert(texts_in_order(), "kTexts lists every text once, in the order of Text");
 
-// The names of the fields, by edit number: in the viewer's own terms, and
-// as the renderer's options take them.
-constexpr std::array<std::string_view, kFieldCount> kPanelNames = {
-    "VRP x", "VRP y", "VRP z", "VPN x", "VPN y", "VPN z", "VUP x", "VUP y", "VUP z",
-    "PRP x", "PRP y", "PRP z", "F",     "B",     "u-min", "v-min", "u-max", "v-max"};
-constexpr std::array<std::string_view, kFieldCount> kOptionNames = {
-    "--vrp X", "--vrp Y", "--vrp Z", "--vpn X", "--vpn Y", "--vpn Z",
-    "--vup X", "--vup Y", "--vup Z", "--prp X", "--prp Y", "--prp Z",
-    "--front", "--back",  "--window UMIN", "--window VMIN", "--window UMAX", "--window VMAX"};
-
-// Edit numbers of the parameters.
-constexpr std::initializer_list<int> kVrp = {1, 2, 3};
-constexpr std::initializer_list<int> kVpn = {4, 5, 6};
-constexpr std::initializer_list<int> kVup = {7, 8, 9};
-constexpr int kPrpZ = 12, kFront = 13, kBack = 14, kUMin = 15, kVMin = 16, kUMax = 17, kVMax = 18;
+// Adds the fields of `group` that `d` does not name yet, in their order.
+void add_fields(Diagnosis& d, FieldGroup group)
+{
+    for (const int f : group) {
+        bool known = false;
+        for (const int g : d.fields) known = known || g == f;
+        if (!known) d.fields.push_back(f);
+    }
+}
 
 class Writer {
 public:
@@ -257,20 +251,15 @@ public:
         return out;
     }
 
-    std::string field_name(int edit) const
-    {
-        const auto i = static_cast<std::size_t>(edit - 1);
-        return std::string(c_.language == Language::Spanish ? kPanelNames[i] : kOptionNames[i]);
-    }
+    std::string field_name(int edit) const { return std::string(mirador::field_name(edit, c_.language)); }
 
     std::string file() const { return printable(c_.scene_path); }
 
     // The text of `which` with its values put in.
-    std::string text(Text which, std::initializer_list<std::string> values) const
+    std::string text(Text which, const std::vector<std::string>& args) const
     {
         const Entry& entry = kTexts[static_cast<std::size_t>(which)];
         const std::string_view pattern = c_.language == Language::Spanish ? entry.spanish : entry.english;
-        const std::vector<std::string> args(values);
         std::string out;
         for (std::size_t i = 0; i < pattern.size(); ++i) {
             if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}') {
@@ -285,14 +274,10 @@ public:
     }
 
     void say(Diagnosis& d, Text which, std::initializer_list<std::string> values,
-             std::initializer_list<int> fields = {}) const
+             std::initializer_list<FieldGroup> fields = {}) const
     {
-        d.hints.push_back(text(which, values));
-        for (const int f : fields) {
-            bool known = false;
-            for (const int g : d.fields) known = known || g == f;
-            if (!known) d.fields.push_back(f);
-        }
+        d.hints.push_back(text(which, std::vector<std::string>(values)));
+        for (const FieldGroup group : fields) add_fields(d, group);
     }
 
 private:
@@ -309,9 +294,8 @@ std::optional<Vec4> transformed_vertex(const ViewParams& p, const WireModel& m, 
         const Matrix4 vo = view_orientation_matrix(p.vrp, p.vpn, p.vup);
         const Matrix4 n = normalizing_matrix(p.projection, p.prp, p.window, p.planes);
         const Matrix4 total = matrix_product(n, vo);
-        VertexArray one{};
-        one[0] = m.vertices[static_cast<std::size_t>(number - 1)];
-        VertexArray out{};
+        const std::array<Vec4, 1> one = {m.vertices[static_cast<std::size_t>(number - 1)]};
+        std::array<Vec4, 1> out{};
         transform_vertices(one, total, out, 1);
         return out[0];
     } catch (const FloatFault&) {
@@ -331,157 +315,273 @@ std::optional<Edge> model_edge(const WireModel& m, std::int32_t number)
     return e;
 }
 
+// What a rule of the camera reads: the fault and its inputs.
+struct Case {
+    const FloatFault& fault;
+    const DiagnosisContext& c;
+    const Writer& w;
+    const ViewParams& p;  // a default camera where the context has none
+
+    [[nodiscard]] std::int32_t number() const { return fault.site().number; }
+    [[nodiscard]] bool parallel() const { return p.projection == Projection::Parallel; }
+    [[nodiscard]] std::string n(double v) const { return w.number(v); }
+    [[nodiscard]] std::string vec(Vec3 v) const { return w.vector(v); }
+    [[nodiscard]] std::string centre() const
+    {
+        return w.pair(store((Extended(p.window.u_min) + p.window.u_max) / 2),
+                      store((Extended(p.window.v_min) + p.window.v_max) / 2));
+    }
+    [[nodiscard]] std::string window() const
+    {
+        return "(" + w.list({n(p.window.u_min), n(p.window.u_max), n(p.window.v_min), n(p.window.v_max)}) +
+               ")";
+    }
+    // The edge the fault's site names, when it is one the drawing draws.
+    [[nodiscard]] std::optional<Edge> edge() const
+    {
+        return c.model == nullptr ? std::nullopt : model_edge(*c.model, number());
+    }
+};
+
+using Values = std::vector<std::string>;
+
+// The vertex of the site's edge that lies at the eye (W' = 0 for a clipped end
+// at the eye, which only (0, 0, 0, 0) is), if one does.
+std::optional<int> vertex_at_eye(const Case& k)
+{
+    const std::optional<Edge> e = k.edge();
+    if (!e) return std::nullopt;
+    for (const int v : {int(e->from), int(e->to)}) {
+        const std::optional<Vec4> t = transformed_vertex(k.p, *k.c.model, v);
+        if (t && t->w == 0 && t->x == 0 && t->y == 0 && t->z == 0) return v;
+    }
+    return std::nullopt;
+}
+
+Values edge_values(const Case& k, const Edge& e)
+{
+    return {std::to_string(k.number()), std::to_string(e.from), std::to_string(e.to)};
+}
+
+// Which faults a rule concerns.
+enum class When : std::uint8_t { Overflow, NotOverflow, Any };
+
+// One hint: at a step, for a kind of fault, its text, the fields that text
+// names (which get the focus in the viewer), and its values, or nothing
+// where the hint does not apply.
+struct Rule {
+    FaultStep step;
+    When when;
+    Text text;
+    std::array<FieldGroup, 4> fields;
+    std::optional<Values> (*values)(const Case&);
+    bool needs_camera = true;  // false: it applies without the parameters
+    bool site_field = false;   // it names the field the fault's site names
+};
+
+
+// Each rule of a step whose fault is of its kind adds its hint, in this order.
+const Rule kRules[] = {
+    {FaultStep::FieldValue, When::Any, Text::FieldTooLarge, {},
+     [](const Case& k) -> std::optional<Values> {
+         if (k.number() < 1 || k.number() > kFieldCount) return std::nullopt;
+         return Values{k.w.field_name(k.number()), k.n(std::numeric_limits<double>::max())};
+     },
+     false, true},
+    {FaultStep::FitStore, When::Overflow, Text::ModelTooDeep, {},
+     [](const Case& k) -> std::optional<Values> {
+         if (k.c.scene_path.empty()) return std::nullopt;
+         return Values{k.w.file()};
+     },
+     false},
+    {FaultStep::RotationRz, When::NotOverflow, Text::VpnZero, {fields::vpn},
+     [](const Case& k) -> std::optional<Values> {
+         if (!is_zero(k.p.vpn)) return std::nullopt;
+         return Values{k.vec(k.p.vpn)};
+     }},
+    {FaultStep::RotationRx, When::NotOverflow, Text::VupZero, {fields::vup},
+     [](const Case& k) -> std::optional<Values> {
+         if (!is_zero(k.p.vup)) return std::nullopt;
+         return Values{k.vec(k.p.vup)};
+     }},
+    {FaultStep::RotationRx, When::NotOverflow, Text::VupParallel, {fields::vup, fields::vpn},
+     [](const Case& k) -> std::optional<Values> {
+         if (is_zero(k.p.vup)) return std::nullopt;
+         return Values{k.vec(k.p.vup), k.vec(k.p.vpn)};
+     }},
+    {FaultStep::ViewOrientationProduct, When::Overflow, Text::VrpTooLarge, {fields::vrp},
+     [](const Case& k) -> std::optional<Values> { return Values{k.vec(k.p.vrp)}; }},
+    {FaultStep::DirectionOfProjection, When::Overflow, Text::PrpFarFromWindow, {fields::prp},
+     [](const Case& k) -> std::optional<Values> { return Values{k.vec(k.p.prp), k.centre()}; }},
+    {FaultStep::ShearX, When::NotOverflow, Text::PrpOnViewPlane, {fields::prp_z},
+     [](const Case& k) -> std::optional<Values> {
+         if (k.p.prp.z != 0) return std::nullopt;
+         return Values{k.vec(k.p.prp), k.centre()};
+     }},
+    {FaultStep::ShearX, When::Overflow, Text::ShearTooLarge, {fields::prp_z},
+     [](const Case& k) -> std::optional<Values> {
+         return Values{k.n(k.p.prp.z), k.vec(k.p.prp), k.centre()};
+     }},
+    {FaultStep::ShearY, When::NotOverflow, Text::PrpOnViewPlane, {fields::prp_z},
+     [](const Case& k) -> std::optional<Values> {
+         if (k.p.prp.z != 0) return std::nullopt;
+         return Values{k.vec(k.p.prp), k.centre()};
+     }},
+    {FaultStep::ShearY, When::Overflow, Text::ShearTooLarge, {fields::prp_z},
+     [](const Case& k) -> std::optional<Values> {
+         return Values{k.n(k.p.prp.z), k.vec(k.p.prp), k.centre()};
+     }},
+    {FaultStep::ScaleX, When::NotOverflow, Text::BackAtEye, {fields::back, fields::prp_z},
+     [](const Case& k) -> std::optional<Values> {
+         if (k.parallel() || k.p.planes.back != k.p.prp.z) return std::nullopt;
+         return Values{k.n(k.p.planes.back)};
+     }},
+    {FaultStep::ScaleX, When::NotOverflow, Text::WindowNoWidth, {fields::u_min, fields::u_max},
+     [](const Case& k) -> std::optional<Values> {
+         if (k.p.window.u_min != k.p.window.u_max) return std::nullopt;
+         return Values{k.n(k.p.window.u_min)};
+     }},
+    {FaultStep::ScaleX, When::Overflow, Text::WindowTooNarrow, {fields::u_min, fields::u_max},
+     [](const Case& k) -> std::optional<Values> {
+         if (!k.parallel()) return std::nullopt;
+         return Values{k.n(k.p.window.u_min), k.n(k.p.window.u_max)};
+     }},
+    {FaultStep::ScaleX, When::Overflow, Text::PerspectiveScaleTooLarge,
+     {fields::prp_z, fields::u_min, fields::u_max, fields::back},
+     [](const Case& k) -> std::optional<Values> {
+         if (k.parallel()) return std::nullopt;
+         return Values{"sx", k.n(k.p.prp.z), "u-min", k.n(k.p.window.u_min), "u-max",
+                       k.n(k.p.window.u_max), k.n(k.p.planes.back)};
+     }},
+    {FaultStep::ScaleY, When::NotOverflow, Text::BackAtEye, {fields::back, fields::prp_z},
+     [](const Case& k) -> std::optional<Values> {
+         if (k.parallel() || k.p.planes.back != k.p.prp.z) return std::nullopt;
+         return Values{k.n(k.p.planes.back)};
+     }},
+    {FaultStep::ScaleY, When::NotOverflow, Text::WindowNoHeight, {fields::v_min, fields::v_max},
+     [](const Case& k) -> std::optional<Values> {
+         if (k.p.window.v_min != k.p.window.v_max) return std::nullopt;
+         return Values{k.n(k.p.window.v_min)};
+     }},
+    {FaultStep::ScaleY, When::Overflow, Text::WindowTooLow, {fields::v_min, fields::v_max},
+     [](const Case& k) -> std::optional<Values> {
+         if (!k.parallel()) return std::nullopt;
+         return Values{k.n(k.p.window.v_min), k.n(k.p.window.v_max)};
+     }},
+    {FaultStep::ScaleY, When::Overflow, Text::PerspectiveScaleTooLarge,
+     {fields::prp_z, fields::v_min, fields::v_max, fields::back},
+     [](const Case& k) -> std::optional<Values> {
+         if (k.parallel()) return std::nullopt;
+         return Values{"sy", k.n(k.p.prp.z), "v-min", k.n(k.p.window.v_min), "v-max",
+                       k.n(k.p.window.v_max), k.n(k.p.planes.back)};
+     }},
+    {FaultStep::ScaleZ, When::NotOverflow, Text::PlanesCoincide, {fields::front, fields::back},
+     [](const Case& k) -> std::optional<Values> {
+         if (!k.parallel() || k.p.planes.front != k.p.planes.back) return std::nullopt;
+         return Values{k.n(k.p.planes.front)};
+     }},
+    {FaultStep::ScaleZ, When::Overflow, Text::PlanesTooClose, {fields::front, fields::back},
+     [](const Case& k) -> std::optional<Values> {
+         if (!k.parallel()) return std::nullopt;
+         return Values{k.n(k.p.planes.front), k.n(k.p.planes.back)};
+     }},
+    {FaultStep::ScaleZ, When::NotOverflow, Text::BackAtEye, {fields::back, fields::prp_z},
+     [](const Case& k) -> std::optional<Values> {
+         if (k.parallel() || k.p.planes.back != k.p.prp.z) return std::nullopt;
+         return Values{k.n(k.p.planes.back)};
+     }},
+    {FaultStep::ScaleZ, When::Overflow, Text::BackNearEye, {fields::back, fields::prp_z},
+     [](const Case& k) -> std::optional<Values> {
+         if (k.parallel()) return std::nullopt;
+         return Values{k.n(k.p.planes.back), k.n(k.p.prp.z)};
+     }},
+    {FaultStep::FrontDepth, When::Overflow, Text::FrontDepthTooLarge,
+     {fields::front, fields::back, fields::prp_z},
+     [](const Case& k) -> std::optional<Values> {
+         return Values{k.n(k.p.planes.front), k.n(k.p.planes.back), k.n(k.p.prp.z)};
+     }},
+    {FaultStep::FrontDepth, When::NotOverflow, Text::BackAtEye, {fields::back, fields::prp_z},
+     [](const Case& k) -> std::optional<Values> {
+         if (k.p.planes.back != k.p.prp.z) return std::nullopt;
+         return Values{k.n(k.p.planes.back)};
+     }},
+    {FaultStep::MppZZ, When::NotOverflow, Text::PlanesCoincide, {fields::front, fields::back},
+     [](const Case& k) -> std::optional<Values> {
+         if (k.p.planes.front != k.p.planes.back) return std::nullopt;
+         return Values{k.n(k.p.planes.front)};
+     }},
+    {FaultStep::MppZZ, When::NotOverflow, Text::FrontDepthMinusOne, {fields::front, fields::back},
+     [](const Case& k) -> std::optional<Values> {
+         if (k.p.planes.front == k.p.planes.back) return std::nullopt;
+         return Values{k.n(k.p.planes.front), k.n(k.p.planes.back), k.n(k.p.prp.z)};
+     }},
+    {FaultStep::NormalizingProduct, When::Overflow, Text::NormalizingTooLarge, {},
+     [](const Case& k) -> std::optional<Values> {
+         return Values{k.vec(k.p.prp), k.window(), k.n(k.p.planes.front), k.n(k.p.planes.back)};
+     }},
+    {FaultStep::TotalProduct, When::Overflow, Text::TotalTooLarge, {fields::vrp},
+     [](const Case& k) -> std::optional<Values> { return Values{k.vec(k.p.vrp)}; }},
+    {FaultStep::VertexTransform, When::Overflow, Text::VertexTooFar, {},
+     [](const Case& k) -> std::optional<Values> {
+         if (k.c.model == nullptr || k.number() < 1 || k.number() > kMaxVertices) return std::nullopt;
+         const Vec4& v = k.c.model->vertices[static_cast<std::size_t>(k.number() - 1)];
+         return Values{std::to_string(k.number()), k.vec(world(v))};
+     }},
+    {FaultStep::Clip, When::Overflow, Text::EdgeTooFar, {},
+     [](const Case& k) -> std::optional<Values> {
+         const std::optional<Edge> e = k.edge();
+         if (!e) return std::nullopt;
+         return edge_values(k, *e);
+     }},
+    {FaultStep::DevicePoint, When::Overflow, Text::EdgeTooFar, {},
+     [](const Case& k) -> std::optional<Values> {
+         const std::optional<Edge> e = k.edge();
+         if (!e) return std::nullopt;
+         return edge_values(k, *e);
+     }},
+    {FaultStep::DevicePoint, When::NotOverflow, Text::VertexAtEye, {},
+     [](const Case& k) -> std::optional<Values> {
+         const std::optional<int> v = vertex_at_eye(k);
+         if (!v) return std::nullopt;
+         const Vec4& at = k.c.model->vertices[static_cast<std::size_t>(*v - 1)];
+         return Values{std::to_string(*v), k.vec(world(at))};
+     }},
+    {FaultStep::DevicePoint, When::NotOverflow, Text::EdgeThroughEye, {},
+     [](const Case& k) -> std::optional<Values> {
+         const std::optional<Edge> e = k.edge();
+         if (!e || vertex_at_eye(k)) return std::nullopt;
+         return edge_values(k, *e);
+     }},
+    {FaultStep::DevicePoint, When::NotOverflow, Text::FrontThroughEye, {fields::front, fields::prp_z},
+     [](const Case& k) -> std::optional<Values> {
+         if (!k.edge() || k.p.planes.front != k.p.prp.z) return std::nullopt;
+         return Values{k.n(k.p.planes.front)};
+     }},
+    {FaultStep::PixelRange, When::Any, Text::PixelBeyond32Bits, {},
+     [](const Case& k) -> std::optional<Values> {
+         const DeviceViewport& v = k.p.viewport;
+         return Values{std::to_string(k.number()), std::to_string(v.x_min), std::to_string(v.x_max),
+                       std::to_string(v.y_min), std::to_string(v.y_max),
+                       std::to_string(k.c.client_height)};
+     }},
+};
+
 void diagnose_camera(const FloatFault& fault, const Writer& w, const DiagnosisContext& c, Diagnosis& d)
 {
-    const FaultSite site = fault.site();
-    const FaultKind kind = fault.kind();
-    const bool overflow = kind == FaultKind::Overflow;
-    if (site.step == FaultStep::FieldValue && site.number >= 1 && site.number <= kFieldCount) {
-        w.say(d, Text::FieldTooLarge,
-              {w.field_name(site.number), w.number(std::numeric_limits<double>::max())}, {site.number});
-        return;
-    }
-    if (site.step == FaultStep::FitStore) {
-        if (overflow && !c.scene_path.empty()) w.say(d, Text::ModelTooDeep, {w.file()});
-        return;
-    }
-    if (c.params == nullptr) return;
-    const ViewParams& p = *c.params;
-    const bool parallel = p.projection == Projection::Parallel;
-    const auto [u_min, u_max, v_min, v_max] = p.window;
-    const auto [f, b] = p.planes;
-    const std::string centre = w.pair(store((Extended(u_min) + u_max) / 2),
-                                      store((Extended(v_min) + v_max) / 2));
-    const std::string window = "(" + w.list({w.number(u_min), w.number(u_max), w.number(v_min),
-                                             w.number(v_max)}) + ")";
-
-    switch (site.step) {
-    case FaultStep::RotationRz:
-        if (!overflow && is_zero(p.vpn)) w.say(d, Text::VpnZero, {w.vector(p.vpn)}, kVpn);
-        break;
-    case FaultStep::RotationRx:
-        if (overflow) break;
-        if (is_zero(p.vup)) {
-            w.say(d, Text::VupZero, {w.vector(p.vup)}, kVup);
-        } else {
-            w.say(d, Text::VupParallel, {w.vector(p.vup), w.vector(p.vpn)},
-                  {7, 8, 9, 4, 5, 6});
+    static const ViewParams no_camera{};
+    const Case k{fault, c, w, c.params != nullptr ? *c.params : no_camera};
+    const bool overflow = fault.kind() == FaultKind::Overflow;
+    for (const Rule& rule : kRules) {
+        if (rule.step != fault.site().step) continue;
+        if ((rule.when == When::Overflow && !overflow) || (rule.when == When::NotOverflow && overflow)) {
+            continue;
         }
-        break;
-    case FaultStep::ViewOrientationProduct:
-        if (overflow) w.say(d, Text::VrpTooLarge, {w.vector(p.vrp)}, kVrp);
-        break;
-    case FaultStep::DirectionOfProjection:
-        if (overflow) w.say(d, Text::PrpFarFromWindow, {w.vector(p.prp), centre}, {10, 11, 12});
-        break;
-    case FaultStep::ShearX:
-    case FaultStep::ShearY:
-        if (!overflow && p.prp.z == 0) {
-            w.say(d, Text::PrpOnViewPlane, {w.vector(p.prp), centre}, {kPrpZ});
-        } else if (overflow) {
-            w.say(d, Text::ShearTooLarge, {w.number(p.prp.z), w.vector(p.prp), centre}, {kPrpZ});
-        }
-        break;
-    case FaultStep::ScaleX:
-    case FaultStep::ScaleY: {
-        const bool x = site.step == FaultStep::ScaleX;
-        const double lo = x ? u_min : v_min;
-        const double hi = x ? u_max : v_max;
-        const int lo_field = x ? kUMin : kVMin;
-        const int hi_field = x ? kUMax : kVMax;
-        if (!overflow) {
-            if (!parallel && b == p.prp.z) w.say(d, Text::BackAtEye, {w.number(b)}, {kBack, kPrpZ});
-            if (lo == hi) {
-                w.say(d, x ? Text::WindowNoWidth : Text::WindowNoHeight, {w.number(lo)},
-                      {lo_field, hi_field});
-            }
-        } else if (parallel) {
-            w.say(d, x ? Text::WindowTooNarrow : Text::WindowTooLow, {w.number(lo), w.number(hi)},
-                  {lo_field, hi_field});
-        } else {
-            w.say(d, Text::PerspectiveScaleTooLarge,
-                  {x ? "sx" : "sy", w.number(p.prp.z), x ? "u-min" : "v-min", w.number(lo),
-                   x ? "u-max" : "v-max", w.number(hi), w.number(b)},
-                  {kPrpZ, lo_field, hi_field, kBack});
-        }
-        break;
-    }
-    case FaultStep::ScaleZ:
-        if (parallel) {
-            if (!overflow && f == b) w.say(d, Text::PlanesCoincide, {w.number(f)}, {kFront, kBack});
-            if (overflow) w.say(d, Text::PlanesTooClose, {w.number(f), w.number(b)}, {kFront, kBack});
-        } else {
-            if (!overflow && b == p.prp.z) w.say(d, Text::BackAtEye, {w.number(b)}, {kBack, kPrpZ});
-            if (overflow) w.say(d, Text::BackNearEye, {w.number(b), w.number(p.prp.z)}, {kBack, kPrpZ});
-        }
-        break;
-    case FaultStep::FrontDepth:
-        if (overflow) {
-            w.say(d, Text::FrontDepthTooLarge, {w.number(f), w.number(b), w.number(p.prp.z)},
-                  {kFront, kBack, kPrpZ});
-        } else if (b == p.prp.z) {
-            w.say(d, Text::BackAtEye, {w.number(b)}, {kBack, kPrpZ});
-        }
-        break;
-    case FaultStep::MppZZ:
-        if (overflow) break;
-        if (f == b) {
-            w.say(d, Text::PlanesCoincide, {w.number(f)}, {kFront, kBack});
-        } else {
-            w.say(d, Text::FrontDepthMinusOne, {w.number(f), w.number(b), w.number(p.prp.z)},
-                  {kFront, kBack});
-        }
-        break;
-    case FaultStep::NormalizingProduct:
-        if (overflow) {
-            w.say(d, Text::NormalizingTooLarge, {w.vector(p.prp), window, w.number(f), w.number(b)});
-        }
-        break;
-    case FaultStep::TotalProduct:
-        if (overflow) w.say(d, Text::TotalTooLarge, {w.vector(p.vrp)}, kVrp);
-        break;
-    case FaultStep::VertexTransform:
-        if (overflow && c.model != nullptr && site.number >= 1 && site.number <= kMaxVertices) {
-            const Vec4& v = c.model->vertices[static_cast<std::size_t>(site.number - 1)];
-            w.say(d, Text::VertexTooFar, {std::to_string(site.number), w.vector(world(v))});
-        }
-        break;
-    case FaultStep::Clip:
-    case FaultStep::DevicePoint: {
-        if (c.model == nullptr) break;
-        const std::optional<Edge> e = model_edge(*c.model, site.number);
-        if (!e) break;
-        const std::string edge = std::to_string(site.number);
-        const std::string from = std::to_string(e->from);
-        const std::string to = std::to_string(e->to);
-        if (overflow) {
-            w.say(d, Text::EdgeTooFar, {edge, from, to});
-            break;
-        }
-        if (site.step != FaultStep::DevicePoint) break;
-        // W' = 0: a clipped end at the eye, which only (0, 0, 0, 0) is. It is
-        // a vertex of the edge, or a point between them.
-        bool vertex = false;
-        for (const int n : {int(e->from), int(e->to)}) {
-            const std::optional<Vec4> t = transformed_vertex(p, *c.model, n);
-            if (t && t->w == 0 && t->x == 0 && t->y == 0 && t->z == 0 && !vertex) {
-                vertex = true;
-                const Vec4& v = c.model->vertices[static_cast<std::size_t>(n - 1)];
-                w.say(d, Text::VertexAtEye, {std::to_string(n), w.vector(world(v))});
-            }
-        }
-        if (!vertex) w.say(d, Text::EdgeThroughEye, {edge, from, to});
-        if (f == p.prp.z) w.say(d, Text::FrontThroughEye, {w.number(f)}, {kFront, kPrpZ});
-        break;
-    }
-    case FaultStep::PixelRange:
-        w.say(d, Text::PixelBeyond32Bits,
-              {std::to_string(site.number), std::to_string(p.viewport.x_min),
-               std::to_string(p.viewport.x_max), std::to_string(p.viewport.y_min),
-               std::to_string(p.viewport.y_max), std::to_string(c.client_height)});
-        break;
-    default:
-        break;
+        if (rule.needs_camera && c.params == nullptr) continue;
+        const std::optional<Values> values = rule.values(k);
+        if (!values) continue;
+        d.hints.push_back(w.text(rule.text, *values));
+        if (rule.site_field) add_fields(d, {k.number(), 1});
+        for (const FieldGroup group : rule.fields) add_fields(d, group);
     }
 }
 
@@ -573,7 +673,7 @@ Diagnosis diagnose(const std::exception& failure, const DiagnosisContext& contex
         diagnose_camera(*fault, w, context, d);
     } else if (const auto* bad = dynamic_cast<const ConversionError*>(&failure)) {
         if (bad->field() >= 1 && bad->field() <= kFieldCount) {
-            w.say(d, Text::FieldNotNumber, {w.field_name(bad->field())}, {bad->field()});
+            w.say(d, Text::FieldNotNumber, {w.field_name(bad->field())}, {FieldGroup{bad->field(), 1}});
             const std::string_view other = context.decimal_separator == "," ? "." : ",";
             if (bad->text().find(other) != std::string::npos) {
                 bool reads = false;

@@ -24,18 +24,17 @@
 #include <string_view>
 #include <vector>
 
+#include "core/language.h"
 #include "model/wire_model.h"
 #include "view_settings/view_params.h"
 
 namespace mirador {
 
-// Spanish for the viewer, English for the renderer; each also names the
-// fields in its own terms ("PRP z" in the viewer, "--prp Z" in the renderer).
-enum class Language { Spanish, English };
-
 // What a diagnosis may read besides the failure itself. Each pointer may be
 // null when the failing command had no such input.
 struct DiagnosisContext {
+    // Spanish for the viewer, English for the renderer; each also names the
+    // fields in its own terms (field_name: "PRP z" or "--prp Z").
     Language language = Language::English;
     std::string_view decimal_separator = ".";  // of the numbers the user types
     const ViewParams* params = nullptr;        // of the command that failed

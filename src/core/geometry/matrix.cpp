@@ -20,10 +20,11 @@ Matrix4 matrix_product(const Matrix4& a, const Matrix4& b)
     return c;
 }
 
-void transform_vertices(const VertexArray& source, const Matrix4& m, VertexArray& dest,
+void transform_vertices(std::span<const Vec4> source, const Matrix4& m, std::span<Vec4> dest,
                         std::int32_t count)
 {
-    const int n = std::min<std::int32_t>(count, kMaxVertices);
+    const auto capacity = static_cast<std::int32_t>(std::min(source.size(), dest.size()));
+    const int n = std::min<std::int32_t>(count, capacity);
     for (int i = 0; i < n; ++i) {
         const Vec4 p = source[i];
         double out[4];

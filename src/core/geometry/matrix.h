@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "geometry/vec.h"
 
@@ -22,12 +23,6 @@ struct Matrix4 {
     }
     friend bool operator==(const Matrix4&, const Matrix4&) = default;
 };
-
-// The capacity of a vertex array and of a model.
-inline constexpr int kMaxVertices = 100;
-
-// Vertex n of the model is element n - 1.
-using VertexArray = std::array<Vec4, kMaxVertices>;
 
 // 1 on the diagonal, +0 elsewhere.
 [[nodiscard]] constexpr Matrix4 identity_matrix()
@@ -57,10 +52,11 @@ using VertexArray = std::array<Vec4, kMaxVertices>;
 // double after each of its four additions, k = 1 to 4 in order.
 [[nodiscard]] Matrix4 matrix_product(const Matrix4& a, const Matrix4& b);
 
-// dest[i] = M source[i] for the first `count` vertices (at most the capacity);
-// each component ((m1 x + m2 y) + m3 z) + m4 w is rounded once. Entries from
-// `count` on keep their contents; a count of 0 or less transforms nothing.
-void transform_vertices(const VertexArray& source, const Matrix4& m, VertexArray& dest,
+// dest[i] = M source[i] for the first `count` vertices (at most the size of
+// either span); each component ((m1 x + m2 y) + m3 z) + m4 w is rounded once.
+// Entries from `count` on keep their contents; a count of 0 or less
+// transforms nothing.
+void transform_vertices(std::span<const Vec4> source, const Matrix4& m, std::span<Vec4> dest,
                         std::int32_t count);
 
 }  // namespace mirador

@@ -11,11 +11,16 @@
 #include <array>
 #include <cstdint>
 
-#include "geometry/matrix.h"
+#include "geometry/vec.h"
 
 namespace mirador {
 
+// The capacity of a model.
+inline constexpr int kMaxVertices = 100;
 inline constexpr int kMaxEdges = 100;
+
+// Vertex n of the model is element n - 1.
+using VertexArray = std::array<Vec4, kMaxVertices>;
 
 // One edge: two 1-based vertex numbers.
 struct Edge {

@@ -22,6 +22,17 @@ void read_fields(ViewParams& params, const FieldTextViews& texts, std::string_vi
     }
 }
 
+OptionFields option_fields(std::string_view option)
+{
+    OptionFields out;
+    for (const FieldDescriptor& f : kFields) {
+        if (f.option != option) continue;
+        out.edits[static_cast<std::size_t>(f.option_position)] = f.edit;
+        ++out.count;
+    }
+    return out;
+}
+
 FieldTexts initial_field_texts(std::string_view sep)
 {
     FieldTexts texts;

@@ -2,6 +2,7 @@
 #include "viewing/camera_geometry.h"
 
 #include <algorithm>
+#include <array>
 
 #include "geometry/numeric.h"
 #include "viewing/viewing.h"
@@ -24,9 +25,8 @@ struct ToWorld {
     Matrix4 inverse;
     Vec3 operator()(double u, double v, double n) const
     {
-        VertexArray in{};
-        VertexArray out{};
-        in[0] = {u, v, n, 1};
+        const std::array<Vec4, 1> in = {{{u, v, n, 1}}};
+        std::array<Vec4, 1> out{};
         transform_vertices(in, inverse, out, 1);
         return {out[0].x, out[0].y, out[0].z};
     }

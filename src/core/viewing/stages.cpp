@@ -12,22 +12,6 @@
 
 namespace mirador {
 
-const char* segment_kind_key(SegmentKind kind) noexcept
-{
-    switch (kind) {
-    case SegmentKind::Model: return "model";
-    case SegmentKind::ClippedAway: return "clipped-away";
-    case SegmentKind::AxisU: return "axis-u";
-    case SegmentKind::AxisV: return "axis-v";
-    case SegmentKind::AxisN: return "axis-n";
-    case SegmentKind::Window: return "window";
-    case SegmentKind::Projector: return "projector";
-    case SegmentKind::ViewVolume: return "view-volume";
-    case SegmentKind::CanonicalVolume: return "canonical-volume";
-    }
-    return "?";
-}
-
 namespace {
 
 Vec3 point3(const Vec4& v) { return {v.x, v.y, v.z}; }

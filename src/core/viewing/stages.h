@@ -10,7 +10,10 @@
 // parameter t, so the world point of t is W0 + t (W1 - W0).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "model/wire_model.h"
@@ -31,11 +34,45 @@ enum class SegmentKind : std::uint8_t {
     ViewVolume,       // the view volume between F and B
     CanonicalVolume,  // the canonical view volume
 };
-inline constexpr int kSegmentKindCount = 9;
 
-// "model", "clipped-away", "axis-u", "axis-v", "axis-n", "window",
-// "projector", "view-volume", "canonical-volume".
-[[nodiscard]] const char* segment_kind_key(SegmentKind kind) noexcept;
+struct SegmentKindRow {
+    SegmentKind kind;
+    const char* key;          // for scripts and SVG classes
+    std::string_view spanish;  // as the legend of "Etapas" names it
+};
+
+// In the order of SegmentKind.
+inline constexpr auto kSegmentKinds = std::to_array<SegmentKindRow>({
+    {SegmentKind::Model, "model", "modelo"},
+    {SegmentKind::ClippedAway, "clipped-away", "recortado"},
+    {SegmentKind::AxisU, "axis-u", "eje u"},
+    {SegmentKind::AxisV, "axis-v", "eje v"},
+    {SegmentKind::AxisN, "axis-n", "eje n"},
+    {SegmentKind::Window, "window", "ventana"},
+    {SegmentKind::Projector, "projector", "proyectores"},
+    {SegmentKind::ViewVolume, "view-volume", "volumen de visión"},
+    {SegmentKind::CanonicalVolume, "canonical-volume", "volumen canónico"},
+});
+inline constexpr int kSegmentKindCount = static_cast<int>(kSegmentKinds.size());
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < kSegmentKinds.size(); ++i) {
+            if (static_cast<std::size_t>(kSegmentKinds[i].kind) != i) return false;
+        }
+        return kSegmentKinds.back().kind == SegmentKind::CanonicalVolume;
+    }(),
+    "kSegmentKinds lists every kind once, in the order of SegmentKind");
+
+[[nodiscard]] constexpr const SegmentKindRow& segment_kind_row(SegmentKind kind)
+{
+    return kSegmentKinds[static_cast<std::size_t>(kind)];
+}
+
+// "model", "clipped-away", "axis-u", ...
+[[nodiscard]] constexpr const char* segment_kind_key(SegmentKind kind) noexcept
+{
+    return segment_kind_row(kind).key;
+}
 
 struct StageSegment {
     Vec3 from;

@@ -25,31 +25,9 @@
 #include "view_settings/view_params.h"
 #include "viewing/clipper.h"
 #include "viewing/drawing.h"
+#include "viewing/steps.h"
 
 namespace mirador {
-
-enum class MatrixStep : std::uint8_t {
-    TranslateVrp,           // T(-VRP)
-    Rotation,               // R
-    ViewOrientation,        // VO = R T(-VRP)
-    Shear,                  // SH
-    T1,                     // T(-PRP) in perspective, the identity in parallel
-    T2,                     // T(-CW.x, -CW.y, -F) in parallel, the identity in perspective
-    Scale,                  // S
-    PerspectiveToParallel,  // Mpp, the identity in parallel
-    ShearT1,                // SH T1
-    T2ShearT1,              // T2 (SH T1)
-    ScaleT2ShearT1,         // S (T2 SH T1)
-    Normalizing,            // N = Mpp (S T2 SH T1)
-    Total,                  // N VO, the matrix every vertex goes through
-    Viewport,               // the viewport matrix
-};
-inline constexpr int kMatrixStepCount = 14;
-
-// A short name for scripts ("translate_vrp", "rotation", ...) and a label for
-// people ("T(-VRP)", "R", ...).
-[[nodiscard]] const char* matrix_step_key(MatrixStep step) noexcept;
-[[nodiscard]] const char* matrix_step_label(MatrixStep step) noexcept;
 
 // One vertex: as the model holds it, in view reference coordinates (VO times
 // the vertex, computed as the drawing transforms vertices, for showing only:
@@ -110,9 +88,6 @@ struct TracedFault {
     std::optional<FaultKind> kind;  // for an arithmetic fault
     FaultSite site;                 // where it arose; Unknown for another failure
 };
-
-// A short name for scripts: "rotation_rz", "shear_x", "clip", ...
-[[nodiscard]] const char* fault_step_key(FaultStep step) noexcept;
 
 struct Trace {
     std::vector<TracedMatrix> matrices;

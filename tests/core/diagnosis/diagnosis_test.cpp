@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,13 +26,17 @@ namespace {
 
 using Hints = std::vector<std::string>;
 
+using Fields = std::vector<int>;
+
 struct Row {
     const char* name;
     std::function<void(ViewParams&, WireModel&)> setup;  // over the house's first drawing
     std::string message;
     FaultSite site;
     Hints hints;
+    Fields fields;  // that get the focus, by edit number, in order
     std::int32_t client_height = 400;
+    Language language = Language::English;  // Spanish: with the decimal comma
 };
 
 DiagnosisContext english(const ViewParams* params = nullptr)
@@ -72,35 +78,42 @@ std::vector<Row> camera_rows()
     const auto parallel = [](ViewParams& p) { p.projection = Projection::Parallel; };
     std::vector<Row> rows = {
         {"vpn_zero", [](ViewParams& p, WireModel&) { p.vpn = {0, 0, 0}; }, kInvalid,
-         {FaultStep::RotationRz, 0}, kVpnZero},
+         {FaultStep::RotationRz, 0}, kVpnZero, {4, 5, 6}},
         {"vup_parallel", [](ViewParams& p, WireModel&) { p.vup = {1, 0, 1}; }, kInvalid,
          {FaultStep::RotationRx, 0},
-         {"VUP (1, 0, 1) is parallel to VPN (1, 0, 1): there is no up direction"}},
+         {"VUP (1, 0, 1) is parallel to VPN (1, 0, 1): there is no up direction"},
+         {7, 8, 9, 4, 5, 6}},
         {"vup_zero", [](ViewParams& p, WireModel&) { p.vup = {0, 0, 0}; }, kInvalid,
-         {FaultStep::RotationRx, 0}, {"VUP (0, 0, 0) has no length: there is no up direction"}},
+         {FaultStep::RotationRx, 0}, {"VUP (0, 0, 0) has no length: there is no up direction"},
+         {7, 8, 9}},
         {"prp_on_view_plane_beside_centre", [](ViewParams& p, WireModel&) { p.prp = {5, 25, 0}; },
          kDivision, {FaultStep::ShearX, 0},
          {"PRP z is 0: the PRP (5, 25, 0) lies on the view plane, and the direction of projection "
-          "towards the window's centre (0, 15) has no depth"}},
+          "towards the window's centre (0, 15) has no depth"},
+         {12}},
         {"prp_on_view_plane_level_with_centre", [](ViewParams& p, WireModel&) { p.prp = {0, 25, 0}; },
          kInvalid, {FaultStep::ShearX, 0},
          {"PRP z is 0: the PRP (0, 25, 0) lies on the view plane, and the direction of projection "
-          "towards the window's centre (0, 15) has no depth"}},
+          "towards the window's centre (0, 15) has no depth"},
+         {12}},
         {"window_no_width", [](ViewParams& p, WireModel&) { p.window.u_min = p.window.u_max = 20; },
-         kDivision, {FaultStep::ScaleX, 0}, {"u-min and u-max are both 20: the window has no width"}},
+         kDivision, {FaultStep::ScaleX, 0}, {"u-min and u-max are both 20: the window has no width"},
+         {15, 17}},
         {"window_no_height", [](ViewParams& p, WireModel&) { p.window.v_min = p.window.v_max = 7; },
-         kDivision, {FaultStep::ScaleY, 0}, {"v-min and v-max are both 7: the window has no height"}},
+         kDivision, {FaultStep::ScaleY, 0}, {"v-min and v-max are both 7: the window has no height"},
+         {16, 18}},
         // Two degenerate inputs at once: the first step that faults speaks.
         {"vpn_zero_and_flat_window",
          [](ViewParams& p, WireModel&) {
              p.vpn = {0, 0, 0};
              p.window.u_min = p.window.u_max = 20;
          },
-         kInvalid, {FaultStep::RotationRz, 0}, kVpnZero},
+         kInvalid, {FaultStep::RotationRz, 0}, kVpnZero, {4, 5, 6}},
         {"overflowing_vrp", [](ViewParams& p, WireModel&) { p.vrp = {1.7e308, 0, -1.7e308}; },
          kOverflow, {FaultStep::ViewOrientationProduct, 0},
          {"VRP (1.7e+308, 0, -1.7e+308) is too large: the view orientation matrix, which moves VRP "
-          "to the origin, goes beyond the range of numbers"}},
+          "to the origin, goes beyond the range of numbers"},
+         {1, 2, 3}},
         {"overflowing_vertex",
          [](ViewParams& p, WireModel& m) {
              p.window = {-0.01, 0.01, -0.01, 0.01};  // a scale of 100
@@ -108,16 +121,19 @@ std::vector<Row> camera_rows()
          },
          kOverflow, {FaultStep::VertexTransform, 7},
          {"vertex 7 (1.7e+308, 1.7e+308, -1.7e+308) lies too far out for this camera: transformed, "
-          "it goes beyond the range of numbers"}},
+          "it goes beyond the range of numbers"},
+         {}},
         {"vertex_at_the_eye", [](ViewParams& p, WireModel& m) { eye_on_front_plane(p, m); },
          kInvalid, {FaultStep::DevicePoint, 1},
          {"vertex 2 (0, 0, 8) lies at the eye (the PRP)",
           "F is 8, the same as PRP z: the front plane passes through the eye, and what touches the "
-          "eye has no picture"}},
+          "eye has no picture"},
+         {13, 12}},
         {"pixel_beyond_32_bits", [](ViewParams&, WireModel&) {}, kInvalid,
          {FaultStep::PixelRange, 1},
          {"edge 1 lands on a pixel beyond the 32-bit range: the viewport runs from x 0 to 400 and "
           "from y 0 to 400, on a client area -2147483648 pixels high"},
+         {},
          std::numeric_limits<std::int32_t>::min()},
     };
     // Each row above in parallel projection too, where it fails the same way.
@@ -135,29 +151,68 @@ std::vector<Row> camera_rows()
     // Where the two projections differ.
     rows.push_back({"planes_coincide_perspective",
                     [](ViewParams& p, WireModel&) { p.planes = {1, 1}; }, kDivision,
-                    {FaultStep::MppZZ, 0}, kPlanesCoincide});
+                    {FaultStep::MppZZ, 0}, kPlanesCoincide, {13, 14}});
     rows.push_back({"planes_coincide_parallel",
                     [parallel](ViewParams& p, WireModel&) {
                         parallel(p);
                         p.planes = {1, 1};
                     },
-                    kDivision, {FaultStep::ScaleZ, 0}, kPlanesCoincide});
+                    kDivision, {FaultStep::ScaleZ, 0}, kPlanesCoincide, {13, 14}});
     rows.push_back({"back_plane_at_the_eye",
                     [](ViewParams& p, WireModel&) { p.planes.back = p.prp.z; }, kDivision,
                     {FaultStep::ScaleX, 0},
-                    {"B is 28.28, the same as PRP z: the back plane passes through the eye"}});
+                    {"B is 28.28, the same as PRP z: the back plane passes through the eye"},
+                    {14, 12}});
     rows.push_back({"front_depth_rounds_to_minus_one",
                     [](ViewParams& p, WireModel&) { p.planes = {1, 1.0000000000000002}; },
                     kDivision, {FaultStep::MppZZ, 0},
                     {"F 1 and B 1.0000000000000002 lie so close, seen from PRP z 28.28, that the "
-                     "front plane's depth rounds to -1: the view volume has no depth"}});
+                     "front plane's depth rounds to -1: the view volume has no depth"},
+                    {13, 14}});
+    // The viewer's texts, with its decimal comma.
+    const auto spanish = [&rows](const char* name, Hints hints) {
+        for (const Row& r : rows) {
+            if (r.name == nullptr || std::string(r.name) != name) continue;
+            Row s = r;
+            s.hints = std::move(hints);
+            s.language = Language::Spanish;
+            return s;
+        }
+        throw std::logic_error(name);
+    };
+    const Row in_spanish[] = {
+        spanish("vup_parallel",
+                {"VUP (1; 0; 1) es paralelo a VPN (1; 0; 1): no hay dirección hacia arriba"}),
+        spanish("prp_on_view_plane_beside_centre",
+                {"PRP z es 0: el PRP (5; 25; 0) está en el plano de vista, y la dirección de "
+                 "proyección hacia el centro de la ventana (0; 15) no tiene profundidad"}),
+        spanish("window_no_width", {"u-min y u-max valen los dos 20: la ventana no tiene anchura"}),
+        spanish("overflowing_vrp",
+                {"VRP (1,7e+308; 0; -1,7e+308) es demasiado grande: la matriz de orientación de la "
+                 "vista, que lleva VRP al origen, sale del rango de los números"}),
+        spanish("vertex_at_the_eye",
+                {"el vértice 2 (0; 0; 8) está en el ojo (el PRP)",
+                 "F es 8, igual que PRP z: el plano delantero pasa por el ojo, y lo que toca el ojo "
+                 "no tiene imagen"}),
+        spanish("back_plane_at_the_eye",
+                {"B es 28,28, igual que PRP z: el plano trasero pasa por el ojo"}),
+        spanish("front_depth_rounds_to_minus_one",
+                {"F 1 y B 1,0000000000000002 están tan cerca, vistos desde PRP z 28,28, que la "
+                 "profundidad del plano delantero se redondea a -1: el volumen de vista no tiene "
+                 "profundidad"}),
+        spanish("pixel_beyond_32_bits",
+                {"la arista 1 cae en un píxel fuera del rango de 32 bits: el área de dibujo va de x "
+                 "0 a 400 y de y 0 a 400, con una altura de -2147483648 píxeles"}),
+    };
+    rows.insert(rows.end(), std::begin(in_spanish), std::end(in_spanish));
     return rows;
 }
 
 TEST(Diagnosis, EachCameraFaultNamesItsStepAndParameters)
 {
     for (const Row& row : camera_rows()) {
-        const std::string name = row.name != nullptr ? row.name : "the same in parallel";
+        std::string name = row.name != nullptr ? row.name : "the same in parallel";
+        if (row.language == Language::Spanish) name += ", in Spanish";
         SCOPED_TRACE(name);
         ViewParams p = house_params();
         WireModel m;
@@ -174,8 +229,11 @@ TEST(Diagnosis, EachCameraFaultNamesItsStepAndParameters)
             DiagnosisContext c = english(&p);
             c.model = &m;
             c.client_height = row.client_height;
+            c.language = row.language;
+            c.decimal_separator = row.language == Language::Spanish ? "," : ".";
             const Diagnosis d = diagnose(fault, c);
             EXPECT_EQ(d.hints, row.hints);
+            EXPECT_EQ(d.fields, row.fields);
         }
     }
 }

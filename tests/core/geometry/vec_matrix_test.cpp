@@ -3,7 +3,9 @@
 // running sum of the product, or w handling decide the last bit.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <span>
 
 #include "fault_expect.h"
 #include "geometry/matrix.h"
@@ -112,6 +114,10 @@ TEST(Matrices, ProductOverflow)
     }));
 }
 
+// A model's worth of vertices.
+using VertexArray = std::array<Vec4, 100>;
+constexpr int kMaxVertices = 100;
+
 TEST(TransformVertices, KeepsEachComponentExtendedUntilStored)
 {
     Matrix4 m = identity_matrix();
@@ -152,6 +158,12 @@ TEST(TransformVertices, TouchesOnlyTheFirstCount)
     // A count beyond the capacity transforms the capacity.
     transform_vertices(source, t, dest, 1000);
     EXPECT_EQ(dest[99], (Vec4{100, 1, 2, 1}));
+    // ... which is the shorter of the two.
+    std::array<Vec4, 2> few{};
+    few.fill({9, 9, 9, 9});
+    transform_vertices(std::span<const Vec4>(source).first(1), t, few, 1000);
+    EXPECT_EQ(few[0], (Vec4{1, 1, 2, 1}));
+    EXPECT_EQ(few[1], (Vec4{9, 9, 9, 9}));
 }
 
 TEST(TransformVertices, TranslationMovesPointsNotDirections)

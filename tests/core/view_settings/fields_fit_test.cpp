@@ -3,10 +3,14 @@
 // order, the fit, and opening a scene all or nothing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "core/open_scene.h"
@@ -55,6 +59,54 @@ TEST(FieldTable, EachParameterOnceInEditOrder)
     }
     EXPECT_EQ(seen.size(), kFields.size());
     EXPECT_EQ(std::set<int>(kFieldReadOrder.begin(), kFieldReadOrder.end()).size(), kFields.size());
+    EXPECT_EQ(kFieldReadOrder, (std::array<int, kFieldCount>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
+                                                              14, 15, 17, 16, 18}));
+}
+
+std::vector<int> edits(FieldGroup group) { return {group.begin(), group.end()}; }
+
+std::vector<int> edits(const OptionFields& o)
+{
+    return {o.edits.begin(), o.edits.begin() + o.count};
+}
+
+TEST(FieldTable, OptionsTakeTheirFieldsInTheirOwnOrder)
+{
+    EXPECT_EQ(edits(option_fields("--vrp")), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(edits(option_fields("--vup")), (std::vector<int>{7, 8, 9}));
+    EXPECT_EQ(edits(option_fields("--window")), (std::vector<int>{15, 17, 16, 18}));
+    EXPECT_EQ(edits(option_fields("--back")), (std::vector<int>{14}));
+    for (const char* other : {"--size", "--vrp=1", "vrp", "", "--window "}) {
+        EXPECT_EQ(option_fields(other).count, 0) << other;
+    }
+    // Every field is set by exactly one option.
+    std::set<std::string_view> options;
+    int fields = 0;
+    for (const FieldDescriptor& f : kFields) {
+        if (options.insert(f.option).second) fields += option_fields(f.option).count;
+    }
+    EXPECT_EQ(fields, kFieldCount);
+}
+
+TEST(FieldTable, NamedGroupsAndHintNames)
+{
+    const std::vector<std::pair<FieldGroup, std::vector<int>>> groups = {
+        {fields::vrp, {1, 2, 3}},     {fields::vpn, {4, 5, 6}},          {fields::vup, {7, 8, 9}},
+        {fields::prp, {10, 11, 12}},  {fields::front, {13}},             {fields::back, {14}},
+        {fields::window, {15, 16, 17, 18}}, {fields::prp_z, {12}},       {fields::u_min, {15}},
+        {fields::v_min, {16}},        {fields::u_max, {17}},             {fields::v_max, {18}},
+    };
+    for (const auto& [group, expected] : groups) EXPECT_EQ(edits(group), expected);
+    EXPECT_EQ(edits(FieldGroup{}), std::vector<int>{});
+    EXPECT_EQ(field_name(12, Language::Spanish), "PRP z");
+    EXPECT_EQ(field_name(12, Language::English), "--prp Z");
+    EXPECT_EQ(field_name(16, Language::Spanish), "v-min");
+    EXPECT_EQ(field_name(16, Language::English), "--window VMIN");
+    EXPECT_EQ(field_name(13, Language::English), "--front");
+    // A tooltip starts with the field's name in the viewer.
+    for (const FieldDescriptor& f : kFields) {
+        EXPECT_TRUE(f.description.starts_with(std::string(f.spanish) + ": ")) << f.edit;
+    }
 }
 
 TEST(InitialTexts, WrittenWithTheLocalesSeparator)

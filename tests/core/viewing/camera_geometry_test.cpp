@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "fault_expect.h"
+#include "model/wire_model.h"
 #include "view_settings/fields.h"
 #include "viewing/viewing.h"
 

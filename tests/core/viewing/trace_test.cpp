@@ -8,6 +8,8 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <set>
+#include <string_view>
 
 #include "house_table.h"
 #include "recording_surface.h"
@@ -274,6 +276,36 @@ TEST(Trace, FaultEndsTheTraceWhereTheDrawingStopped)
     EXPECT_EQ(t.find(MatrixStep::Scale), nullptr);  // never formed
     EXPECT_TRUE(t.vertices.empty());
     EXPECT_TRUE(t.edges.empty());
+    // The step belongs to the matrix that was being formed.
+    EXPECT_EQ(step_row(t.fault->site.step).matrix, MatrixStep::Scale);
+}
+
+TEST(Steps, KeysOnceAndLabelsWithTheirNumber)
+{
+    std::set<std::string_view> keys;
+    for (const MatrixStepRow& row : kMatrixSteps) {
+        EXPECT_TRUE(keys.insert(row.key).second) << row.key;
+        EXPECT_FALSE(row.formula.empty() || row.english.empty() || row.spanish.empty()) << row.key;
+    }
+    keys.clear();
+    // The steps whose fault concerns a vertex, an edge or a field.
+    const std::set<FaultStep> numbered = {FaultStep::VertexTransform, FaultStep::Clip,
+                                          FaultStep::DevicePoint,     FaultStep::PixelRange,
+                                          FaultStep::FieldValue,      FaultStep::SceneCoordinate};
+    for (const FaultStepRow& row : kFaultSteps) {
+        SCOPED_TRACE(row.key);
+        EXPECT_TRUE(keys.insert(row.key).second);
+        if (row.step == FaultStep::Unknown) continue;
+        const bool number = numbered.count(row.step) != 0;
+        EXPECT_EQ(row.english.find("{0}") != std::string_view::npos, number);
+        EXPECT_EQ(row.spanish.find("{0}") != std::string_view::npos, number);
+    }
+    EXPECT_EQ(step_label({FaultStep::Clip, 12}, Language::Spanish), "recorte de la arista 12");
+    EXPECT_EQ(step_label({FaultStep::Clip, 12}, Language::English), "clipping of edge 12");
+    EXPECT_EQ(step_label({FaultStep::RotationRx, 0}, Language::Spanish), "R: u = VUP × n normalizado");
+    EXPECT_EQ(step_label({}, Language::Spanish), "");
+    EXPECT_EQ(std::string_view(fault_step_key(FaultStep::MppZW)), "mpp_zw");
+    EXPECT_EQ(std::string_view(matrix_step_label(MatrixStep::Normalizing)), "N = Mpp S T2 SH T1");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "fault_expect.h"
+#include "model/wire_model.h"
 
 namespace mirador {
 namespace {
