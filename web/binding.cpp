@@ -150,6 +150,15 @@ void start(const std::string& separator)
 
 val initial_texts() { return texts_array(initial_field_texts(page().separator)); }
 
+// What each field holds, in Spanish ("PRP z: punto de referencia de
+// proyección, coordenada n"), by edit number, for its tooltip.
+val field_descriptions()
+{
+    val out = val::array();
+    for (const FieldDescriptor& field : kFields) out.call<void>("push", std::string(field.description));
+    return out;
+}
+
 void set_parallel(bool parallel)
 {
     page().state.params.projection = parallel ? Projection::Parallel : Projection::Perspective;
@@ -443,6 +452,7 @@ EMSCRIPTEN_BINDINGS(mirador)
     using namespace mirador::web;
     emscripten::function("start", &start);
     emscripten::function("initialTexts", &initial_texts);
+    emscripten::function("fieldDescriptions", &field_descriptions);
     emscripten::function("setParallel", &set_parallel);
     emscripten::function("redraw", &redraw_command);
     emscripten::function("open", &open_command);

@@ -49,10 +49,25 @@
           redrawCommand();
         }
       });
-      edit.addEventListener('input', () => { edit.title = edit.value; });
+      edit.addEventListener('input', () => { edit.title = tooltip(n, edit.value); });
       client.insertBefore(edit, before);
       state.fields.push(edit);
     }
+  }
+
+  // A field's tooltip: what it holds and, below, its whole text in lines of
+  // 64 characters; past 16 lines the middle is left out.
+  function tooltip(n, text) {
+    let tip = state.descriptions ? state.descriptions[n - 1] : '';
+    const lines = Math.ceil(text.length / 64);
+    for (let line = 0; line < lines; line++) {
+      if (lines > 16 && line === 8) {
+        tip += '\n…';
+        line = lines - 8;
+      }
+      tip += '\n' + text.substr(line * 64, 64);
+    }
+    return tip;
   }
 
   function fieldTexts() { return state.fields.map((f) => f.value); }
@@ -60,7 +75,7 @@
   function showTexts(texts) {
     for (let i = 0; i < FIELD_COUNT; i++) {
       state.fields[i].value = texts[i];
-      state.fields[i].title = texts[i];
+      state.fields[i].title = tooltip(i + 1, texts[i]);
       state.fields[i].scrollLeft = 0;
     }
   }
@@ -369,6 +384,8 @@
     });
     state.module = await createMiradorModule();
     state.module.start(state.separator);
+    state.descriptions = state.module.fieldDescriptions();
+    state.descriptions.forEach((d, i) => state.fields[i].setAttribute('aria-label', d));
     showTexts(state.module.initialTexts());
     $('Button1').focus();
     // The first drawing, as the desktop's first repaint of the panel.

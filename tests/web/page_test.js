@@ -34,6 +34,9 @@ test('the house is drawn at start, with the pixels of the renderer', async () =>
     ['16', '0', '54', '1', '0', '1', '0', '1', '0', '0', '25', '28.28', '1', '-29', '-20', '-5', '20', '35']);
   assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(house.bytes).rgba));
   assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'Button1');
+  // Each field's tooltip names its parameter and shows its text.
+  assert.strictEqual(await page.$eval('#Edit12', (e) => e.title),
+    'PRP z: punto de referencia de proyección, coordenada n\n28.28');
   assert.deepStrictEqual(page.errors, []);
 });
 
