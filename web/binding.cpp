@@ -30,6 +30,7 @@
 #include "core/viewer_state.h"
 #include "viewing/drawing.h"
 #include "viewing/stages.h"
+#include "viewing/steps.h"
 #include "viewing/trace.h"
 #include "viewing/trace_text.h"
 
@@ -410,7 +411,8 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
     val matrices = val::array();
     for (const TracedMatrix& m : trace.matrices) {
         val item = val::object();
-        item.set("label", std::string(matrix_step_label(m.step)));
+        item.set("label", std::string(step_row(m.step).formula));
+        item.set("meaning", std::string(step_row(m.step).spanish));
         item.set("rows", matrix_rows(m.m));
         matrices.call<void>("push", item);
     }
@@ -432,6 +434,9 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
         item.set("from", e.outcome.from);
         item.set("to", e.outcome.to);
         item.set("fate", std::string(edge_fate_key(e.outcome.fate)));
+        if (e.outcome.fate == EdgeFate::Rejected) {
+            item.set("rejectedBy", std::string(boundary_key(e.outcome.clip.rejected_by)));
+        }
         if (e.from_pixel && e.to_pixel) {
             item.set("pixels", std::to_string(e.from_pixel->x) + " " + std::to_string(e.from_pixel->y) + " " +
                                    std::to_string(e.to_pixel->x) + " " + std::to_string(e.to_pixel->y));
@@ -439,7 +444,10 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
         edges.call<void>("push", item);
     }
     out.set("edges", edges);
-    if (trace.fault) out.set("fault", report_text(trace.fault->message));
+    if (trace.fault) {
+        out.set("fault", report_text(trace.fault->message));
+        out.set("faultStep", step_label(trace.fault->site, Language::Spanish));
+    }
     out.set("vertexCount", p.state.model.vertex_count);
     out.set("edgeCount", p.state.model.edge_count);
     return out;

@@ -229,6 +229,7 @@
     let status;
     if (s.fault) {
       status = 'El redibujado se detuvo con un fallo: ' + s.fault;
+      if (s.faultStep) status += ' Paso: ' + s.faultStep + '.';
       if (s.hints) status += ' ' + s.hints.join(' ');
     } else {
       status = 'Redibujado completo: ' + s.vertexCount + ' vértices, ' + s.edgeCount + ' aristas.';
@@ -237,15 +238,21 @@
     const tables = $('EtapasTables');
     tables.replaceChildren();
     for (const m of s.matrices) {
-      tables.appendChild(tableOf(m.label, ['', '1', '2', '3', '4'],
+      tables.appendChild(tableOf(m.label + ': ' + m.meaning, ['', '1', '2', '3', '4'],
         m.rows.map((row, i) => [String(i + 1)].concat(row.map(local)))));
     }
     tables.appendChild(tableOf('Vértices', ['N', 'Mundo (x, y, z, w)', 'Coordenadas de visión (u, v, n, w)',
       'Normalizado (x, y, z, w)'], s.vertices.map((vx) => [String(vx.number), vx.world.map(local).join('  '),
       vx.viewReference ? vx.viewReference.map(local).join('  ') : '', vx.normalized.map(local).join('  ')])));
     tables.appendChild(tableOf('Aristas', ['N', 'De', 'A', 'Resultado', 'Píxeles'],
-      s.edges.map((e) => [String(e.number), String(e.from), String(e.to), e.fate, e.pixels || ''])));
+      s.edges.map((e) => [String(e.number), String(e.from), String(e.to),
+        FATES[e.fate] + (e.rejectedBy ? ' por el plano ' + BOUNDARIES[e.rejectedBy] : ''), e.pixels || ''])));
   }
+
+  // The outcomes of the edge table, as "Etapas" names them in the viewer.
+  const FATES = { inside: 'dentro', clipped: 'recortada', rejected: 'rechazada', skipped: 'omitida' };
+  const BOUNDARIES = { none: 'ninguno', left: 'izquierdo x=-w', right: 'derecho x=w', bottom: 'inferior y=-w',
+    top: 'superior y=w', front: 'frontal z=0', back: 'trasero z=-w' };
 
   function resetStageViews() {
     state.stageViews = { world: { ...WORLD_VIEW }, normalized: { ...NORMALIZED_VIEW } };
