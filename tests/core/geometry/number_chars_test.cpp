@@ -114,7 +114,12 @@ double generated(std::mt19937_64& random, int i)
         return v;
     }
     case 1: return static_cast<double>(static_cast<std::int64_t>(random() % 2000001) - 1000000) / 100;
-    case 2: return std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 200) - 100);
+    case 2: {
+        // Drawn one after the other: the order of a call's arguments differs
+        // between compilers.
+        const auto significand = static_cast<double>(random() >> 11);
+        return std::ldexp(significand, static_cast<int>(random() % 200) - 100);
+    }
     default: return std::nextafter(static_cast<double>(random() % 100000), 1e300);
     }
 }
@@ -129,6 +134,31 @@ TEST(NumberChars, TextsReadBack)
         ASSERT_EQ(std::bit_cast<std::uint64_t>(parsed.value), std::bit_cast<std::uint64_t>(v))
             << shortest_chars(v);
     }
+}
+
+// Every build writes the same texts and reads the same values for the same
+// generated doubles: their digest is one constant, here and in the
+// browser's build, whose texts come from {fmt} and strtod.
+TEST(NumberChars, GeneratedTextsHaveOneDigestInEveryBuild)
+{
+    std::uint64_t digest = 0xcbf29ce484222325u;  // FNV-1a
+    const auto add = [&digest](const std::string& text) {
+        for (const char c : text) digest = (digest ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+        digest = (digest ^ 0xff) * 0x100000001b3u;
+    };
+    std::mt19937_64 random(0x5eed);
+    for (int i = 0; i < 100000; ++i) {
+        const double v = generated(random, i);
+        const std::string text = shortest_chars(v);
+        add(text);
+        add(hex_chars(std::fabs(v)));
+        if (std::fabs(v) >= 0x1p53) add(whole_chars(std::fabs(v)));
+        // A decimal text near the value, with digits beyond its shortest ones.
+        const ParsedDouble parsed =
+            double_from_chars(text.find('e') == std::string::npos ? text + "1e-3" : text);
+        add(std::to_string(std::bit_cast<std::uint64_t>(parsed.value)) + (parsed.ec == std::errc{} ? "" : "!"));
+    }
+    EXPECT_EQ(digest, 628536177665369739u);
 }
 
 #if MIRADOR_NUMBER_CHARS_FMT_CHECK
