@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // One redraw onto a recording surface: the house, and a model of 100
 // vertices and 100 edges, with the exact numeric model and, for comparison,
-// the same pipeline in plain double arithmetic and, where it is built, with
-// the portable extended type in place of the x87 long double.
+// the same pipeline in plain double arithmetic and, where they are built,
+// with the portable extended type and the type on GNU MPFR in place of the
+// x87 long double.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,8 +14,8 @@
 #include "view_settings/fields.h"
 #include "viewing/drawing.h"
 #include "viewing/trace.h"
-#if MIRADOR_BENCH_PORTABLE
-#include "portable_redraw.h"
+#if MIRADOR_BENCH_PORTABLE || MIRADOR_BENCH_MPFR
+#include "soft_redraw.h"
 #endif
 
 namespace {
@@ -229,6 +230,12 @@ void BM_RedrawHouse_Portable(benchmark::State& s) { exact_redraw(s, house(), por
 void BM_Redraw100x100_Portable(benchmark::State& s) { exact_redraw(s, ring_model(), portable_redraw); }
 BENCHMARK(BM_RedrawHouse_Portable);
 BENCHMARK(BM_Redraw100x100_Portable);
+#endif
+#if MIRADOR_BENCH_MPFR
+void BM_RedrawHouse_Mpfr(benchmark::State& s) { exact_redraw(s, house(), mpfr_redraw); }
+void BM_Redraw100x100_Mpfr(benchmark::State& s) { exact_redraw(s, ring_model(), mpfr_redraw); }
+BENCHMARK(BM_RedrawHouse_Mpfr);
+BENCHMARK(BM_Redraw100x100_Mpfr);
 #endif
 
 }  // namespace

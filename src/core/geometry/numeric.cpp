@@ -41,7 +41,7 @@ std::int32_t round_to_int32(Extended value, FaultStep step)
     if (!(value >= -2147483648.5 && value < 2147483647.5)) {
         raise_fault(FaultKind::InvalidOperation, step);
     }
-#if MIRADOR_PORTABLE_EXTENDED
+#if MIRADOR_PORTABLE_EXTENDED || MIRADOR_MPFR_EXTENDED
     return static_cast<std::int32_t>(nearest_integer(value));
 #else
     // llrint rounds in the current mode, which the program never changes from

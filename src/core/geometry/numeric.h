@@ -20,7 +20,9 @@
 #include "core/failure.h"
 #include "geometry/fault_site.h"
 
-#if MIRADOR_PORTABLE_EXTENDED
+#if MIRADOR_MPFR_EXTENDED
+#include "geometry/mpfr_extended.h"
+#elif MIRADOR_PORTABLE_EXTENDED
 #include "geometry/portable_extended.h"
 #else
 static_assert(std::numeric_limits<long double>::digits == 64 &&
@@ -33,8 +35,10 @@ namespace mirador {
 
 // An extended-precision intermediate: the processor's own x87 long double
 // where the compiler has it, the same format in software elsewhere (chosen
-// when the build is configured).
-#if MIRADOR_PORTABLE_EXTENDED
+// when the build is configured; the build on GNU MPFR is a benchmark's peer).
+#if MIRADOR_MPFR_EXTENDED
+using Extended = MpfrExtended;
+#elif MIRADOR_PORTABLE_EXTENDED
 using Extended = PortableExtended;
 #else
 using Extended = long double;

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The x87 extended format in software, for processors whose long double is
 // something else: a 64-bit significand, the 15-bit exponent range with
-// gradual underflow, every step rounded to nearest with ties to even. The
-// arithmetic is GNU MPFR's at 64 bits of precision, with the exponent range
-// and the subnormal rounding of the x87 format, so each step gives exactly
-// the x87 result (infinities and NaNs included).
+// gradual underflow, every step rounded once to nearest with ties to even,
+// so that each step gives exactly the x87 result (infinities and NaNs
+// included; a NaN's sign and payload are not kept).
 //
-// A value holds its sign and kind, its exponent and its significand inline:
-// copying one costs no allocation, and each step lends the operands' and
-// the result's storage to MPFR for the one call.
+// The arithmetic is integer arithmetic on the significands, in 128 bits for
+// the exact product, the aligned sum and the quotient's bits. Nothing here
+// allocates or keeps state; everything but the reading of decimal texts is
+// constexpr and inline.
 #pragma once
 
 #include <bit>
@@ -16,11 +16,50 @@
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace mirador {
 
+namespace extended_detail {
+
+__extension__ typedef unsigned __int128 Wide;
+// (__builtin_bit_cast stands for std::bit_cast, which not every C++ library
+// has yet.)
+
+constexpr int leading_zeros(Wide m) noexcept
+{
+    const auto high = static_cast<std::uint64_t>(m >> 64);
+    return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
+}
+
+// (high * 2^64) / divisor and its remainder, for high below divisor.
+constexpr void divide_wide(std::uint64_t high, std::uint64_t divisor, std::uint64_t& quotient,
+                           std::uint64_t& remainder) noexcept
+{
+#if defined(__x86_64__)
+    if (!std::is_constant_evaluated()) {
+        // The processor's own 128-by-64-bit division.
+        std::uint64_t low = 0;
+        __asm__("divq %[d]" : "=a"(quotient), "=d"(remainder) : [d] "r"(divisor), "a"(low), "d"(high));
+        return;
+    }
+#endif
+    const Wide numerator = Wide(high) << 64;
+    quotient = static_cast<std::uint64_t>(numerator / divisor);
+    remainder = static_cast<std::uint64_t>(numerator - Wide(quotient) * divisor);
+}
+
+}  // namespace extended_detail
+
 class PortableExtended {
 public:
+    // Exponents of the value's leading bit: the largest finite value is just
+    // below 2^(kMaxExponent + 1), the smallest normal one 2^kMinExponent and
+    // the smallest subnormal one 2^kSubnormalQuantum.
+    static constexpr std::int32_t kMaxExponent = 16383;
+    static constexpr std::int32_t kMinExponent = -16382;
+    static constexpr std::int32_t kSubnormalQuantum = kMinExponent - 63;
+
     // +0, as a zero-initialised long double would be.
     constexpr PortableExtended() noexcept = default;
     // Doubles and integers up to 64 bits enter exactly.
@@ -32,104 +71,505 @@ public:
             set_integer(value < 0, value < 0 ? 0 - static_cast<std::uint64_t>(value)
                                              : static_cast<std::uint64_t>(value));
         } else {
-            set_integer(false, value);
+            set_integer(false, static_cast<std::uint64_t>(value));
         }
     }
-    // A long double (a literal such as 0.5L), rounded to 64 bits if it has more.
+
+    // A long double (a literal such as 0.5L) of whatever format, rounded to
+    // 64 bits if it has more.
     PortableExtended(long double value) noexcept;
 
-    // Rounded to nearest, ties to even: once, also into the subnormal range.
-    explicit operator double() const noexcept;
-    explicit operator long double() const noexcept;
-    // Toward zero, as the built-in conversion; for values in [0, 2^64).
-    explicit operator std::uint64_t() const noexcept;
+    // The value of an x87 register's 80 bits: the sign and the biased
+    // exponent (15 bits), and the significand with its explicit integer bit.
+    // Encodings the processor no longer accepts (unnormals, pseudo-NaNs)
+    // read as NaN.
+    static constexpr PortableExtended from_x87(std::uint16_t sign_exponent,
+                                               std::uint64_t significand) noexcept;
+    // The same 80 bits back (a NaN as the processor's default NaN).
+    [[nodiscard]] constexpr std::uint16_t x87_sign_exponent() const noexcept;
+    [[nodiscard]] constexpr std::uint64_t x87_significand() const noexcept;
 
-    friend PortableExtended operator+(PortableExtended a, PortableExtended b) noexcept;
-    friend PortableExtended operator-(PortableExtended a, PortableExtended b) noexcept;
-    friend PortableExtended operator*(PortableExtended a, PortableExtended b) noexcept;
-    friend PortableExtended operator/(PortableExtended a, PortableExtended b) noexcept;
+    // Neither infinite nor NaN.
+    [[nodiscard]] constexpr bool finite() const noexcept { return exponent_ != kInfinityExponent; }
+
+    // Rounded to nearest, ties to even: once, also into the subnormal range;
+    // beyond the largest double, an infinity.
+    constexpr explicit operator double() const noexcept;
+    // Toward zero, as the built-in conversion; for values in [0, 2^64).
+    constexpr explicit operator std::uint64_t() const noexcept
+    {
+        if (!regular() || negative_ || exponent_ < 0) return 0;
+        return exponent_ >= 63 ? significand_ : significand_ >> (63 - exponent_);
+    }
+
+    friend constexpr PortableExtended operator+(PortableExtended a, PortableExtended b) noexcept
+    {
+        return add(a, b, b.negative_);
+    }
+    friend constexpr PortableExtended operator-(PortableExtended a, PortableExtended b) noexcept
+    {
+        return add(a, b, !b.negative_);
+    }
+    friend constexpr PortableExtended operator*(PortableExtended a, PortableExtended b) noexcept;
+    friend constexpr PortableExtended operator/(PortableExtended a, PortableExtended b) noexcept;
     friend constexpr PortableExtended operator-(PortableExtended a) noexcept
     {
-        a.kind_ = -a.kind_;
+        a.negative_ = !a.negative_;
         return a;
     }
 
     // IEEE comparisons: a NaN is unordered, +0 equals -0.
-    friend bool operator==(PortableExtended a, PortableExtended b) noexcept;
-    friend bool operator!=(PortableExtended a, PortableExtended b) noexcept { return !(a == b); }
-    friend bool operator<(PortableExtended a, PortableExtended b) noexcept;
-    friend bool operator<=(PortableExtended a, PortableExtended b) noexcept;
-    friend bool operator>(PortableExtended a, PortableExtended b) noexcept { return b < a; }
-    friend bool operator>=(PortableExtended a, PortableExtended b) noexcept { return b <= a; }
+    friend constexpr bool operator==(PortableExtended a, PortableExtended b) noexcept
+    {
+        if (a.nan() || b.nan()) return false;
+        return a.significand_ == b.significand_ && a.exponent_ == b.exponent_ &&
+               (a.negative_ == b.negative_ || a.zero());
+    }
+    friend constexpr bool operator<(PortableExtended a, PortableExtended b) noexcept
+    {
+        if (a.nan() || b.nan() || (a.zero() && b.zero())) return false;
+        if (a.negative_ != b.negative_) return a.negative_;
+        return a.negative_ ? b.magnitude_below(a) : a.magnitude_below(b);
+    }
+    friend constexpr bool operator<=(PortableExtended a, PortableExtended b) noexcept
+    {
+        return a < b || a == b;
+    }
+    friend constexpr bool operator>(PortableExtended a, PortableExtended b) noexcept { return b < a; }
+    friend constexpr bool operator>=(PortableExtended a, PortableExtended b) noexcept { return b <= a; }
 
-    // The raw parts, for MPFR's custom interface: kind_ is MPFR's kind
-    // (NaN 0, infinity 1, zero 2, regular 3), negative for a negative sign;
-    // a regular value is 0.significand_ * 2^exponent_ with the top bit set.
-    constexpr int kind() const noexcept { return kind_; }
-    constexpr std::int32_t exponent() const noexcept { return exponent_; }
-    constexpr std::uint64_t significand() const noexcept { return significand_; }
+    friend constexpr PortableExtended sqrt(PortableExtended a) noexcept;
+    friend constexpr PortableExtended floor(PortableExtended a) noexcept;
+    friend constexpr std::int64_t nearest_integer(PortableExtended a) noexcept;
+
+    // (-1)^negative * magnitude * 2^exponent rounded once to the format,
+    // where the lowest bit of a magnitude of 66 bits or more may stand for
+    // any non-zero bits below it. Tells whether the result is inexact and
+    // whether it is tiny (below the smallest normal value once rounded to
+    // 64 bits with an unbounded exponent).
+    struct Rounded;
+    static constexpr Rounded round(bool negative, extended_detail::Wide magnitude,
+                                   std::int64_t exponent) noexcept;
 
 private:
-    static constexpr int kZero = 2;
-    static constexpr int kInfinity = 1;
-    static constexpr int kNan = 0;
-    static constexpr int kRegular = 3;
+    using Wide = extended_detail::Wide;
+
+    // round() for a magnitude with its top bit set and its leading bit's
+    // exponent, inline where the result is normal.
+    static constexpr PortableExtended round_normalised(bool negative, Wide magnitude, std::int64_t lead) noexcept;
+
+    // A finite non-zero value is significand_ * 2^(exponent_ - 63) with the
+    // significand's top bit set, subnormal values included (their exponent
+    // is below kMinExponent). The special values have the top bit clear:
+    // zero is 0 at kZeroExponent, infinity 0 and NaN 1 at kInfinityExponent,
+    // so that (exponent_, significand_) orders magnitudes.
+    static constexpr std::int32_t kZeroExponent = kSubnormalQuantum - 1;
+    static constexpr std::int32_t kInfinityExponent = kMaxExponent + 1;
+
+    constexpr PortableExtended(bool negative, std::int32_t exponent, std::uint64_t significand) noexcept
+        : significand_(significand), exponent_(exponent), negative_(negative)
+    {
+    }
+    static constexpr PortableExtended infinity(bool negative) noexcept { return {negative, kInfinityExponent, 0}; }
+    static constexpr PortableExtended zero(bool negative) noexcept { return {negative, kZeroExponent, 0}; }
+    static constexpr PortableExtended nan_value() noexcept { return {true, kInfinityExponent, 1}; }
+
+    [[nodiscard]] constexpr bool regular() const noexcept { return significand_ >> 63 != 0; }
+    [[nodiscard]] constexpr bool zero() const noexcept { return significand_ == 0 && exponent_ == kZeroExponent; }
+    [[nodiscard]] constexpr bool nan() const noexcept { return significand_ == 1; }
+    [[nodiscard]] constexpr bool infinite() const noexcept
+    {
+        return significand_ == 0 && exponent_ == kInfinityExponent;
+    }
+    [[nodiscard]] constexpr bool magnitude_below(PortableExtended b) const noexcept
+    {
+        return exponent_ < b.exponent_ || (exponent_ == b.exponent_ && significand_ < b.significand_);
+    }
 
     constexpr void set_integer(bool negative, std::uint64_t magnitude) noexcept
     {
-        if (magnitude == 0) {
-            kind_ = kZero;
-            return;
-        }
-        const int width = std::bit_width(magnitude);
-        kind_ = negative ? -kRegular : kRegular;
-        exponent_ = width;
-        significand_ = magnitude << (64 - width);
+        negative_ = negative;
+        if (magnitude == 0) return;
+        const int zeros = std::countl_zero(magnitude);
+        exponent_ = 63 - zeros;
+        significand_ = magnitude << zeros;
     }
 
-    friend struct ExtendedAccess;
+    // a + b when b_negative is b's sign, a - b when it is the opposite.
+    static constexpr PortableExtended add(PortableExtended a, PortableExtended b, bool b_negative) noexcept;
+    // The steps with a zero, an infinity or a NaN among the operands, out of
+    // the way of the usual ones.
+    [[gnu::noinline]] static constexpr PortableExtended special_sum(PortableExtended a, PortableExtended b,
+                                                                    bool b_negative) noexcept
+    {
+        if (a.nan() || b.nan()) return nan_value();
+        if (a.infinite()) return b.infinite() && a.negative_ != b_negative ? nan_value() : a;
+        if (b.infinite()) return infinity(b_negative);
+        if (b.zero()) {
+            // -0 + -0 is -0; x + 0 is x, +0 for x = +-0 of opposite signs.
+            return a.zero() ? zero(a.negative_ && b_negative) : a;
+        }
+        return {b_negative, b.exponent_, b.significand_};
+    }
+    [[gnu::noinline]] static constexpr PortableExtended special_product(PortableExtended a,
+                                                                        PortableExtended b) noexcept
+    {
+        const bool negative = a.negative_ != b.negative_;
+        if (a.nan() || b.nan()) return nan_value();
+        if (a.infinite() || b.infinite()) return a.zero() || b.zero() ? nan_value() : infinity(negative);
+        return zero(negative);
+    }
+    [[gnu::noinline]] static constexpr PortableExtended special_quotient(PortableExtended a,
+                                                                         PortableExtended b) noexcept
+    {
+        const bool negative = a.negative_ != b.negative_;
+        if (a.nan() || b.nan()) return nan_value();
+        if (a.infinite()) return b.infinite() ? nan_value() : infinity(negative);
+        if (b.infinite()) return zero(negative);
+        if (b.zero()) return a.zero() ? nan_value() : infinity(negative);
+        return zero(negative);  // 0 / x
+    }
 
     std::uint64_t significand_ = 0;
-    std::int32_t exponent_ = 0;
-    std::int32_t kind_ = kZero;
+    std::int32_t exponent_ = kZeroExponent;
+    bool negative_ = false;
 };
+
+struct PortableExtended::Rounded {
+    PortableExtended value;
+    bool inexact = false;
+    bool tiny = false;
+};
+
+constexpr PortableExtended::Rounded PortableExtended::round(bool negative, Wide magnitude,
+                                                            std::int64_t exponent) noexcept
+{
+    const int zeros = extended_detail::leading_zeros(magnitude);
+    magnitude <<= zeros;
+    // The leading bit's exponent.
+    const std::int64_t lead = exponent + 127 - zeros;
+    if (lead >= kMinExponent) {
+        std::uint64_t kept = static_cast<std::uint64_t>(magnitude >> 64);
+        const auto rest = static_cast<std::uint64_t>(magnitude);
+        std::int64_t e = lead;
+        constexpr std::uint64_t half = std::uint64_t(1) << 63;
+        if (rest > half || (rest == half && (kept & 1) != 0)) {
+            if (++kept == 0) {
+                kept = half;
+                ++e;
+            }
+        }
+        if (e > kMaxExponent) return {infinity(negative), true, false};
+        return {PortableExtended(negative, static_cast<std::int32_t>(e), kept), rest != 0, false};
+    }
+    // Below the normal range the result is a multiple of 2^kSubnormalQuantum:
+    // magnitude * 2^(lead - 127) in such units, shifted right by `shift`.
+    const std::int64_t shift = kSubnormalQuantum - (lead - 127);  // above 64
+    std::uint64_t units = 0;
+    bool above_half = false, at_half = false, inexact = true;
+    if (shift < 128) {
+        units = static_cast<std::uint64_t>(magnitude >> shift);
+        const Wide rest = magnitude << (128 - shift);
+        constexpr Wide half = Wide(1) << 127;
+        above_half = rest > half;
+        at_half = rest == half;
+        inexact = rest != 0;
+    } else if (shift == 128) {
+        constexpr Wide half = Wide(1) << 127;
+        above_half = magnitude > half;
+        at_half = magnitude == half;
+    }
+    if (above_half || (at_half && (units & 1) != 0)) ++units;
+    // Tiny unless rounding to 64 bits alone would reach the smallest normal
+    // value: then the leading 64 bits are all ones and the rest at least half.
+    const bool tiny = !(lead == kMinExponent - 1 && static_cast<std::uint64_t>(magnitude >> 64) == ~std::uint64_t(0) &&
+                        static_cast<std::uint64_t>(magnitude) >= std::uint64_t(1) << 63);
+    if (units == 0) return {zero(negative), inexact, tiny};
+    const int unit_zeros = std::countl_zero(units);
+    return {PortableExtended(negative, kSubnormalQuantum + 63 - unit_zeros, units << unit_zeros), inexact, tiny};
+}
+
+constexpr PortableExtended PortableExtended::round_normalised(bool negative, Wide magnitude,
+                                                             std::int64_t lead) noexcept
+{
+    if (lead >= kMinExponent && lead < kMaxExponent) [[likely]] {
+        auto kept = static_cast<std::uint64_t>(magnitude >> 64);
+        const auto rest = static_cast<std::uint64_t>(magnitude);
+        constexpr std::uint64_t half = std::uint64_t(1) << 63;
+        if (rest > half || (rest == half && (kept & 1) != 0)) {
+            if (++kept == 0) {
+                kept = half;
+                ++lead;
+            }
+        }
+        return {negative, static_cast<std::int32_t>(lead), kept};
+    }
+    return round(negative, magnitude, lead - 127).value;
+}
 
 constexpr PortableExtended::PortableExtended(double value) noexcept
 {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    const bool negative = bits >> 63;
+    const auto bits = __builtin_bit_cast(std::uint64_t, value);
+    negative_ = bits >> 63 != 0;
     const int biased = static_cast<int>(bits >> 52 & 0x7ff);
     const std::uint64_t fraction = bits & ((std::uint64_t(1) << 52) - 1);
-    int kind;
-    if (biased == 0x7ff) {
-        kind = fraction != 0 ? kNan : kInfinity;
-    } else if (biased == 0 && fraction == 0) {
-        kind = kZero;
-    } else if (biased == 0) {  // subnormal: fraction * 2^-1074
-        const int width = std::bit_width(fraction);
-        kind = kRegular;
-        exponent_ = width - 1074;
-        significand_ = fraction << (64 - width);
-    } else {  // (2^52 + fraction) * 2^(biased - 1075)
-        kind = kRegular;
-        exponent_ = biased - 1022;
+    if (biased != 0 && biased != 0x7ff) [[likely]] {  // (2^52 + fraction) * 2^(biased - 1075)
+        exponent_ = biased - 1023;
         significand_ = (fraction | std::uint64_t(1) << 52) << 11;
+    } else if (biased == 0x7ff) {
+        exponent_ = kInfinityExponent;
+        significand_ = fraction != 0 ? 1 : 0;
+    } else if (fraction != 0) {  // subnormal: fraction * 2^-1074
+        const int zeros = std::countl_zero(fraction);
+        exponent_ = 63 - zeros - 1074;
+        significand_ = fraction << zeros;
     }
-    kind_ = negative && kind != kNan ? -kind : kind;
 }
 
-PortableExtended sqrt(PortableExtended a) noexcept;
-// The largest whole number not above a (exact).
-PortableExtended floor(PortableExtended a) noexcept;
-// The nearest integer, ties to even, for a finite value inside the 64-bit range.
-std::int64_t nearest_integer(PortableExtended a) noexcept;
+constexpr PortableExtended PortableExtended::from_x87(std::uint16_t sign_exponent,
+                                                      std::uint64_t significand) noexcept
+{
+    const bool negative = sign_exponent >> 15 != 0;
+    const int biased = sign_exponent & 0x7fff;
+    const bool integer_bit = significand >> 63 != 0;
+    if (biased == 0x7fff) {
+        return integer_bit && significand << 1 == 0 ? infinity(negative) : nan_value();
+    }
+    if (biased == 0) {  // subnormal (or pseudo-denormal): significand * 2^(kMinExponent - 63)
+        if (significand == 0) return zero(negative);
+        const int zeros = std::countl_zero(significand);
+        return {negative, kMinExponent - zeros, significand << zeros};
+    }
+    if (!integer_bit) return nan_value();
+    return {negative, biased - 16383, significand};
+}
+
+constexpr std::uint16_t PortableExtended::x87_sign_exponent() const noexcept
+{
+    const int sign = negative_ ? 0x8000 : 0;
+    if (nan()) return 0xffff;
+    if (infinite()) return static_cast<std::uint16_t>(sign | 0x7fff);
+    if (zero() || exponent_ < kMinExponent) return static_cast<std::uint16_t>(sign);
+    return static_cast<std::uint16_t>(sign | (exponent_ + 16383));
+}
+
+constexpr std::uint64_t PortableExtended::x87_significand() const noexcept
+{
+    if (nan()) return 0xc000000000000000;
+    if (infinite()) return std::uint64_t(1) << 63;
+    if (zero()) return 0;
+    if (exponent_ < kMinExponent) return significand_ >> (kMinExponent - exponent_);
+    return significand_;
+}
+
+constexpr PortableExtended::operator double() const noexcept
+{
+    // Zero, infinity and NaN lie outside this range of exponents.
+    if (exponent_ >= -1022 && exponent_ <= 1023) [[likely]] {
+        // A normal double, or the infinity that rounding up reaches: the
+        // carry out of the 53 bits runs into the exponent's field.
+        std::uint64_t kept = significand_ >> 11;
+        const std::uint64_t rest = significand_ & 0x7ff;
+        if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0)) ++kept;
+        const std::uint64_t bits = (static_cast<std::uint64_t>(exponent_ + 1022) << 52) + kept;
+        return __builtin_bit_cast(double, bits | (negative_ ? std::uint64_t(1) << 63 : 0));
+    }
+    if (!regular()) {
+        if (nan()) return std::numeric_limits<double>::quiet_NaN();
+        if (infinite()) return negative_ ? -std::numeric_limits<double>::infinity()
+                                         : std::numeric_limits<double>::infinity();
+        return negative_ ? -0.0 : 0.0;
+    }
+    // The double's last bit: 2^(exponent_ - 52) for a normal double, 2^-1074
+    // below; keep the bits above it and round on the rest.
+    const int last = exponent_ >= -1022 ? exponent_ - 52 : -1074;
+    const int dropped = last - (exponent_ - 63);  // 11 or more
+    std::uint64_t kept = 0, rest = 0, half = 0;
+    if (dropped < 64) {
+        kept = significand_ >> dropped;
+        rest = significand_ & ((std::uint64_t(1) << dropped) - 1);
+        half = std::uint64_t(1) << (dropped - 1);
+    } else if (dropped == 64) {
+        rest = significand_;
+        half = std::uint64_t(1) << 63;
+    } else {  // below half the smallest subnormal double
+        rest = 1;
+        half = 2;
+    }
+    if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+    // kept * 2^last, where kept has at most 54 bits: its bits as a double's.
+    std::uint64_t bits;
+    if (kept == 0) {
+        bits = 0;
+    } else if (last == -1074 && kept < std::uint64_t(1) << 52) {
+        bits = kept;  // subnormal
+    } else {
+        int e = last + 52;
+        if (kept >> 53 != 0) {  // rounded up to the next power of two
+            kept >>= 1;
+            ++e;
+        }
+        if (e > 1023) return negative_ ? -std::numeric_limits<double>::infinity()
+                                       : std::numeric_limits<double>::infinity();
+        bits = static_cast<std::uint64_t>(e + 1023) << 52 | (kept & ((std::uint64_t(1) << 52) - 1));
+    }
+    return __builtin_bit_cast(double, bits | (negative_ ? std::uint64_t(1) << 63 : 0));
+}
+
+constexpr PortableExtended PortableExtended::add(PortableExtended a, PortableExtended b, bool b_negative) noexcept
+{
+    if (!(a.regular() && b.regular())) [[unlikely]] {
+        if (b.zero() && a.regular()) return a;
+        if (a.zero() && b.regular()) return {b_negative, b.exponent_, b.significand_};
+        return special_sum(a, b, b_negative);
+    }
+    bool negative = a.negative_;
+    bool subtract = a.negative_ != b_negative;
+    if (a.magnitude_below(b)) {
+        const PortableExtended t = a;
+        a = b;
+        b = t;
+        negative = b_negative;
+    }
+    // a's significand at bits 125..62, b's aligned below it; bits shifted out
+    // past the bottom leave a sticky bit.
+    const int distance = a.exponent_ - b.exponent_;
+    const Wide big = Wide(a.significand_) << 62;
+    Wide small = Wide(b.significand_) << 62;
+    if (distance >= 128) {
+        small = 1;
+    } else if (distance > 62) {
+        const Wide lost = small << (128 - distance);
+        small = small >> distance | (lost != 0 ? 1 : 0);
+    } else {
+        small >>= distance;
+    }
+    const Wide sum = subtract ? big - small : big + small;
+    if (sum == 0) return zero(false);
+    const int zeros = extended_detail::leading_zeros(sum);
+    return round_normalised(negative, sum << zeros, std::int64_t(a.exponent_) + 2 - zeros);
+}
+
+constexpr PortableExtended operator*(PortableExtended a, PortableExtended b) noexcept
+{
+    using Wide = extended_detail::Wide;
+    const bool negative = a.negative_ != b.negative_;
+    if (!(a.regular() && b.regular())) [[unlikely]] {
+        if (a.finite() && b.finite()) return PortableExtended::zero(negative);
+        return PortableExtended::special_product(a, b);
+    }
+    const Wide product = Wide(a.significand_) * b.significand_;
+    const std::int64_t exponent = std::int64_t(a.exponent_) + b.exponent_ - 126;
+    // The normal case, inline: a product of 127 or 128 bits well inside the range.
+    if (exponent > PortableExtended::kMinExponent - 126 && exponent < PortableExtended::kMaxExponent - 128) [[likely]] {
+        const int top = static_cast<int>(product >> 127);
+        std::uint64_t kept = static_cast<std::uint64_t>(product >> (63 + top));
+        const std::uint64_t rest = static_cast<std::uint64_t>(product << (1 - top));
+        constexpr std::uint64_t half = std::uint64_t(1) << 63;
+        std::int32_t e = static_cast<std::int32_t>(exponent + 126 + top);
+        if (rest > half || (rest == half && (kept & 1) != 0)) {
+            if (++kept == 0) {
+                kept = half;
+                ++e;
+            }
+        }
+        return {negative, e, kept};
+    }
+    return PortableExtended::round(negative, product, exponent).value;
+}
+
+constexpr PortableExtended operator/(PortableExtended a, PortableExtended b) noexcept
+{
+    using Wide = extended_detail::Wide;
+    const bool negative = a.negative_ != b.negative_;
+    if (!(a.regular() && b.regular())) [[unlikely]] return PortableExtended::special_quotient(a, b);
+    // 2^64 a / b has 64 or 65 bits: its top bit (a >= b), then 64 bits of
+    // the quotient of what is left, which is below 2^64 b; a further bit from
+    // the remainder when the top bit is clear, and the remainder's sticky bit.
+    const std::uint64_t divisor = b.significand_;
+    const bool top = a.significand_ >= divisor;
+    const std::uint64_t high = top ? a.significand_ - divisor : a.significand_;
+    std::uint64_t low_quotient = 0, remainder = 0;
+    extended_detail::divide_wide(high, divisor, low_quotient, remainder);
+    Wide quotient = Wide(top ? 1 : 0) << 64 | low_quotient;
+    std::int64_t exponent = std::int64_t(a.exponent_) - b.exponent_ - 64;
+    if (!top) {
+        // The next bit: 2 remainder against the divisor, in 65 bits.
+        const bool bit = remainder >= divisor - remainder;
+        remainder = bit ? remainder - (divisor - remainder) : remainder << 1;
+        quotient = quotient << 1 | (bit ? 1 : 0);
+        --exponent;
+    }
+    // quotient has 65 bits, the sticky bit below them.
+    quotient = quotient << 63 | (remainder != 0 ? 1 : 0);
+    return PortableExtended::round_normalised(negative, quotient, exponent + 64);
+}
+
+constexpr PortableExtended sqrt(PortableExtended a) noexcept
+{
+    using Wide = extended_detail::Wide;
+    if (!a.regular()) [[unlikely]] {
+        if (a.nan() || (a.infinite() && a.negative_)) return PortableExtended::nan_value();
+        return a;  // +-0 and +infinity
+    }
+    if (a.negative_) return PortableExtended::nan_value();
+    // a = significand * 2^(exponent - 63). With an even power of two beside
+    // it, n = significand * 2^63 or 2^64 lies in [2^126, 2^128) and its
+    // integer root r in [2^63, 2^64) has the result's 64 bits.
+    const bool odd = (a.exponent_ & 1) != 0;
+    const Wide n = Wide(a.significand_) << (odd ? 64 : 63);
+    // Newton's iteration from above stays above the root and ends on it.
+    std::uint64_t r = ~std::uint64_t(0);
+    for (;;) {
+        const Wide next = (Wide(r) + n / r) >> 1;
+        if (next >= r) break;
+        r = static_cast<std::uint64_t>(next);
+    }
+    // The root is never halfway between two integers; it is above r + 1/2
+    // exactly when n - r^2 > r.
+    const Wide remainder = n - Wide(r) * r;
+    std::int32_t exponent = (a.exponent_ - (odd ? 1 : 0)) / 2;
+    if (remainder > r) {
+        if (++r == 0) {
+            r = std::uint64_t(1) << 63;
+            ++exponent;
+        }
+    }
+    return {false, exponent, r};
+}
+
+constexpr PortableExtended floor(PortableExtended a) noexcept
+{
+    if (!a.regular() || a.exponent_ >= 63) return a;
+    if (a.exponent_ < 0) return a.negative_ ? PortableExtended(-1) : PortableExtended::zero(false);
+    const std::uint64_t fraction_mask = ~std::uint64_t(0) >> (a.exponent_ + 1);
+    std::uint64_t whole = a.significand_ & ~fraction_mask;
+    if (a.negative_ && (a.significand_ & fraction_mask) != 0) {
+        // One more in magnitude; a carry out of the top makes the next power of two.
+        whole += fraction_mask + 1;
+        if (whole == 0) return {true, a.exponent_ + 1, std::uint64_t(1) << 63};
+    }
+    return {a.negative_, a.exponent_, whole};
+}
+
+constexpr std::int64_t nearest_integer(PortableExtended a) noexcept
+{
+    if (!a.regular() || a.exponent_ < -1) return 0;
+    if (a.exponent_ >= 63) return a.negative_ ? std::numeric_limits<std::int64_t>::min() : 0;
+    // The bits above the point, and what is below it against one half.
+    const int fraction_bits = 63 - a.exponent_;  // 1 to 64
+    std::uint64_t whole = fraction_bits == 64 ? 0 : a.significand_ >> fraction_bits;
+    const std::uint64_t rest = fraction_bits == 64 ? a.significand_ : a.significand_ << (64 - fraction_bits);
+    constexpr std::uint64_t half = std::uint64_t(1) << 63;
+    if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+    return a.negative_ ? static_cast<std::int64_t>(0 - whole) : static_cast<std::int64_t>(whole);
+}
 
 // Parses a decimal number as std::from_chars parses one for long double
 // ("[-]digits[.digits][e[+-]digits]"), correctly rounded to 64 bits;
 // result_out_of_range, leaving `value` as it was, for a magnitude beyond the
 // largest finite value or an inexact one below the smallest normal value.
-std::from_chars_result from_chars(const char* first, const char* last,
-                                  PortableExtended& value) noexcept;
+std::from_chars_result from_chars(const char* first, const char* last, PortableExtended& value) noexcept;
 
 }  // namespace mirador
 

@@ -26,7 +26,7 @@ std::string format_number(double value, std::string_view sep)
     // Tenths, exactly: a double below 2^53 times 10 fits the 64-bit significand.
     const Extended tenths = Extended(magnitude) * 10;
     const Extended whole = floor(tenths);
-    const Extended rounded = tenths - whole >= 0.5L ? whole + 1 : whole;  // a half goes up
+    const Extended rounded = tenths - whole >= 0.5 ? whole + 1 : whole;  // a half goes up
     const auto n = static_cast<std::uint64_t>(rounded);
     if (n != 0 && value < 0) text.push_back('-');
     text.append(std::to_string(n / 10));

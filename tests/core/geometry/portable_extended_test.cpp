@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The portable extended type against the processor's x87 long double, step
-// by step, on a seeded sample weighted toward what breaks soft floating
+// The portable extended type, and the same format on GNU MPFR, against the
+// processor's x87 long double, step by step, on a seeded sample weighted toward what breaks soft floating
 // point: ties at the 64th bit, cancellation, subnormal and overflowing
 // results, doubles rounded at their largest and smallest, quotients near
 // 2^31, square roots just off perfect squares, decimal texts at ties.
@@ -10,6 +10,8 @@
 #include "geometry/portable_extended.h"
 
 #include <gtest/gtest.h>
+
+#include "geometry/mpfr_extended.h"
 
 #include <mpfr.h>
 
@@ -26,6 +28,11 @@
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "this comparison needs the x87 long double");
+
+// The portable type's arithmetic also runs at compile time.
+static_assert(static_cast<double>(sqrt(mirador::PortableExtended(2.25))) == 1.5);
+static_assert(static_cast<double>(mirador::PortableExtended(1) / 3 * 3) == 1);
+static_assert(floor(mirador::PortableExtended(-2.5)) == -3 && nearest_integer(mirador::PortableExtended(2.5)) == 2);
 
 namespace mirador {
 namespace {
@@ -63,11 +70,38 @@ Parts parts_of(long double v)
     return {sign * 3, biased - 16382, sig};
 }
 
-Parts parts_of(PortableExtended v)
+// The two software types to and from the x87 format.
+PortableExtended to_soft(long double v, PortableExtended*)
 {
-    if (v.kind() == 0) return {0, 0, 0};
-    if (v.kind() != 3 && v.kind() != -3) return {v.kind(), 0, 0};
-    return {v.kind(), v.exponent(), v.significand()};
+    unsigned char bytes[sizeof v];
+    std::memcpy(bytes, &v, sizeof v);
+    std::uint64_t sig;
+    std::uint16_t top;
+    std::memcpy(&sig, bytes, 8);
+    std::memcpy(&top, bytes + 8, 2);
+    return PortableExtended::from_x87(top, sig);
+}
+
+MpfrExtended to_soft(long double v, MpfrExtended*) { return MpfrExtended(v); }
+
+long double to_x87(PortableExtended v)
+{
+    const std::uint64_t sig = v.x87_significand();
+    const std::uint16_t top = v.x87_sign_exponent();
+    long double x = 0;
+    unsigned char bytes[sizeof x] = {};
+    std::memcpy(bytes, &sig, 8);
+    std::memcpy(bytes + 8, &top, 2);
+    std::memcpy(&x, bytes, sizeof x);
+    return x;
+}
+
+long double to_x87(MpfrExtended v) { return static_cast<long double>(v); }
+
+template <typename T>
+Parts parts_of(T v)
+{
+    return parts_of(to_x87(v));
 }
 
 std::string describe(long double v)
@@ -154,7 +188,9 @@ public:
             int e;
             std::frexp(a, &e);
             const long double half_ulp = std::ldexp(1.0L, e - 65 + between(-2, 2));
-            return {a, (coin() ? half_ulp : -half_ulp) * (1 + below(3))};
+            // and sometimes a little more, in the last bits of b
+            const long double more = coin() ? 1 + std::ldexp(1.0L, -between(1, 63)) : 1;
+            return {a, (coin() ? half_ulp : -half_ulp) * (1 + below(3)) * more};
         }
         case 1:  // cancellation: b close to -a
             return {a, -(a + std::ldexp(a, -between(1, 70)) * (coin() ? 1 : -1))};
@@ -240,9 +276,10 @@ private:
     Rng& rng_;
 };
 
-PortableExtended portable(long double v)
+template <typename T>
+T portable(long double v)
 {
-    const PortableExtended p(v);
+    const T p = to_soft(v, static_cast<T*>(nullptr));
     EXPECT_EQ(parts_of(p), parts_of(v)) << describe(v);  // set from a long double exactly
     return p;
 }
@@ -260,88 +297,110 @@ void over_sample(const char* operation, const std::function<bool(Operands&)>& ch
     EXPECT_EQ(failures, 0) << operation;
 }
 
-bool same(const char* op, long double a, long double b, long double x87, PortableExtended soft)
+template <typename T>
+bool same(const char* op, long double a, long double b, long double x87, T soft)
 {
     if (parts_of(soft) == parts_of(x87)) return true;
     ADD_FAILURE() << op << "(" << describe(a) << ", " << describe(b) << "): x87 " << describe(x87)
-                  << ", portable " << describe(static_cast<long double>(soft));
+                  << ", software " << describe(to_x87(soft));
     return false;
 }
 
-TEST(PortableExtended, Sum)
+template <typename T>
+class SoftExtended : public ::testing::Test {};
+using SoftTypes = ::testing::Types<PortableExtended, MpfrExtended>;
+class SoftTypeNames {
+public:
+    template <typename T>
+    static std::string GetName(int)
+    {
+        return std::is_same_v<T, PortableExtended> ? "Portable" : "Mpfr";
+    }
+};
+TYPED_TEST_SUITE(SoftExtended, SoftTypes, SoftTypeNames);
+
+TYPED_TEST(SoftExtended, Sum)
 {
     over_sample("sum", [](Operands& o) {
         const auto [a, b] = o.for_sum();
-        return same("+", a, b, a + b, portable(a) + portable(b));
+        return same("+", a, b, a + b, portable<TypeParam>(a) + portable<TypeParam>(b));
     });
 }
 
-TEST(PortableExtended, Difference)
+TYPED_TEST(SoftExtended, Difference)
 {
     over_sample("difference", [](Operands& o) {
         const auto [a, b] = o.for_sum();
-        return same("-", a, -b, a - -b, portable(a) - portable(-b));
+        return same("-", a, -b, a - -b, portable<TypeParam>(a) - portable<TypeParam>(-b));
     });
 }
 
-TEST(PortableExtended, Product)
+TYPED_TEST(SoftExtended, Product)
 {
     over_sample("product", [](Operands& o) {
         const auto [a, b] = o.for_product();
-        return same("*", a, b, a * b, portable(a) * portable(b));
+        return same("*", a, b, a * b, portable<TypeParam>(a) * portable<TypeParam>(b));
     });
 }
 
-TEST(PortableExtended, Quotient)
+TYPED_TEST(SoftExtended, Quotient)
 {
     over_sample("quotient", [](Operands& o) {
         const auto [a, b] = o.for_quotient();
-        return same("/", a, b, a / b, portable(a) / portable(b));
+        return same("/", a, b, a / b, portable<TypeParam>(a) / portable<TypeParam>(b));
     });
 }
 
-TEST(PortableExtended, SquareRoot)
+TYPED_TEST(SoftExtended, SquareRoot)
 {
     over_sample("sqrt", [](Operands& o) {
         const long double a = o.for_root();
-        return same("sqrt", a, 0, std::sqrt(a), sqrt(portable(a)));
+        return same("sqrt", a, 0, std::sqrt(a), sqrt(portable<TypeParam>(a)));
     });
 }
 
-TEST(PortableExtended, Negation)
+TYPED_TEST(SoftExtended, Negation)
 {
     over_sample("negation", [](Operands& o) {
         const long double a = o.extended();
-        return same("-", a, 0, -a, -portable(a));
+        return same("-", a, 0, -a, -portable<TypeParam>(a));
     });
 }
 
-TEST(PortableExtended, FromDouble)
+TYPED_TEST(SoftExtended, FromDouble)
 {
     over_sample("from double", [](Operands& o) {
         const double d = o.any_double();
         const long double x87 = d;
-        return same("from double", x87, 0, x87, PortableExtended(d));
+        return same("from double", x87, 0, x87, TypeParam(d));
     });
     for (const double d : {0.0, -0.0, DBL_MIN, DBL_TRUE_MIN, -DBL_TRUE_MIN, DBL_MAX, -HUGE_VAL})
-        EXPECT_EQ(parts_of(PortableExtended(d)), parts_of(static_cast<long double>(d))) << d;
+        EXPECT_EQ(parts_of(TypeParam(d)), parts_of(static_cast<long double>(d))) << d;
 }
 
-TEST(PortableExtended, FromIntegers)
+TYPED_TEST(SoftExtended, FromLongDouble)
+{
+    over_sample("from long double", [](Operands& o) {
+        const long double a = o.extended();
+        return same("from long double", a, 0, a, TypeParam(a));
+    });
+}
+
+TYPED_TEST(SoftExtended, FromIntegers)
 {
     const std::int64_t values[] = {0, 1, -1, 2147483647, -2147483647 - 1, INT64_MAX, INT64_MIN};
     for (const std::int64_t v : values)
-        EXPECT_EQ(parts_of(PortableExtended(v)), parts_of(static_cast<long double>(v))) << v;
-    EXPECT_EQ(parts_of(PortableExtended(UINT64_MAX)), parts_of(static_cast<long double>(UINT64_MAX)));
-    EXPECT_EQ(parts_of(PortableExtended(2)), parts_of(2.0L));
+        EXPECT_EQ(parts_of(TypeParam(v)), parts_of(static_cast<long double>(v))) << v;
+    EXPECT_EQ(parts_of(TypeParam(UINT64_MAX)), parts_of(static_cast<long double>(UINT64_MAX)));
+    EXPECT_EQ(parts_of(TypeParam(2)), parts_of(2.0L));
 }
 
-TEST(PortableExtended, StoreToDouble)
+TYPED_TEST(SoftExtended, StoreToDouble)
 {
     over_sample("store", [](Operands& o) {
         const long double a = o.for_store();
         const double x87 = static_cast<double>(a);
-        const double soft = static_cast<double>(portable(a));
+        const double soft = static_cast<double>(portable<TypeParam>(a));
         if (std::bit_cast<std::uint64_t>(x87) == std::bit_cast<std::uint64_t>(soft) ||
             (std::isnan(x87) && std::isnan(soft)))
             return true;
@@ -351,13 +410,13 @@ TEST(PortableExtended, StoreToDouble)
     });
 }
 
-TEST(PortableExtended, Comparisons)
+TYPED_TEST(SoftExtended, Comparisons)
 {
     over_sample("comparisons", [](Operands& o) {
         auto [a, b] = o.for_sum();
         if (o.coin()) b = a;
         if (o.below(4) == 0) b = o.any_double();
-        const PortableExtended pa = portable(a), pb = portable(b);
+        const TypeParam pa = portable<TypeParam>(a), pb = portable<TypeParam>(b);
         const bool x87[] = {a == b, a != b, a < b, a <= b, a > b, a >= b};
         const bool soft[] = {pa == pb, pa != pb, pa < pb, pa <= pb, pa > pb, pa >= pb};
         if (std::memcmp(x87, soft, sizeof x87) == 0) return true;
@@ -368,7 +427,7 @@ TEST(PortableExtended, Comparisons)
 
 // round_to_int32's steps: the range test against two exact doubles, then
 // the nearest integer, ties to even.
-TEST(PortableExtended, NearestInteger)
+TYPED_TEST(SoftExtended, NearestInteger)
 {
     over_sample("nearest integer", [](Operands& o) {
         long double a = o.extended();
@@ -377,7 +436,7 @@ TEST(PortableExtended, NearestInteger)
             a = n / d;
         }
         if (o.coin()) a = o.between(-1 << 30, 1 << 30) * 0.5L + (o.between(-1, 1) * 0x1p-40L);
-        const PortableExtended p = portable(a);
+        const TypeParam p = portable<TypeParam>(a);
         const bool x87_in = a >= -2147483648.5 && a < 2147483647.5;
         const bool soft_in = p >= -2147483648.5 && p < 2147483647.5;
         if (x87_in != soft_in) {
@@ -392,11 +451,11 @@ TEST(PortableExtended, NearestInteger)
     });
 }
 
-TEST(PortableExtended, Floor)
+TYPED_TEST(SoftExtended, Floor)
 {
     over_sample("floor", [](Operands& o) {
         const long double a = o.coin() ? o.extended() : o.between(-1000, 1000) * 0.1L;
-        return same("floor", a, 0, std::floor(a), floor(portable(a)));
+        return same("floor", a, 0, std::floor(a), floor(portable<TypeParam>(a)));
     });
 }
 
@@ -436,13 +495,13 @@ std::string decimal_text(Operands& o)
     return s;
 }
 
-TEST(PortableExtended, TextToNumber)
+TYPED_TEST(SoftExtended, TextToNumber)
 {
     over_sample("text", [](Operands& o) {
         const std::string text = decimal_text(o);
         const char* end = text.data() + text.size();
         long double x87 = 7;
-        PortableExtended soft = 7;
+        TypeParam soft = 7;
         const auto r1 = std::from_chars(text.data(), end, x87);
         const auto r2 = from_chars(text.data(), end, soft);
         if (r1.ec != r2.ec || r1.ptr != r2.ptr) {
@@ -454,24 +513,66 @@ TEST(PortableExtended, TextToNumber)
     });
 }
 
-TEST(PortableExtended, LimitsAndFaults)
+// Texts of thousands of digits: the exact expansions of points halfway
+// between two neighbouring subnormal values (up to about 11,500 significant
+// digits), alone, with a non-zero digit far beyond them, and with zeros
+// beyond them; past the most digits any rounding needs, further digits count
+// only as being there.
+TYPED_TEST(SoftExtended, LongTexts)
+{
+    Rng rng = rng_for("long texts");
+    Operands o(rng);
+    for (int i = 0; i < 60; ++i) {
+        // (2 m + 1) 2^(k - 16446): halfway between two subnormal values for
+        // m below 2^63 and k = 0, between two normal ones for m of 64 bits.
+        const bool normal = o.coin();
+        const std::uint64_t m = normal ? o.significand() : o.significand() >> o.between(1, 63);
+        const int k = normal ? static_cast<int>(o.between(0, 40)) : 0;
+        mpfr_t mid;
+        mpfr_init2(mid, 66);
+        mpfr_set_ui(mid, static_cast<unsigned long>(m), MPFR_RNDN);
+        mpfr_mul_2ui(mid, mid, 1, MPFR_RNDN);
+        mpfr_add_ui(mid, mid, 1, MPFR_RNDN);
+        mpfr_div_2ui(mid, mid, static_cast<unsigned long>(16446 - k), MPFR_RNDN);
+        std::string text(20000, '\0');  // 16,446 decimals are exact
+        const int n = mpfr_snprintf(text.data(), text.size(), "%.16500Rf", mid);
+        mpfr_clear(mid);
+        text.resize(static_cast<std::size_t>(n));
+        while (text.back() == '0') text.pop_back();
+        std::string variants[] = {text, text + std::string(3000, '0') + "1", text + std::string(3000, '0'),
+                                  "-" + text, "1" + text.substr(1)};
+        for (const std::string& t : variants) {
+            long double x87 = 7;
+            TypeParam soft = 7;
+            const auto r1 = std::from_chars(t.data(), t.data() + t.size(), x87);
+            const auto r2 = from_chars(t.data(), t.data() + t.size(), soft);
+            ASSERT_EQ(r1.ptr, r2.ptr);
+            ASSERT_EQ(r1.ec, r2.ec) << t.substr(0, 40);
+            if (r1.ec == std::errc{}) {
+                ASSERT_TRUE(same(t.substr(0, 40).c_str(), 0, 0, x87, soft));
+            }
+        }
+    }
+}
+
+TYPED_TEST(SoftExtended, LimitsAndFaults)
 {
     const long double big = LDBL_MAX, tiny = LDBL_TRUE_MIN;
-    EXPECT_EQ(parts_of(portable(big) * 2), parts_of(big * 2));         // overflow to infinity
-    EXPECT_EQ(parts_of(portable(big) + portable(big) * 0x1p-64L), parts_of(big + big * 0x1p-64L));
-    EXPECT_EQ(parts_of(portable(tiny) / 2), parts_of(tiny / 2));       // a tie, to even: +0
-    EXPECT_EQ(parts_of(portable(tiny) * 1.5), parts_of(tiny * 1.5L));  // a tie, to even: 2 tiny
-    EXPECT_EQ(parts_of(PortableExtended(0) / 0), parts_of(0.0L / 0.0L));
-    EXPECT_EQ(parts_of(PortableExtended(-1) / 0.0), parts_of(-1.0L / 0.0L));
-    EXPECT_EQ(parts_of(sqrt(PortableExtended(-0.0))), parts_of(-0.0L));
-    EXPECT_EQ(parts_of(sqrt(PortableExtended(-1))), parts_of(std::sqrt(-1.0L)));
-    EXPECT_EQ(parts_of(PortableExtended(1) - 1), parts_of(1.0L - 1));  // +0
-    EXPECT_EQ(parts_of(PortableExtended(-0.0) - 0.0), parts_of(-0.0L - 0.0L));
-    const PortableExtended nan = PortableExtended(0) / 0;
+    EXPECT_EQ(parts_of(portable<TypeParam>(big) * 2), parts_of(big * 2));         // overflow to infinity
+    EXPECT_EQ(parts_of(portable<TypeParam>(big) + portable<TypeParam>(big) * 0x1p-64L), parts_of(big + big * 0x1p-64L));
+    EXPECT_EQ(parts_of(portable<TypeParam>(tiny) / 2), parts_of(tiny / 2));       // a tie, to even: +0
+    EXPECT_EQ(parts_of(portable<TypeParam>(tiny) * 1.5), parts_of(tiny * 1.5L));  // a tie, to even: 2 tiny
+    EXPECT_EQ(parts_of(TypeParam(0) / 0), parts_of(0.0L / 0.0L));
+    EXPECT_EQ(parts_of(TypeParam(-1) / 0.0), parts_of(-1.0L / 0.0L));
+    EXPECT_EQ(parts_of(sqrt(TypeParam(-0.0))), parts_of(-0.0L));
+    EXPECT_EQ(parts_of(sqrt(TypeParam(-1))), parts_of(std::sqrt(-1.0L)));
+    EXPECT_EQ(parts_of(TypeParam(1) - 1), parts_of(1.0L - 1));  // +0
+    EXPECT_EQ(parts_of(TypeParam(-0.0) - 0.0), parts_of(-0.0L - 0.0L));
+    const TypeParam nan = TypeParam(0) / 0;
     EXPECT_TRUE(nan != nan);
     EXPECT_FALSE(nan == nan || nan < 0 || nan >= 0);
-    EXPECT_EQ(static_cast<std::uint64_t>(PortableExtended(12345.9)), 12345u);
-    EXPECT_EQ(std::numeric_limits<PortableExtended>::digits, 64);
+    EXPECT_EQ(static_cast<std::uint64_t>(TypeParam(12345.9)), 12345u);
+    EXPECT_EQ(std::numeric_limits<TypeParam>::digits, 64);
 }
 
 }  // namespace

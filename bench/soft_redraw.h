@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// redraw() of the core built with the portable extended type.
+// redraw() of the core built with a software extended type: the portable
+// type (portable_redraw) or the type on GNU MPFR (mpfr_redraw).
 #pragma once
 
 #include "model/wire_model.h"
@@ -12,5 +13,7 @@ class Surface;
 __attribute__((visibility("default"))) void portable_redraw(const ViewParams& params,
                                                             const WireModel& model,
                                                             Surface& surface);
+__attribute__((visibility("default"))) void mpfr_redraw(const ViewParams& params, const WireModel& model,
+                                                        Surface& surface);
 
 }  // namespace mirador
