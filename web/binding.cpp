@@ -238,14 +238,26 @@ val fit_command()
     });
 }
 
+namespace {
+
+// The key of eight pixels of a two-colour picture (each index 0 or 1), read
+// as one little-endian word: pixel k's index lands in bit 7 - k.
+std::uint32_t eight_pixel_key(std::uint64_t indices)
+{
+    return static_cast<std::uint32_t>((indices * 0x0102040810204080u) >> 56);
+}
+
+}  // namespace
+
 // The scene's pixels as RGBA bytes, row by row from the top: a view into the
 // module's memory, valid until the next call (and until the memory grows).
+// A picture of two colours (the scene's) is copied eight pixels at a time
+// from a table of every eight-pixel pattern.
 val scene_rgba()
 {
     Page& p = page();
-    // Each palette colour as the four bytes R, G, B, 255 of one word.
-    std::uint32_t words[256];
     const std::vector<Rgb>& palette = p.scene.palette();
+    std::uint32_t words[256];
     for (std::size_t i = 0; i < palette.size(); ++i) {
         const Rgb c = palette[i];
         const unsigned char rgba[4] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
@@ -254,7 +266,29 @@ val scene_rgba()
     }
     const ColourIndex* px = p.scene.pixels();
     unsigned char* out = p.rgba.data();
-    for (std::size_t i = 0; i < std::size_t(kSide) * kSide; ++i) std::memcpy(out + 4 * i, &words[px[i]], 4);
+    const std::size_t count = std::size_t(kSide) * kSide;
+    std::size_t i = 0;
+    if (palette.size() == 2) {
+        static std::uint32_t patterns[256][8];
+        static std::uint32_t made_for[2] = {0, 0};
+        static bool made = false;
+        if (!made || made_for[0] != words[0] || made_for[1] != words[1]) {
+            for (unsigned bits = 0; bits < 256; ++bits) {
+                std::uint64_t indices = 0;
+                for (unsigned k = 0; k < 8; ++k) indices |= std::uint64_t(bits >> k & 1) << (8 * k);
+                for (unsigned k = 0; k < 8; ++k) patterns[eight_pixel_key(indices)][k] = words[bits >> k & 1];
+            }
+            made_for[0] = words[0];
+            made_for[1] = words[1];
+            made = true;
+        }
+        for (; i + 8 <= count; i += 8) {
+            std::uint64_t indices;
+            std::memcpy(&indices, px + i, 8);
+            std::memcpy(out + 4 * i, patterns[eight_pixel_key(indices)], 32);
+        }
+    }
+    for (; i < count; ++i) std::memcpy(out + 4 * i, &words[px[i]], 4);
     return val(emscripten::typed_memory_view(p.rgba.size(), p.rgba.data()));
 }
 

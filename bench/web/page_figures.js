@@ -3,8 +3,8 @@
 //   node bench/web/page_figures.js BUILD_WEB_FOLDER [ROUNDS]
 // - a redraw: from the click on "Redibujar" to the drawn picture (the click
 //   handler reads the fields, the module draws, putImageData copies the
-//   picture), performance.now() around a synchronous click, median of
-//   ROUNDS (default 400) after 50 unmeasured ones; for the house and for
+//   picture), performance.now() around batches of 20 synchronous clicks,
+//   median of ROUNDS batches (default 100) after 50 unmeasured clicks; for the house and for
 //   examples/grid100.scene (100 vertices, 100 edges);
 // - page load to the first drawing (performance.now() at the first drawing,
 //   from the navigation's start), median of 15 loads;
@@ -16,18 +16,20 @@ const path = require('node:path');
 const puppeteer = require(path.join(__dirname, '..', '..', 'node_modules', 'puppeteer-core'));
 
 const folder = path.resolve(process.argv[2] || 'build-web');
-const rounds = Number(process.argv[3] || 400);
+const rounds = Number(process.argv[3] || 100);
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; };
 
 async function redraws(page) {
   return page.evaluate((n) => {
     const button = document.getElementById('Button1');
     for (let i = 0; i < 50; i++) button.click();
+    // performance.now() has a resolution of 0.1 ms in a page that is not
+    // cross-origin isolated: each figure is a batch of 20 clicks.
     const times = [];
     for (let i = 0; i < n; i++) {
       const t0 = performance.now();
-      button.click();
-      times.push(performance.now() - t0);
+      for (let k = 0; k < 20; k++) button.click();
+      times.push((performance.now() - t0) / 20);
     }
     return times;
   }, rounds);
@@ -54,8 +56,8 @@ async function redraws(page) {
   const grid100 = await redraws(page);
   await browser.close();
   const module = fs.statSync(path.join(folder, 'mirador3d-module.js')).size;
-  console.log(`redraw, house:            median ${median(house).toFixed(3)} ms over ${rounds}`);
-  console.log(`redraw, grid100 (100/100): median ${median(grid100).toFixed(3)} ms over ${rounds}`);
+  console.log(`redraw, house:            median ${(1000 * median(house)).toFixed(1)} us over ${rounds} batches`);
+  console.log(`redraw, grid100 (100/100): median ${(1000 * median(grid100)).toFixed(1)} us over ${rounds} batches`);
   console.log(`page load to first drawing: median ${median(loads).toFixed(1)} ms over ${loads.length} loads`);
   console.log(`module: ${(module / 1024).toFixed(0)} KiB (mirador3d-module.js, WebAssembly embedded)`);
 })();
