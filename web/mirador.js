@@ -95,14 +95,29 @@
   // The error box: the message with its full stop, what it means below it,
   // one button; afterwards the fields the diagnosis names are ready to be
   // corrected, the first with the focus and its text selected.
+  const LONGEST_WORD = 60;
+  function shortened(text) {
+    return text.split(' ').map((word) => (word.length <= LONGEST_WORD ? word
+      : word.slice(0, LONGEST_WORD / 2 - 1) + '…' + word.slice(word.length - LONGEST_WORD / 2 + 1))).join(' ');
+  }
+
   // The command that failed has ended when the box opens; the box stays
   // until the user closes it.
   function report(answer) {
     {
       const box = $('ErrorBox');
-      $('ErrorText').textContent = answer.message;
-      $('ErrorDetails').textContent = answer.details.join('\n');
+      // A long word (a bad text of thousands of digits) cannot be wrapped:
+      // it is shortened in its middle, and the whole message is kept under
+      // "Mostrar los detalles...".
+      const message = shortened(answer.message);
+      const details = answer.details.map(shortened);
+      $('ErrorText').textContent = message;
+      $('ErrorDetails').textContent = details.join('\n');
       $('ErrorDetails').hidden = answer.details.length === 0;
+      const whole = message !== answer.message || details.some((d, i) => d !== answer.details[i]);
+      $('ErrorWhole').hidden = !whole;
+      $('ErrorWhole').open = false;
+      $('ErrorWholeText').textContent = whole ? [answer.message].concat(answer.details).join('\n') : '';
       state.busy = true;
       box.addEventListener('close', () => {
         state.busy = false;

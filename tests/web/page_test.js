@@ -88,6 +88,19 @@ test('bad texts and faults: the error box and the field focused after it', async
       assert.strictEqual(await s.sceneDigest(page), before, JSON.stringify(c.set));
     }
   }
+  // A text of 5,000 digits: the box shows its start and end, the whole
+  // text under "Mostrar los detalles...".
+  await initialCamera();
+  const long = '1'.repeat(2500) + 'x' + '2'.repeat(2500);
+  await page.$eval('#Edit2', (e, t) => { e.value = t; }, long);
+  await page.click('#Button1');
+  const box = await s.errorBox(page);
+  assert.ok(box.message.length < 100, box.message);
+  assert.match(box.message, /^'1+…2+' is not a valid floating point value\.$/);
+  assert.ok(await page.$eval('#ErrorWholeText', (e) => e.textContent.includes(`'${'1'.repeat(2500)}x`)));
+  const width = await page.$eval('#ErrorBox', (e) => e.getBoundingClientRect().width);
+  assert.ok(width <= 600, String(width));
+  await s.closeErrorBox(page);
   await initialCamera();
   assert.strictEqual(await s.errorBox(page), null);
 });
