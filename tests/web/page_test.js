@@ -127,6 +127,14 @@ test('a scene file opened through the file picker is fitted and drawn as the ren
     'prp.z', 'front', 'back', 'umin', 'vmin', 'umax', 'vmax'];
   names.forEach((name, i) => { if (name in fitted) assert.strictEqual(values[i], fitted[name], name); });
   assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(expected.bytes).rgba));
+  // "Ajustar al modelo" after the camera was changed: the fit again.
+  await s.drawCamera(page, ['16', '0', '54', '1', '0', '1', '0', '1', '0', '0', '25', '28.28', '1', '-29',
+    '-20', '-5', '20', '35'], true);
+  await page.click('#Ver1');
+  await page.click('#AjustarAlModelo1');
+  assert.deepStrictEqual(await fieldValues(), values);
+  assert.strictEqual(await page.$eval('#RadioGroup1Item0', (e) => e.checked), true);
+  assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(expected.bytes).rgba));
   // A file that is no scene: the reader's message, the model kept.
   await s.openScene(page, 'roto.scene', '2\n1 2 3\n4 5 6\n1\n1 9\n');
   assert.deepStrictEqual(await s.errorBox(page), { message: 'Scene file edge 1 refers to a missing vertex.',
