@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
-#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -180,31 +179,38 @@ val redraw_command(const val& texts)
     });
 }
 
-// The open command for a file chosen in the page: its bytes are read by the
-// core's scene reader under the file's name. On success the answer holds the
-// fitted texts; the picture is erased and drawn.
-val open_command(const std::string& name, const std::string& bytes)
+namespace {
+
+// Where the file `name` chosen in the page is put for the reader: only the
+// name's last part, as a browser gives no folder.
+std::string open_base(const std::string& name)
+{
+    std::string base = name.substr(name.find_last_of('/') + 1);
+    if (base.empty() || base == "." || base == "..") base = "escena";
+    return base;
+}
+
+}  // namespace
+
+// The path at which the page writes the bytes of the file `name` before
+// open_command reads them (in the module's memory file system).
+std::string open_path(const std::string& name)
+{
+    mkdir(kOpenFolder, 0700);
+    return std::string(kOpenFolder) + "/" + open_base(name);
+}
+
+// The open command for a file chosen in the page, whose bytes the page has
+// written at open_path(name): the core's scene reader reads them under the
+// file's name, and they are removed. On success the answer holds the fitted
+// texts; the picture is erased and drawn.
+val open_command(const std::string& name)
 {
     Page& p = page();
-    return run(p, true, name, [&] {
-        mkdir(kOpenFolder, 0700);
+    const std::string path = open_path(name);
+    val answer = run(p, true, name, [&] {
         if (chdir(kOpenFolder) != 0) throw Failure("Cannot read the chosen file");
-        // Only the name's last part: a browser gives no folder.
-        std::string base = name.substr(name.find_last_of('/') + 1);
-        if (base.empty() || base == "." || base == "..") base = "escena";
-        {
-            std::ofstream file(base, std::ios::binary | std::ios::trunc);
-            file.write(bytes.data(), std::streamsize(bytes.size()));
-            if (!file) throw Failure("Cannot read the chosen file");
-        }
-        FieldTexts fitted;
-        try {
-            fitted = open_scene(p.state, base, p.separator);
-        } catch (...) {
-            std::remove(base.c_str());
-            throw;
-        }
-        std::remove(base.c_str());
+        const FieldTexts fitted = open_scene(p.state, open_base(name), p.separator);
         val out = succeeded();
         out.set("texts", texts_array(fitted));
         // The fitted texts are shown even when the drawing faults.
@@ -217,6 +223,8 @@ val open_command(const std::string& name, const std::string& bytes)
         }
         return out;
     });
+    std::remove(path.c_str());
+    return answer;
 }
 
 // "Ver > Ajustar al modelo": the fit again on the current model.
@@ -497,6 +505,7 @@ EMSCRIPTEN_BINDINGS(mirador)
     emscripten::function("fieldDescriptions", &field_descriptions);
     emscripten::function("setParallel", &set_parallel);
     emscripten::function("redraw", &redraw_command);
+    emscripten::function("openPath", &open_path);
     emscripten::function("open", &open_command);
     emscripten::function("fit", &fit_command);
     emscripten::function("sceneRgba", &scene_rgba);

@@ -157,10 +157,36 @@
 
   function selectPerspective() { $('RadioGroup1Item0').checked = true; }
 
-  // "Abrir...": the file's bytes go to the core's scene reader under its name.
+  // "Abrir...": the file's bytes go to the core's scene reader under its
+  // name, through the module's file system in pieces of 16 MiB, so that a
+  // long file (a comment of a gigabyte) is never whole in JavaScript's memory.
+  const PIECE = 16 << 20;
+  async function writeForModule(file) {
+    const FS = state.module.FS;
+    const path = state.module.openPath(file.name);
+    const stream = FS.open(path, 'w');
+    try {
+      for (let at = 0; at < file.size; at += PIECE) {
+        const piece = new Uint8Array(await file.slice(at, at + PIECE).arrayBuffer());
+        FS.write(stream, piece, 0, piece.length);
+      }
+    } finally {
+      FS.close(stream);
+    }
+  }
+
   async function openFile(file) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    const answer = state.module.open(file.name, bytes);
+    state.busy = true;
+    try {
+      await writeForModule(file);
+    } catch (e) {
+      state.busy = false;
+      try { state.module.FS.unlink(state.module.openPath(file.name)); } catch (ignored) { /* never written */ }
+      report({ ok: false, message: 'Not enough memory.', details: [], fields: [] });
+      return;
+    }
+    state.busy = false;
+    const answer = state.module.open(file.name);
     if (answer.texts) {
       showTexts(answer.texts);
       selectPerspective();

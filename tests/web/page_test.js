@@ -159,6 +159,30 @@ test('a scene file dropped on the page is opened as "Abrir..." opens it', async 
   assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(s.renderPng(['--scene', file, '--fit']).bytes).rgba));
 });
 
+test('a scene file of 40 MB (a long comment) is read in pieces and drawn as the renderer draws it', async (t) => {
+  t.after(async () => {
+    await s.openScene(page, 'house.scene', fs.readFileSync(path.join(s.examples, 'house.scene'), 'latin1'));
+    await initialCamera();
+  });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-long-'));
+  try {
+    const file = path.join(dir, 'long.scene');
+    const cube = fs.readFileSync(path.join(s.examples, 'cube.scene'), 'latin1');
+    const lines = cube.split('\n');
+    lines[0] += ' ' + 'c'.repeat(40 << 20);
+    fs.writeFileSync(file, lines.join('\n'), 'latin1');
+    await page.evaluate(async (size, head, tail) => {
+      // Built in the page: a 40 MB text through the DevTools protocol would be slow.
+      const text = head + ' ' + 'c'.repeat(size) + tail;
+      await window.miradorPage.openFile(new File([text], 'long.scene'));
+    }, 40 << 20, cube.split('\n')[0], '\n' + cube.split('\n').slice(1).join('\n'));
+    assert.strictEqual(await s.errorBox(page), null);
+    assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(s.renderPng(['--scene', file, '--fit']).bytes).rgba));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test('"Guardar imagen..." downloads the PNG file the renderer writes', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-download-'));
   try {
