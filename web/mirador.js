@@ -412,6 +412,20 @@
     bindStageView('StageNormalized', 'normalized', NORMALIZED_VIEW);
     $('EtapasClose').addEventListener('click', () => $('Etapas').close());
     $('Button1').addEventListener('click', () => redrawCommand());
+    // The Tab order goes round as in the viewer's panel: after Edit18 comes
+    // "Redibujar" again, and Shift+Tab from it comes back to Edit18.
+    state.fields[FIELD_COUNT - 1].addEventListener('keydown', (e) => {
+      if (e.key === 'Tab' && !e.shiftKey) {
+        e.preventDefault();
+        $('Button1').focus();
+      }
+    });
+    $('Button1').addEventListener('keydown', (e) => {
+      if (e.key === 'Tab' && e.shiftKey) {
+        e.preventDefault();
+        state.fields[FIELD_COUNT - 1].focus();
+      }
+    });
     $('RadioGroup1Item0').addEventListener('change', projectionChanged);
     $('RadioGroup1Item1').addEventListener('change', projectionChanged);
     $('OpenDialog1').addEventListener('change', () => {

@@ -203,7 +203,7 @@ test('"Guardar imagen..." downloads the PNG file the renderer writes', async () 
   }
 });
 
-test('keyboard: Tab from "Redibujar" to the projection and the fields in order, Enter redraws', async () => {
+test('keyboard: Tab from "Redibujar" to the projection and the fields in order and round, Enter redraws', async () => {
   await page.focus('#Button1');
   const order = [];
   for (let i = 0; i < 20; i++) {
@@ -211,7 +211,11 @@ test('keyboard: Tab from "Redibujar" to the projection and the fields in order, 
     order.push(await page.evaluate(() => document.activeElement.id));
   }
   assert.deepStrictEqual(order, ['RadioGroup1Item0'].concat(Array.from({ length: 18 }, (_, i) => 'Edit' + (i + 1)),
-    [order[19]]));
+    ['Button1']));
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'Edit18');
   // Arrow keys change the projection and redraw at once.
   await page.focus('#RadioGroup1Item0');
   await page.keyboard.press('ArrowDown');
