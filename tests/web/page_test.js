@@ -258,6 +258,29 @@ test('"Etapas del proceso" shows both stages and the tables of the last redraw',
   await initialCamera();
 });
 
+test('served over HTTP, the page loads every file it names and draws the house', async () => {
+  const http = require('node:http');
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' };
+  const server = http.createServer((request, response) => {
+    const file = path.join(s.pageDir, path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)));
+    if (!file.startsWith(s.pageDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    response.end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const served = await s.openPage('en-US', undefined, `http://127.0.0.1:${server.address().port}/`);
+  try {
+    assert.deepStrictEqual(served.page.failedRequests, []);
+    assert.strictEqual(await s.sceneDigest(served.page), s.sha256(s.decodePng(house.bytes).rgba));
+  } finally {
+    await served.browser.close();
+    server.close();
+  }
+});
+
 test('the page works at a tablet\'s size', async () => {
   const tablet = await s.openPage('en-US', { width: 768, height: 1024 });
   try {

@@ -20,9 +20,10 @@ assert.ok(pageDir && renderer && examples, 'MIRADOR_WEB_PAGE, MIRADOR_RENDER and
 // puppeteer-core from the project's node_modules (npm ci, pinned by package-lock.json).
 const puppeteer = require(path.join(__dirname, '..', '..', 'node_modules', 'puppeteer-core'));
 
-// The page opened from its folder, in headless Chromium with `language`
-// ("es-ES" gives the decimal comma). Returns {browser, page}.
-async function openPage(language = 'en-US', viewport = { width: 1366, height: 768 }) {
+// The page opened from its folder (or from `origin`, a server's address
+// ending in "/"), in headless Chromium with `language` ("es-ES" gives the
+// decimal comma). Returns {browser, page}.
+async function openPage(language = 'en-US', viewport = { width: 1366, height: 768 }, origin = null) {
   const browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
@@ -33,8 +34,11 @@ async function openPage(language = 'en-US', viewport = { width: 1366, height: 76
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.errors = errors;
-  await page.setViewport(viewport);
-  await page.goto('file://' + path.join(pageDir, 'index.html'));
+  page.failedRequests = [];
+  page.on('response', (r) => { if (r.status() >= 400) page.failedRequests.push(r.url()); });
+  page.on('requestfailed', (r) => page.failedRequests.push(r.url()));
+  await page.setViewport(viewport || { width: 1366, height: 768 });
+  await page.goto(origin ? origin + 'index.html' : 'file://' + path.join(pageDir, 'index.html'));
   await page.evaluate(() => window.miradorPage.ready);
   return { browser, page };
 }
