@@ -45,11 +45,59 @@ constexpr std::int32_t kStageSide = 360;  // each picture of "Etapas"
 // Scene files chosen in the page are read from here, under their own name.
 constexpr const char* kOpenFolder = "/abrir";
 
+// Rows and columns of the scene: [x0, x1) x [y0, y1), empty when x0 >= x1.
+struct Area {
+    std::int32_t x0 = kSide, y0 = kSide, x1 = 0, y1 = 0;
+    [[nodiscard]] bool empty() const { return x0 >= x1 || y0 >= y1; }
+    void add(Pixel p)
+    {
+        x0 = std::min(x0, std::clamp(p.x, 0, kSide));
+        y0 = std::min(y0, std::clamp(p.y, 0, kSide));
+        x1 = std::max(x1, std::clamp(p.x + 1, 0, kSide));
+        y1 = std::max(y1, std::clamp(p.y + 1, 0, kSide));
+    }
+    void add(const Area& a)
+    {
+        if (a.empty()) return;
+        x0 = std::min(x0, a.x0);
+        y0 = std::min(y0, a.y0);
+        x1 = std::max(x1, a.x1);
+        y1 = std::max(y1, a.y1);
+    }
+};
+constexpr Area kWholeScene{0, 0, kSide, kSide};
+
 struct Page {
     ViewerState state;
     Image scene{kSide, kSide, {kBackgroundColour, kLineColour}};
+    // Where the scene has lines, and where the RGBA copy (and the page's
+    // canvas) had them when last copied: a copy needs only their union.
+    Area inked;
+    Area copied = kWholeScene;
     std::vector<unsigned char> rgba = std::vector<unsigned char>(std::size_t(kSide) * kSide * 4);
     std::string separator = ".";
+};
+
+// Draws on the scene's picture and keeps the area of every line: a line's
+// pixels lie between its two ends.
+class InkedSurface : public Surface {
+public:
+    InkedSurface(Image& image, Area& inked) : pen_(image), inked_(inked) {}
+    void move_to(Pixel p) override
+    {
+        pen_.move_to(p);
+        inked_.add(p);
+    }
+    void line_to(Pixel p) override
+    {
+        pen_.line_to(p);
+        inked_.add(p);
+    }
+    std::int32_t client_height() const override { return pen_.client_height(); }
+
+private:
+    ImageSurface pen_;
+    Area& inked_;
 };
 
 Page& page()
@@ -103,7 +151,8 @@ val succeeded()
 void draw(Page& p)
 {
     p.scene.fill(0);
-    ImageSurface surface(p.scene);
+    p.inked = {};
+    InkedSurface surface(p.scene, p.inked);
     redraw(p.state.params, p.state.model, surface);
 }
 
@@ -257,13 +306,22 @@ std::uint32_t eight_pixel_key(std::uint64_t indices)
 
 }  // namespace
 
-// The scene's pixels as RGBA bytes, row by row from the top: a view into the
-// module's memory, valid until the next call (and until the memory grows).
-// A picture of two colours (the scene's) is copied eight pixels at a time
-// from a table of every eight-pixel pattern.
+// The scene's pixels as RGBA bytes, row by row from the top, in the
+// module's memory: {rgba, x, y, width, height}, where the rectangle is all
+// that changed since the last call (nothing when it is empty). The view is
+// valid until the next call and until the memory grows. A picture of two
+// colours (the scene's) is copied eight pixels at a time from a table of
+// every eight-pixel pattern.
 val scene_rgba()
 {
     Page& p = page();
+    Area area = p.copied;
+    area.add(p.inked);
+    p.copied = p.inked;
+    // Whole groups of eight pixels.
+    area.x0 &= ~7;
+    area.x1 = std::min((area.x1 + 7) & ~7, kSide);
+
     const std::vector<Rgb>& palette = p.scene.palette();
     std::uint32_t words[256];
     for (std::size_t i = 0; i < palette.size(); ++i) {
@@ -272,32 +330,37 @@ val scene_rgba()
                                        static_cast<unsigned char>(c), 255};
         std::memcpy(&words[i], rgba, 4);
     }
-    const ColourIndex* px = p.scene.pixels();
-    unsigned char* out = p.rgba.data();
-    const std::size_t count = std::size_t(kSide) * kSide;
-    std::size_t i = 0;
-    if (palette.size() == 2) {
-        static std::uint32_t patterns[256][8];
-        static std::uint32_t made_for[2] = {0, 0};
-        static bool made = false;
-        if (!made || made_for[0] != words[0] || made_for[1] != words[1]) {
-            for (unsigned bits = 0; bits < 256; ++bits) {
-                std::uint64_t indices = 0;
-                for (unsigned k = 0; k < 8; ++k) indices |= std::uint64_t(bits >> k & 1) << (8 * k);
-                for (unsigned k = 0; k < 8; ++k) patterns[eight_pixel_key(indices)][k] = words[bits >> k & 1];
-            }
-            made_for[0] = words[0];
-            made_for[1] = words[1];
-            made = true;
-        }
-        for (; i + 8 <= count; i += 8) {
-            std::uint64_t indices;
-            std::memcpy(&indices, px + i, 8);
-            std::memcpy(out + 4 * i, patterns[eight_pixel_key(indices)], 32);
+    static std::uint32_t patterns[256][8];
+    static std::uint32_t patterns_of[2] = {0, 0};
+    if (palette.size() == 2 && (patterns_of[0] != words[0] || patterns_of[1] != words[1])) {
+        patterns_of[0] = words[0];
+        patterns_of[1] = words[1];
+        for (unsigned bits = 0; bits < 256; ++bits) {
+            std::uint64_t indices = 0;
+            for (unsigned k = 0; k < 8; ++k) indices |= std::uint64_t(bits >> k & 1) << (8 * k);
+            for (unsigned k = 0; k < 8; ++k) patterns[eight_pixel_key(indices)][k] = words[bits >> k & 1];
         }
     }
-    for (; i < count; ++i) std::memcpy(out + 4 * i, &words[px[i]], 4);
-    return val(emscripten::typed_memory_view(p.rgba.size(), p.rgba.data()));
+    for (std::int32_t y = area.y0; y < area.y1; ++y) {
+        const ColourIndex* px = p.scene.row(y);
+        unsigned char* out = p.rgba.data() + std::size_t(y) * kSide * 4;
+        std::int32_t x = area.x0;
+        if (palette.size() == 2) {
+            for (; x + 8 <= area.x1; x += 8) {
+                std::uint64_t indices;
+                std::memcpy(&indices, px + x, 8);
+                std::memcpy(out + 4 * x, patterns[eight_pixel_key(indices)], 32);
+            }
+        }
+        for (; x < area.x1; ++x) std::memcpy(out + 4 * x, &words[px[x]], 4);
+    }
+    val out = val::object();
+    out.set("rgba", val(emscripten::typed_memory_view(p.rgba.size(), p.rgba.data())));
+    out.set("x", area.empty() ? 0 : area.x0);
+    out.set("y", area.empty() ? 0 : area.y0);
+    out.set("width", area.empty() ? 0 : area.x1 - area.x0);
+    out.set("height", area.empty() ? 0 : area.y1 - area.y0);
+    return out;
 }
 
 namespace {

@@ -85,11 +85,15 @@
   let sceneImage = null;
   let sceneContext = null;
   function paintScene() {
-    const rgba = state.module.sceneRgba();
+    const changed = state.module.sceneRgba();
+    const rgba = changed.rgba;
     if (!sceneImage || sceneImage.data.buffer !== rgba.buffer || sceneImage.data.byteOffset !== rgba.byteOffset) {
       sceneImage = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), 400, 400);
     }
-    sceneContext.putImageData(sceneImage, 0, 0);
+    // Only the rectangle that changed since the last copy.
+    if (changed.width > 0 && changed.height > 0) {
+      sceneContext.putImageData(sceneImage, 0, 0, changed.x, changed.y, changed.width, changed.height);
+    }
   }
 
   // The error box: the message with its full stop, what it means below it,
