@@ -3,6 +3,7 @@
 // all or nothing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,18 +15,21 @@ namespace mirador {
 // Loads the scene file at `path`, computes its box and fits the view to it on
 // the state's viewport, then commits model, box and parameters to `state`
 // together and returns the texts the fields are to show, written with
-// `decimal_separator`. A failure at any step (the reader's SceneFileError, an
-// overflow of the fit) leaves `state` exactly as it was.
-FieldTexts open_scene(ViewerState& state, const std::string& path,
+// `decimal_separator`. A model without vertices has nothing to frame: it and
+// its box are committed, the parameters stay as they are and the result is
+// empty. A failure at any step (the reader's SceneFileError, an overflow of
+// the fit) leaves `state` exactly as it was.
+std::optional<FieldTexts> open_scene(ViewerState& state, const std::string& path,
                       std::string_view decimal_separator);
 
 // The same for the scene file that the open descriptor `fd` reads from, such
 // as standard input (see load_scene_descriptor); the descriptor stays open.
-FieldTexts open_scene_descriptor(ViewerState& state, int fd, std::string_view decimal_separator);
+std::optional<FieldTexts> open_scene_descriptor(ViewerState& state, int fd, std::string_view decimal_separator);
 
 // Fits the view again to the model in `state`, on the state's viewport, as
 // open_scene does after a load: commits the fitted parameters and returns
-// their texts. An overflow of the fit leaves `state` as it was.
-FieldTexts refit_scene(ViewerState& state, std::string_view decimal_separator);
+// their texts; for a model without vertices, nothing. An overflow of the fit
+// leaves `state` as it was.
+std::optional<FieldTexts> refit_scene(ViewerState& state, std::string_view decimal_separator);
 
 }  // namespace mirador

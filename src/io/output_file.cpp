@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "core/failure.h"
 #include "io/descriptors.h"
@@ -232,16 +233,19 @@ void OutputFile::open_replacement(const std::string& target, bool existed, unsig
 
 OutputFile::~OutputFile() { abandon(); }
 
+WriteError::WriteError(std::string name, int error)
+    : Failure("Cannot write " + name + ": " + std::strerror(error)), name_(std::move(name)), error_(error)
+{
+}
+
 void OutputFile::fail(int error)
 {
-    throw Failure("Cannot write " + name_ + ": " + std::strerror(error));
+    throw WriteError(name_, error);
 }
 
 void OutputFile::check() const
 {
-    if (error_ != 0) {
-        throw Failure("Cannot write " + name_ + ": " + std::strerror(error_));
-    }
+    if (error_ != 0) throw WriteError(name_, error_);
 }
 
 void OutputFile::commit()

@@ -23,9 +23,10 @@
 // above: the link stays, its target is replaced (or created, for a link to a
 // name not yet in use). Paths are bytes, passed to the system as given.
 //
-// Every failure is a Failure "Cannot write NAME: REASON", with NAME the path
-// as given ("standard output" for "-") and REASON the system's text for the
-// error (strerror). NAME is not escaped: a program that prints the message on
+// Every failure is a WriteError "Cannot write NAME: REASON", with NAME the
+// path as given ("standard output" for "-") and REASON the system's text for
+// the error (strerror); it keeps NAME and the error number for programs that
+// say it in other words. NAME is not escaped: a program that prints the message on
 // a terminal makes it printable (printable.h).
 //
 // Writes beyond the process's file-size limit fail with EFBIG ("File too
@@ -38,7 +39,21 @@
 #include <string>
 #include <vector>
 
+#include "core/failure.h"
+
 namespace mirador::io {
+
+// The failure of an output: its name and the system's error number.
+class WriteError : public Failure {
+public:
+    WriteError(std::string name, int error);
+    const std::string& name() const noexcept { return name_; }
+    int error_number() const noexcept { return error_; }
+
+private:
+    std::string name_;
+    int error_;
+};
 
 class OutputFile {
 public:

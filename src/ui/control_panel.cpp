@@ -23,6 +23,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
 #include <QUrl>
 #include <QWindow>
 
@@ -35,6 +37,7 @@
 #include "ui/scene_window.h"
 #include "ui/stages_window.h"
 #include "ui/user_dialogs.h"
+#include "ui/viewer_messages.h"
 #include "viewing/drawing.h"
 #include "viewing/trace.h"
 
@@ -190,7 +193,7 @@ void ControlPanel::build_controls()
         edit->setTextMargins(-1, 0, -2, 0);
         const int number = descriptor.edit;
         connect(edit, &QLineEdit::textChanged, this, [this, edit, number](const QString& text) {
-            fields_changed_since_report_ = true;
+            shown_since_change_.clear();
             edit->setToolTip(field_tooltip(number, text));
         });
         connect(edit, &QLineEdit::returnPressed, this, &ControlPanel::redraw_command);
@@ -266,7 +269,11 @@ void ControlPanel::showEvent(QShowEvent* event)
         // The outer size includes the frame, which is known once shown.
         outer_size_fitted_ = true;
         const QSize frame = frameGeometry().size() - size();
-        resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+        const QSize laid_out(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+        resize(laid_out);
+        // The controls stand where they are laid out: a smaller window would
+        // hide some of them.
+        setMinimumSize(laid_out);
     }
 }
 
@@ -361,7 +368,8 @@ void ControlPanel::run_redraw(Origin origin)
     if (scene_ == nullptr) {
         return;
     }
-    try {
+    bool drawing = false;
+    const std::optional<FailureReport> failure = attempt([&] {
         // The scene window comes to the front but never takes the keyboard;
         // while a modal box is open (a repaint behind the file dialog or an
         // error box) it is not put over the box either.
@@ -374,13 +382,27 @@ void ControlPanel::run_redraw(Origin origin)
             views[i] = texts[i];
         }
         read_fields(state_.params, views, decimal_separator_);
-        scene_->erase();
+        drawing = true;
+        unread_failure_.reset();
+        erase_scene();
         draw_scene();
-        last_report_.reset();
-    } catch (const Failure& failure) {
-        report(QString::fromStdString(failure.what()), origin, diagnose(failure, diagnosis_context()));
-    } catch (const std::bad_alloc&) {
-        report(QString::fromLatin1(kNotEnoughMemory), origin);
+    });
+    if (!failure) {
+        shown_since_change_.clear();
+    } else if (!drawing) {
+        // Nothing is drawn; but a picture of the other projection does not
+        // stay beside the projection chosen.
+        if (scene_projection_ != state_.params.projection) {
+            erase_scene();
+            scene_->present();
+        }
+        unread_failure_ = *failure;
+        if (stages_ && stages_->isVisible()) {
+            show_last_redraw_in_stages();
+        }
+    }
+    if (failure) {
+        report(*failure, origin);
     }
     emit redraw_command_finished();
     if (open_after_start_) {
@@ -412,17 +434,16 @@ void ControlPanel::open_file(const std::string& path)
     if (scene_ == nullptr) {
         return;
     }
-    try {
-        show_fitted(open_scene(state_, path, decimal_separator_));
-        scene_->erase();
-        draw_scene();
-        last_report_.reset();
-    } catch (const Failure& failure) {
-        DiagnosisContext context = diagnosis_context();
-        context.scene_path = path;
-        report(QString::fromStdString(failure.what()), Origin::Command, diagnose(failure, context));
-    } catch (const std::bad_alloc&) {
-        report(QString::fromLatin1(kNotEnoughMemory), Origin::Command);
+    const std::optional<FailureReport> failure = attempt(
+        [&] {
+            show_fitted(open_scene(state_, path, decimal_separator_));
+            unread_failure_.reset();
+            erase_scene();
+            draw_scene();
+        },
+        path);
+    if (failure) {
+        report(*failure, Origin::Command);
     }
 }
 
@@ -435,12 +456,8 @@ void ControlPanel::save_picture_command()
     if (!name) {
         return;
     }
-    try {
-        save_scene_picture(*scene_, *name);
-    } catch (const Failure& failure) {
-        report(QString::fromStdString(failure.what()), Origin::Command);
-    } catch (const std::bad_alloc&) {
-        report(QString::fromLatin1(kNotEnoughMemory), Origin::Command);
+    if (const auto failure = attempt([&] { save_scene_picture(*scene_, *name); })) {
+        report(*failure, Origin::Command);
     }
 }
 
@@ -449,16 +466,15 @@ void ControlPanel::fit_command()
     if (scene_ == nullptr) {
         return;
     }
-    try {
+    const std::optional<FailureReport> failure = attempt([&] {
         show_fitted(refit_scene(state_, decimal_separator_));
         scene_->show_without_activating();
-        scene_->erase();
+        unread_failure_.reset();
+        erase_scene();
         draw_scene();
-        last_report_.reset();
-    } catch (const Failure& failure) {
-        report(QString::fromStdString(failure.what()), Origin::Command);
-    } catch (const std::bad_alloc&) {
-        report(QString::fromLatin1(kNotEnoughMemory), Origin::Command);
+    });
+    if (failure) {
+        report(*failure, Origin::Command);
     }
 }
 
@@ -476,10 +492,14 @@ void ControlPanel::initial_camera_command()
     run_redraw(Origin::Command);
 }
 
-void ControlPanel::show_fitted(const FieldTexts& texts)
+void ControlPanel::show_fitted(const std::optional<FieldTexts>& texts)
 {
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        set_field_text(fields_[i], texts[i]);
+    // A model without vertices has nothing to frame: the fields stay.
+    if (!texts) {
+        return;
+    }
+    for (std::size_t i = 0; i < texts->size(); ++i) {
+        set_field_text(fields_[i], (*texts)[i]);
     }
     // The fit is a perspective view; the choice follows it without running
     // a second redraw.
@@ -490,6 +510,12 @@ void ControlPanel::show_fitted(const FieldTexts& texts)
 void ControlPanel::exit_command()
 {
     QCoreApplication::quit();
+}
+
+void ControlPanel::erase_scene()
+{
+    scene_->erase();
+    scene_projection_ = state_.params.projection;
 }
 
 void ControlPanel::draw_scene()
@@ -509,7 +535,8 @@ void ControlPanel::draw_scene()
                             diagnose(failure, diagnosis_context()).hints);
         throw;
     }
-    stages_->show_trace(state_.params, state_.model, recorder.trace());
+    stages_->show_trace(state_.params, state_.model, recorder.trace(),
+                        warn(diagnosis_context(), tally_edges(recorder.trace())).hints);
 }
 
 void ControlPanel::add_stages_entry()
@@ -525,17 +552,67 @@ void ControlPanel::add_stages_entry()
 
 void ControlPanel::stages_command()
 {
-    if (!stages_) {
+    const bool first = !stages_;
+    if (first) {
         stages_ = std::make_unique<StagesWindow>();
+        stages_->setWindowIcon(windowIcon());
+    }
+    show_last_redraw_in_stages();
+    if (first || !stages_->isVisible()) {
+        place_stages_window();
     }
     stages_->show();
     stages_->raise();
     stages_->activateWindow();
-    show_last_redraw_in_stages();
+}
+
+void ControlPanel::place_stages_window()
+{
+    // Beside the scene window, on the side with more room, never over it,
+    // and within the screen: a redraw brings the scene window to the front,
+    // which would cover it. Its frame is taken to be as wide as the scene
+    // window's.
+    const QRect screen = this->screen()->availableGeometry();
+    const QRect scene = scene_ != nullptr ? scene_->frameGeometry() : frameGeometry();
+    // Some window managers tell the frame only later: allow for a title
+    // bar and borders at least.
+    const QSize reported = scene_ != nullptr ? scene_->frameGeometry().size() - scene_->size() : QSize();
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QSize frame = reported.expandedTo(QSize(8, title + 8));
+    const QSize room = screen.size() - frame;
+    QSize size = stages_->sizeHint().expandedTo(stages_->minimumSizeHint()).boundedTo(room);
+    const int gap = 8;
+    const int right_room = screen.right() - scene.right() - gap - frame.width();
+    const int left_room = scene.left() - screen.left() - gap - frame.width();
+    const int minimum = stages_->minimumSizeHint().width();
+    int x = 0;
+    if (right_room >= size.width() || right_room >= left_room) {
+        size.setWidth(std::max(std::min(size.width(), right_room), minimum));
+        x = scene.right() + 1 + gap;
+    } else {
+        size.setWidth(std::max(std::min(size.width(), left_room), minimum));
+        x = scene.left() - gap - frame.width() - size.width();
+    }
+    // Level with the scene window, shorter if need be (the tables scroll).
+    const int least = stages_->minimumSizeHint().height();
+    const int below = screen.bottom() + 1 - scene.top() - frame.height();
+    size.setHeight(std::min(std::max(std::min(size.height(), below), least), room.height()));
+    const int outer_width = size.width() + frame.width();
+    const int outer_height = size.height() + frame.height();
+    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - outer_width));
+    const int y = std::clamp(scene.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - outer_height));
+    stages_->resize(size);
+    stages_->move(x, y);
 }
 
 void ControlPanel::show_last_redraw_in_stages()
 {
+    if (unread_failure_) {
+        // The last redraw stopped reading the fields: it computed nothing.
+        stages_->show_failure_before_drawing(unread_failure_->in_words, unread_failure_->message,
+                                             unread_failure_->diagnosis.hints);
+        return;
+    }
     // The last redraw again, with the parameters it drew with, onto no
     // picture: the scene window keeps what it shows.
     NoPicture surface(scene_ ? scene_->client_height() : state_.params.viewport.y_max);
@@ -543,6 +620,7 @@ void ControlPanel::show_last_redraw_in_stages()
     std::vector<std::string> hints;
     try {
         redraw(state_.params, state_.model, surface, &recorder);
+        hints = warn(diagnosis_context(), tally_edges(recorder.trace())).hints;
     } catch (const Failure& failure) {
         // Reported when that redraw ran; the trace ends with it.
         hints = diagnose(failure, diagnosis_context()).hints;
@@ -562,27 +640,67 @@ DiagnosisContext ControlPanel::diagnosis_context() const
     return context;
 }
 
-void ControlPanel::report(const QString& message, Origin origin, const Diagnosis& diagnosis)
+std::optional<ControlPanel::FailureReport> ControlPanel::attempt(const std::function<void()>& command,
+                                                                 std::string_view scene_path)
 {
-    if (origin == Origin::Repaint && last_report_ == message && !fields_changed_since_report_) {
+    try {
+        command();
+        return std::nullopt;
+    } catch (const Failure& failure) {
+        DiagnosisContext context = diagnosis_context();
+        context.scene_path = scene_path;
+        return FailureReport{box_message(failure), failure_in_words(failure), diagnose(failure, context)};
+    } catch (const std::bad_alloc& failure) {
+        return FailureReport{box_message(failure), failure_in_words(failure), {}};
+    }
+}
+
+void ControlPanel::report(const FailureReport& failure, Origin origin)
+{
+    if (origin == Origin::Repaint && shown_since_change_.count(failure.message) != 0) {
+        // Shown already, and nothing has changed since: the repaint is most
+        // likely the one that closing its box caused.
         return;
     }
-    last_report_ = message;
-    fields_changed_since_report_ = false;
+    if (box_open_) {
+        // Never two boxes at once: it waits for the open one to close, once.
+        const bool waiting = std::any_of(waiting_reports_.begin(), waiting_reports_.end(),
+                                         [&](const FailureReport& r) { return r.message == failure.message; });
+        if (!waiting && (origin == Origin::Command || shown_since_change_.count(failure.message) == 0)) {
+            waiting_reports_.push_back(failure);
+        }
+        return;
+    }
+    box_open_ = true;
+    show_report(failure);
+    while (!waiting_reports_.empty()) {
+        const FailureReport next = std::move(waiting_reports_.front());
+        waiting_reports_.pop_front();
+        if (shown_since_change_.count(next.message) == 0) {
+            show_report(next);
+        }
+    }
+    box_open_ = false;
+}
+
+void ControlPanel::show_report(const FailureReport& failure)
+{
+    shown_since_change_.insert(failure.message);
     QStringList details;
-    for (const std::string& hint : diagnosis.hints) {
+    for (const std::string& hint : failure.diagnosis.hints) {
         details << QString::fromStdString(as_sentence(hint));
     }
-    dialogs_.show_error(this, QString::fromStdString(report_text(message.toStdString())),
+    dialogs_.show_error(this, QString::fromStdString(report_text(failure.message.toStdString())),
                         details.join(QLatin1Char('\n')));
     // The fields the diagnosis names, ready to be corrected: the first has
     // the focus, and each has its whole text selected with the cursor at its
     // start, so that it still shows its start. The selections follow the
     // focus, since a field that loses the focus loses its selection.
-    if (!diagnosis.fields.empty()) {
-        field(diagnosis.fields.front())->setFocus(Qt::OtherFocusReason);
+    const std::vector<int>& named = failure.diagnosis.fields;
+    if (!named.empty()) {
+        field(named.front())->setFocus(Qt::OtherFocusReason);
     }
-    for (const int n : diagnosis.fields) {
+    for (const int n : named) {
         QLineEdit* edit = field(n);
         const auto length = static_cast<int>(edit->text().size());
         edit->setSelection(length, -length);

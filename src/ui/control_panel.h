@@ -7,9 +7,13 @@
 #pragma once
 
 #include <array>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include <QMainWindow>
 #include <QString>
@@ -82,16 +86,31 @@ protected:
 private:
     enum class Origin { Command, Repaint };
 
+    // A failure as the error box and "Etapas" show it.
+    struct FailureReport {
+        QString message;   // the box's main line, without its full stop
+        QString in_words;  // the failure in a few Spanish words
+        Diagnosis diagnosis;
+    };
+
     void build_controls();
     void run_redraw(Origin origin);
     void run_scheduled_redraw();
     void schedule_redraw();
     void projection_toggled(int id, bool checked);
+    void erase_scene();
     void draw_scene();
     void add_stages_entry();
+    void place_stages_window();
     void show_last_redraw_in_stages();
-    void show_fitted(const FieldTexts& texts);
-    void report(const QString& message, Origin origin, const Diagnosis& diagnosis = {});
+    void show_fitted(const std::optional<FieldTexts>& texts);
+    // Runs `command`; a failure it raises is caught here, the one place,
+    // and returned with its diagnosis (`scene_path` the file it opened).
+    std::optional<FailureReport> attempt(const std::function<void()>& command,
+                                         std::string_view scene_path = {});
+    // Shows `failure` in the error box, one box at a time.
+    void report(const FailureReport& failure, Origin origin);
+    void show_report(const FailureReport& failure);
     DiagnosisContext diagnosis_context() const;
     bool handle_file_drag(QEvent* event);
 
@@ -110,10 +129,18 @@ private:
     std::optional<std::string> open_after_start_;
     bool redraw_scheduled_ = false;
     bool outer_size_fitted_ = false;
-    // The last message shown, kept so that repaints do not report it again
-    // while no field has changed.
-    std::optional<QString> last_report_;
-    bool fields_changed_since_report_ = false;
+    // The projection of the picture the scene window shows.
+    Projection scene_projection_ = Projection::Perspective;
+    // The last redraw command stopped before it drew (a field it could not
+    // read), with this failure; "Etapas" shows it instead of a drawing.
+    std::optional<FailureReport> unread_failure_;
+    // The error box is open; failures of what runs meanwhile wait for it to
+    // close, each message once.
+    bool box_open_ = false;
+    std::deque<FailureReport> waiting_reports_;
+    // The messages shown since the fields last changed or a redraw drew:
+    // a repaint does not show them again.
+    std::set<QString> shown_since_change_;
 };
 
 }  // namespace mirador::ui

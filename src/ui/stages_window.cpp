@@ -23,6 +23,8 @@
 #include "canvas/stage_palette.h"
 #include "core/failure.h"
 #include "diagnosis/diagnosis.h"
+#include "core/report.h"
+#include "ui/viewer_messages.h"
 #include "viewing/stages.h"
 #include "viewing/steps.h"
 #include "viewing/trace_text.h"
@@ -76,6 +78,13 @@ QString boundary_label(Boundary b)
 }
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// The fault that ended a trace, in Spanish words.
+QString fault_words(const TracedFault& fault)
+{
+    if (fault.kind) return failure_in_words(FloatFault(*fault.kind));
+    return text(fault.message);
+}
 
 // Where the fault arose, as the pane names the steps.
 QString step_label(FaultSite site) { return QString::fromStdString(mirador::step_label(site, Language::Spanish)); }
@@ -142,7 +151,7 @@ public:
         const auto row = static_cast<std::size_t>(index.row());
         if (table_ == Table::Matrices) {
             if (row / 4 >= trace_->matrices.size()) {  // the fault's row
-                return index.column() == 0 ? QStringLiteral("FALLO") : index.column() == 1 ? text(trace_->fault->message) : QString();
+                return index.column() == 0 ? QStringLiteral("FALLO") : index.column() == 1 ? fault_words(*trace_->fault) : QString();
             }
             const TracedMatrix& m = trace_->matrices[row / 4];
             if (index.column() == 0) return row % 4 == 0 ? QString::fromLatin1(matrix_step_label(m.step)) : QString();
@@ -257,7 +266,7 @@ void StageViewWidget::render()
             PenTarget target(image_);
             draw_stage(camera, segments_, target);
         } catch (const Failure& f) {
-            failure_ = QString::fromStdString(f.what());
+            failure_ = failure_in_words(f);
         }
     }
     // The palette's indices become the screen's colours once here, so that
@@ -343,9 +352,11 @@ StagesWindow::StagesWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     legend_label->setObjectName(QStringLiteral("Leyenda"));
     legend_label->setWordWrap(true);
     layout->addWidget(legend_label);
-    layout->addWidget(new QLabel(QStringLiteral("Arrastre para girar, rueda para acercar, doble clic para volver "
-                                                "a la vista inicial. La cámara del usuario no cambia."),
-                                 this));
+    auto* usage = new QLabel(QStringLiteral("Arrastre para girar, rueda para acercar, doble clic para volver "
+                                            "a la vista inicial. Los campos de la cámara no cambian."),
+                             this);
+    usage->setWordWrap(true);
+    layout->addWidget(usage);
 
     status_ = new QLabel(this);
     status_->setObjectName(QStringLiteral("EstadoEtapas"));
@@ -354,7 +365,7 @@ StagesWindow::StagesWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 
     auto* pane = new QTabWidget(this);
     pane->setObjectName(QStringLiteral("Matrices"));
-    pane->setMinimumHeight(240);
+    pane->setMinimumHeight(130);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const auto table = [&](TraceTableModel::Table kind, const QString& name, const QString& title) {
         auto* model = new TraceTableModel(kind, this);
@@ -389,23 +400,41 @@ void StagesWindow::show_trace(const ViewParams& camera, const WireModel& model, 
     try {
         world = world_stage(camera, model, trace);
     } catch (const Failure& f) {
-        world_failure = QString::fromStdString(f.what());
+        world_failure = failure_in_words(f);
     }
     world_->set_segments(std::move(world), world_failure);
     normalized_->set_segments(normalized_stage(trace), {});
     if (trace.fault) {
-        QString status = QStringLiteral("El redibujado se detuvo con un fallo: %1.")
-                             .arg(QString::fromStdString(trace.fault->message));
+        QString status = QStringLiteral("El último redibujado se detuvo por %1 (el mensaje «%2»).")
+                             .arg(fault_words(*trace.fault), text(report_text(trace.fault->message)));
         const QString step = step_label(trace.fault->site);
         if (!step.isEmpty()) status += QStringLiteral(" Paso: %1.").arg(step);
         for (const std::string& hint : hints) status += QStringLiteral("\n") + text(as_sentence(hint));
         status_->setText(status);
     } else {
-        status_->setText(QStringLiteral("Redibujado completo: %1 vértices, %2 aristas.")
-                             .arg(trace.vertices.size())
-                             .arg(trace.edges.size()));
+        QString status = QStringLiteral("Redibujado completo: %1, %2.")
+                             .arg(counted(static_cast<long long>(trace.vertices.size()), "vértice", "vértices"),
+                                  counted(static_cast<long long>(trace.edges.size()), "arista", "aristas"));
+        // A drawing without a fault comes with its warnings.
+        for (const std::string& hint : hints) status += QStringLiteral("\nAviso: ") + text(hint) + u'.';
+        status_->setText(status);
     }
     trace_ = std::make_shared<const Trace>(trace);
+    update_pane();
+}
+
+void StagesWindow::show_failure_before_drawing(const QString& failure, const QString& message,
+                                               const std::vector<std::string>& hints)
+{
+    const QString nothing = QStringLiteral("nada que mostrar, el último redibujado no llegó a dibujar");
+    world_->set_segments({}, nothing);
+    normalized_->set_segments({}, nothing);
+    QString status = QStringLiteral("El último redibujado se detuvo antes de dibujar, al leer los campos, "
+                                    "por %1 (el mensaje «%2»).")
+                         .arg(failure, text(report_text(message.toStdString())));
+    for (const std::string& hint : hints) status += QStringLiteral("\n") + text(as_sentence(hint));
+    status_->setText(status);
+    trace_ = std::make_shared<const Trace>();
     update_pane();
 }
 

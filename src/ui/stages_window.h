@@ -31,7 +31,7 @@ namespace mirador::ui {
 // One stage picture that the mouse turns and zooms.
 class StageViewWidget : public QWidget {
 public:
-    static constexpr int kSide = 360;
+    static constexpr int kSide = 240;
 
     StageViewWidget(const QString& object_name, StageView start, bool fit_canonical, QWidget* parent);
 
@@ -68,9 +68,14 @@ public:
     explicit StagesWindow(QWidget* parent = nullptr);
 
     // The redraw of `camera` on `model` that gave `trace` (ended by its fault,
-    // if it has one, which `hints` explain when there is a diagnosis).
+    // if it has one, which `hints` explain when there is a diagnosis; without
+    // a fault, `hints` are the drawing's warnings).
     void show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace,
                     const std::vector<std::string>& hints = {});
+    // A redraw that stopped before it drew anything: `failure` in Spanish
+    // words, the error box's `message` and the diagnosis's `hints`.
+    void show_failure_before_drawing(const QString& failure, const QString& message,
+                                     const std::vector<std::string>& hints);
 
     StageViewWidget& world() { return *world_; }
     StageViewWidget& normalized() { return *normalized_; }

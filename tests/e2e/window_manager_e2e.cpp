@@ -7,9 +7,11 @@
 //   window_manager_e2e MIRADOR3D SCENE_FILE OUTPUT_DIR
 //
 // Exits 77 (skipped) when Xvfb, openbox, xdotool or import is not installed.
+#include <algorithm>
 #include <cstdio>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -99,7 +101,8 @@ int main(int argc, char* argv[])
     const QString scene_file = QString::fromLocal8Bit(argv[2]);
     const QDir out(QString::fromLocal8Bit(argv[3]));
     QDir().mkpath(out.path());
-    XvfbSession display;
+    // A small laptop's screen: "Etapas" fits on it beside the scene window.
+    XvfbSession display(QStringLiteral("1366x768x24"));
     if (!start_with_tools(display, {"Xvfb", "openbox", "xdotool", "import"})) {
         return kSkipped;
     }
@@ -224,6 +227,75 @@ int main(int argc, char* argv[])
         check(viewer.waitForStarted(30000), "the viewer starts with a file");
         check(session.scene_shows(fitted, QStringLiteral("wm-7-file.png")), "mirador3d FILE draws the fitted model");
         check(session.panel_keeps_the_keyboard(), "the panel has the keyboard");
+        viewer.kill();
+        viewer.waitForFinished(5000);
+    }
+    {
+        // One error box at a time: a bad text, its box closed, then a picture
+        // saved into a folder that does not exist. Only the panel and one box
+        // are named "Mirador 3D" at any moment, and one Enter closes each.
+        QProcess viewer;
+        viewer.setProcessEnvironment(env);
+        viewer.setProcessChannelMode(QProcess::ForwardedChannels);
+        viewer.start(viewer_path, {});
+        check(viewer.waitForStarted(30000), "the viewer starts again");
+        check(session.scene_shows(house, QStringLiteral("wm-8-start.png")), "the house is drawn");
+        const auto named_mirador = [&] { return display.visible_windows(QStringLiteral("^Mirador 3D$")).size(); };
+        // The most windows named "Mirador 3D" seen over `ms` milliseconds.
+        const auto most_named_mirador = [&](int ms) {
+            qsizetype most = 0;
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < ms) {
+                most = std::max(most, named_mirador());
+                QThread::msleep(100);
+            }
+            return most;
+        };
+
+        // "Etapas" opens beside the scene window, on the screen.
+        display.key(QStringLiteral("alt+v"));
+        QThread::msleep(300);
+        display.key(QStringLiteral("e"));
+        check(wait_until([&] { return !session.window(QStringLiteral("Etapas")).isEmpty(); }, 10000),
+              "Ver > Etapas del proceso opens Etapas");
+        QThread::msleep(500);
+        const QRect stages = display.window_frame(session.window(QStringLiteral("Etapas")));
+        const QRect scene = display.window_frame(session.window(QStringLiteral("Escena")));
+        std::printf("Etapas at %d,%d %dx%d; Escena at %d,%d %dx%d\n", stages.x(), stages.y(), stages.width(),
+                    stages.height(), scene.x(), scene.y(), scene.width(), scene.height());
+        check(!stages.isEmpty() && !stages.intersects(scene), "Etapas does not cover the scene window");
+        check(QRect(0, 0, 1366, 768).contains(stages), "Etapas fits on a 1366 x 768 screen");
+        display.screenshot(out.filePath(QStringLiteral("wm-9-etapas.png")));
+
+        display.xdotool({"windowactivate", session.window(QStringLiteral("Mirador 3D"))});
+        QThread::msleep(400);
+        display.key(QStringLiteral("Tab"));  // the projection group
+        display.key(QStringLiteral("Tab"));  // Edit1
+        display.key(QStringLiteral("ctrl+a"));
+        display.type(QStringLiteral("abc"));
+        display.key(QStringLiteral("Return"));
+        check(wait_until([&] { return named_mirador() == 2; }, 10000), "a bad text opens one error box");
+        check(most_named_mirador(1500) == 2, "the bad text's box stands alone");
+        display.key(QStringLiteral("Return"));
+        check(wait_until([&] { return named_mirador() == 1; }, 10000), "one Enter closes the box");
+        check(most_named_mirador(1500) == 1, "closing the box opens no other");
+
+        display.key(QStringLiteral("alt+a"));
+        QThread::msleep(300);
+        display.key(QStringLiteral("g"));
+        check(wait_until([&] { return !session.window(QStringLiteral("Guardar imagen")).isEmpty(); }, 10000),
+              "Archivo > Guardar imagen opens its dialog");
+        QThread::msleep(500);
+        display.key(QStringLiteral("ctrl+a"));
+        display.type(QStringLiteral("/no-such-folder/picture.png"));
+        display.key(QStringLiteral("Return"));
+        check(wait_until([&] { return named_mirador() == 2; }, 10000), "a failed save opens one error box");
+        display.screenshot(out.filePath(QStringLiteral("wm-10-save-error.png")));
+        check(most_named_mirador(2000) == 2, "the save's box stands alone: the bad text is not shown again");
+        display.key(QStringLiteral("Return"));
+        check(wait_until([&] { return named_mirador() == 1; }, 10000), "one Enter closes the save's box");
+        check(most_named_mirador(1500) == 1, "no box follows");
         viewer.kill();
         viewer.waitForFinished(5000);
     }

@@ -11,10 +11,12 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
@@ -49,6 +51,8 @@ inline bool wait_until(const std::function<bool()>& condition, int timeout_ms = 
 
 class XvfbSession {
 public:
+    // A screen of `screen` pixels and depth, such as "800x600x24".
+    explicit XvfbSession(QString screen = QStringLiteral("800x600x24")) : screen_(std::move(screen)) {}
     ~XvfbSession()
     {
         if (server_.state() != QProcess::NotRunning) {
@@ -67,7 +71,7 @@ public:
         server_.start(QStringLiteral("Xvfb"),
                       {QStringLiteral("-displayfd"), QString::number(fds[1]),
                        QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
+                       screen_, QStringLiteral("-nolisten"),
                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
         close(fds[1]);
         std::string number;
@@ -126,7 +130,24 @@ public:
         return QImage(path).convertToFormat(QImage::Format_RGB32);
     }
 
+    // The frame of window `id` on the screen, as the window manager reports
+    // it; an empty rectangle when the window is not there.
+    QRect window_frame(const QString& id) const
+    {
+        const QString out = run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id});
+        int x = 0, y = 0, w = 0, h = 0;
+        for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
+            const QString value = line.section(u'=', 1);
+            if (line.startsWith(QStringLiteral("X="))) x = value.toInt();
+            if (line.startsWith(QStringLiteral("Y="))) y = value.toInt();
+            if (line.startsWith(QStringLiteral("WIDTH="))) w = value.toInt();
+            if (line.startsWith(QStringLiteral("HEIGHT="))) h = value.toInt();
+        }
+        return QRect(x, y, w, h);
+    }
+
 private:
+    QString screen_;
     QProcess server_;
     QString name_;
 };

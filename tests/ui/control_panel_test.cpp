@@ -53,6 +53,7 @@
 #include "ui/scene_window.h"
 #include "view_settings/fit.h"
 #include "ui/user_dialogs.h"
+#include "ui/viewer_messages.h"
 #include "viewing/drawing.h"
 
 using namespace mirador;
@@ -204,8 +205,8 @@ const QByteArray kOffsetCube =
     "12\r\n1 2\r\n2 3\r\n3 4\r\n4 1\r\n5 6\r\n6 7\r\n7 8\r\n8 5\r\n1 5\r\n2 6\r\n3 7\r\n4 8\r\n";
 
 const QStringList kOffsetCubeTexts = {
-    "0", "0", "3.0", "0", "0", "1", "0", "1", "0", "1.3", "1.0", "2.0",
-    "0", "-2.0", "-0.8", "-1.0", "3.3", "3.0"};
+    "0", "0", "4.0", "0", "0", "1", "0", "1", "0", "1.3", "1.0", "4.0",
+    "0", "-4.0", "-0.8", "-1.0", "3.3", "3.0"};
 
 // Writes `contents` to a file whose name is the bytes `name` (which need not
 // be valid UTF-8) in `dir`, and returns the path's bytes.
@@ -437,8 +438,7 @@ private slots:
             << QList<int>{10, 12} << QStringList{"5", "0"}
             << QStringLiteral("Floating point division by zero.")
             << QStringLiteral("PRP z es 0: el PRP (5, 25, 0) está en el plano de vista, y la "
-                              "dirección de proyección hacia el centro de la ventana (0, 15) no "
-                              "tiene profundidad.")
+                              "recta del PRP al centro de la ventana (0, 15) no tiene profundidad.")
             << QList<int>{12};
     }
 
@@ -906,7 +906,7 @@ private slots:
             ViewerState scratch = before;
             (void)open_scene(scratch, path.toStdString(), ".");
         } catch (const Failure& failure) {
-            expected = QString::fromStdString(failure.what()) + u'.';
+            expected = ui::box_message(failure) + u'.';
         }
         QVERIFY(!expected.isEmpty());
 
@@ -1004,16 +1004,17 @@ private slots:
                      u'\n' + digits.mid(128, 64) + u'\n' + digits.mid(192));
     }
 
-    // A file without vertices fits to the empty box (VRP z "-32000.0"): the
-    // fields show the start of their texts, the sign included.
+    // A model far from the origin: the fields show the start of their
+    // texts, the sign included.
     void fitted_fields_show_their_start()
     {
         QTemporaryDir dir;
         Running run;
-        run.dialogs.answers.push_back(write_scene(dir, "empty.txt", "0\r\n0\r\n"));
+        run.dialogs.answers.push_back(
+            write_scene(dir, "far.txt", "1\r\n-12345 -12345 -12345\r\n0\r\n"));
         run.open();
-        QCOMPARE(run.dialogs.errors, QStringList{"Floating point division by zero."});
-        QCOMPARE(run.edit(3)->text(), QStringLiteral("-32000.0"));
+        QVERIFY(run.dialogs.errors.isEmpty());
+        QCOMPARE(run.edit(3)->text(), QStringLiteral("-12344.0"));
         for (int n = 1; n <= kFieldCount; ++n) {
             QCOMPARE(run.edit(n)->cursorPosition(), 0);
         }
@@ -1367,8 +1368,8 @@ private slots:
         run.dialogs.answers.push_back(missing);
         run.find<QAction>("GuardarImagen1")->trigger();
         QCOMPARE(run.dialogs.errors.size(), 1);
-        QVERIFY2(run.dialogs.errors[0].startsWith(QStringLiteral("Cannot write ") + missing + ": "),
-                 qPrintable(run.dialogs.errors[0]));
+        QCOMPARE(run.dialogs.errors[0],
+                 QStringLiteral("No se puede escribir ") + missing + ": no existe el archivo o la carpeta.");
     }
 
     // Ctrl+C in the scene window puts its picture on the clipboard.

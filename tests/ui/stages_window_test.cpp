@@ -126,13 +126,15 @@ private slots:
         type_into(run.panel().field(6), QStringLiteral("0"));
         run.click_redraw();
         QCOMPARE(run.dialogs.errors.size(), 1);
-        QVERIFY(run.status().startsWith(QStringLiteral(
-            "El redibujado se detuvo con un fallo: Invalid floating point operation. Paso: R: n = VPN / |VPN|.\n")));
+        QVERIFY2(run.status().startsWith(QStringLiteral(
+                     "El último redibujado se detuvo por una operación no válida (el mensaje «Invalid floating "
+                     "point operation.»). Paso: R: n = VPN / |VPN|.\n")),
+                 qPrintable(run.status()));
         QVERIFY(run.status().contains(QStringLiteral("VPN")));  // the diagnosis
         QCOMPARE(stages.edge_table().rowCount(), 0);
         stages.show_tab(0);
         QCOMPARE(matrices.rowCount(), 4 + 1);  // T(-VRP), then the fault
-        QCOMPARE(matrices.data(matrices.index(4, 1)).toString(), QStringLiteral("Invalid floating point operation"));
+        QCOMPARE(matrices.data(matrices.index(4, 1)).toString(), QStringLiteral("una operación no válida"));
     }
 
     void the_mouse_turns_and_zooms_without_touching_the_camera()

@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,29 +97,67 @@ void prepare(const Options& o, ViewerState& state)
         }
         return;
     }
-    const FieldTexts texts = from_input ? open_scene_descriptor(state, STDIN_FILENO, ".")
-                                        : open_scene(state, *o.scene, ".");
+    const std::optional<FieldTexts> texts = from_input ? open_scene_descriptor(state, STDIN_FILENO, ".")
+                                                       : open_scene(state, *o.scene, ".");
+    if (!texts) {
+        // A model without vertices has nothing to frame: the camera stays.
+        write_to_standard_error("warning: the model has no vertices: the camera is not fitted\n");
+        return;
+    }
     std::string fitted;
     for (const int edit : kFieldReadOrder) {
         fitted += field_descriptor(edit).name;
         fitted += '=';
-        fitted += texts[static_cast<std::size_t>(edit - 1)];
+        fitted += (*texts)[static_cast<std::size_t>(edit - 1)];
         fitted += '\n';
     }
     write_to_standard_error(fitted);
 }
 
-// Draws onto `file` in the format the options ask for and finishes it. The
-// drawing's fault is the one reported, even when finishing a streamed output
-// fails too.
-void draw(const Options& o, const ViewerState& state, io::OutputFile& file)
+// Tells `next` (if any) every step, and counts what the drawing does with
+// each edge, for the warnings.
+class EdgeCounter : public DrawingObserver {
+public:
+    explicit EdgeCounter(DrawingObserver* next) : next_(next) {}
+    void matrix(MatrixStep step, const Matrix4& m) override
+    {
+        if (next_) next_->matrix(step, m);
+    }
+    void vertex(const VertexStages& v) override
+    {
+        if (next_) next_->vertex(v);
+    }
+    void edge(const EdgeOutcome& e) override
+    {
+        tally.count(e);
+        if (next_) next_->edge(e);
+    }
+    void segment(std::int32_t edge, Pixel from, Pixel to) override
+    {
+        if (next_) next_->segment(edge, from, to);
+    }
+    void fault(const Failure& failure) override
+    {
+        if (next_) next_->fault(failure);
+    }
+    EdgeTally tally;
+
+private:
+    DrawingObserver* next_;
+};
+
+// Draws onto `file` in the format the options ask for and finishes it, and
+// returns what the drawing did with the edges. The drawing's fault is the one
+// reported, even when finishing a streamed output fails too.
+EdgeTally draw(const Options& o, const ViewerState& state, io::OutputFile& file)
 {
     const std::unique_ptr<Output> output =
         needs_trace(o) ? make_traced_output(o, state, file) : make_output(o, file);
 
     std::exception_ptr fault;
+    EdgeCounter counter(output->observer());
     try {
-        redraw(state.params, state.model, output->surface(), output->observer());
+        redraw(state.params, state.model, output->surface(), &counter);
     } catch (const Failure&) {
         fault = std::current_exception();
     }
@@ -147,6 +186,18 @@ void draw(const Options& o, const ViewerState& state, io::OutputFile& file)
         std::rethrow_exception(fault);
     }
     file.commit();
+    return counter.tally;
+}
+
+// A camera that drew but is most likely a mistake: "warning: " lines.
+void write_warnings(const ViewerState& state, const EdgeTally& edges)
+{
+    DiagnosisContext context;
+    context.params = &state.params;
+    context.model = &state.model;
+    std::string text;
+    for (const std::string& warning : warn(context, edges).hints) text += "warning: " + warning + "\n";
+    if (!text.empty()) write_to_standard_error(text);
 }
 
 // Writes `text` to standard output and closes it, every error reported.
@@ -221,7 +272,7 @@ int run(const std::vector<std::string_view>& args)
     try {
         prepare(options, *state);
         io::OutputFile file(options.output.value_or("-"));
-        draw(options, *state, file);
+        write_warnings(*state, draw(options, *state, file));
     } catch (const Failure& e) {
         // What the camera, the model and the scene file show of the failure.
         DiagnosisContext context;

@@ -65,6 +65,20 @@ enum class Text {
     RecordVertex,
     RecordEdgeCount,
     RecordEdge,
+    FrontBehindEye,
+    PlanesSwapped,
+    EyeBehindViewPlane,
+    WindowMissesModel,
+    WindowMissesModelOneSide,
+    EdgesOutByPlane,
+    EdgeOutByPlane,
+    NoEdgeInside,
+    PlaneLeft,
+    PlaneRight,
+    PlaneBottom,
+    PlaneTop,
+    PlaneFront,
+    PlaneBack,
     Count
 };
 
@@ -85,22 +99,22 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
      "VUP {0} is parallel to VPN {1}: there is no up direction"},
     {Text::VrpTooLarge,
      "VRP {0} es demasiado grande: la matriz de orientación de la vista, que lleva VRP al "
-     "origen, sale del rango de los números",
+     "origen, supera el mayor número representable",
      "VRP {0} is too large: the view orientation matrix, which moves VRP to the origin, goes "
      "beyond the range of numbers"},
     {Text::PrpFarFromWindow,
-     "PRP {0} está demasiado lejos del centro de la ventana {1}: la dirección de proyección "
-     "sale del rango de los números",
+     "PRP {0} está demasiado lejos del centro de la ventana {1}: la recta del PRP al centro de la "
+     "ventana, DOP = CW - PRP, supera el mayor número representable",
      "PRP {0} lies too far from the window's centre {1}: the direction of projection goes beyond "
      "the range of numbers"},
     {Text::PrpOnViewPlane,
-     "PRP z es 0: el PRP {0} está en el plano de vista, y la dirección de proyección hacia el "
-     "centro de la ventana {1} no tiene profundidad",
+     "PRP z es 0: el PRP {0} está en el plano de vista, y la recta del PRP al centro de la "
+     "ventana {1} no tiene profundidad",
      "PRP z is 0: the PRP {0} lies on the view plane, and the direction of projection towards the "
      "window's centre {1} has no depth"},
     {Text::ShearTooLarge,
      "PRP z es {0}, demasiado cerca del plano de vista: la inclinación desde el PRP {1} hacia el "
-     "centro de la ventana {2} sale del rango de los números",
+     "centro de la ventana {2} supera el mayor número representable",
      "PRP z is {0}, too close to the view plane: the shear from the PRP {1} towards the window's "
      "centre {2} goes beyond the range of numbers"},
     {Text::WindowNoWidth, "u-min y u-max valen los dos {0}: la ventana no tiene anchura",
@@ -108,57 +122,57 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
     {Text::WindowNoHeight, "v-min y v-max valen los dos {0}: la ventana no tiene altura",
      "v-min and v-max are both {0}: the window has no height"},
     {Text::WindowTooNarrow,
-     "u-min {0} y u-max {1} están tan cerca que la escala de la ventana sale del rango de los "
-     "números",
+     "u-min {0} y u-max {1} están tan cerca que la escala de la ventana supera el mayor número "
+     "representable",
      "u-min {0} and u-max {1} lie so close that the window's scale goes beyond the range of "
      "numbers"},
     {Text::WindowTooLow,
-     "v-min {0} y v-max {1} están tan cerca que la escala de la ventana sale del rango de los "
-     "números",
+     "v-min {0} y v-max {1} están tan cerca que la escala de la ventana supera el mayor número "
+     "representable",
      "v-min {0} and v-max {1} lie so close that the window's scale goes beyond the range of "
      "numbers"},
     {Text::BackAtEye, "B es {0}, igual que PRP z: el plano trasero pasa por el ojo",
      "B is {0}, the same as PRP z: the back plane passes through the eye"},
     {Text::BackNearEye,
-     "B {0} está tan cerca de PRP z {1} que la escala de profundidad sale del rango de los números",
+     "B {0} está tan cerca de PRP z {1} que la escala de profundidad supera el mayor número representable",
      "B {0} lies so close to PRP z {1} that the depth scale goes beyond the range of numbers"},
     {Text::PerspectiveScaleTooLarge,
-     "la escala {0} sale del rango de los números con PRP z {1}, {2} {3}, {4} {5} y B {6}",
+     "la escala {0} supera el mayor número representable con PRP z {1}, {2} {3}, {4} {5} y B {6}",
      "the scale {0} goes beyond the range of numbers with PRP z {1}, {2} {3}, {4} {5} and B {6}"},
     {Text::PlanesCoincide,
-     "F y B valen los dos {0}: los planos delantero y trasero coinciden y el volumen de vista no "
+     "F y B valen los dos {0}: los planos delantero y trasero coinciden y el volumen de visión no "
      "tiene profundidad",
      "F and B are both {0}: the front and back planes coincide, so the view volume has no depth"},
     {Text::PlanesTooClose,
-     "F {0} y B {1} están tan cerca que la escala de profundidad sale del rango de los números",
+     "F {0} y B {1} están tan cerca que la escala de profundidad supera el mayor número representable",
      "F {0} and B {1} lie so close that the depth scale goes beyond the range of numbers"},
     {Text::FrontDepthTooLarge,
      "con F {0}, B {1} y PRP z {2}, la profundidad del plano delantero, (F - PRP z) / (B - PRP z), "
-     "sale del rango de los números",
+     "supera el mayor número representable",
      "with F {0}, B {1} and PRP z {2}, the front plane's depth, (F - PRP z) / (B - PRP z), goes "
      "beyond the range of numbers"},
     {Text::FrontDepthMinusOne,
      "F {0} y B {1} están tan cerca, vistos desde PRP z {2}, que la profundidad del plano "
-     "delantero se redondea a -1: el volumen de vista no tiene profundidad",
+     "delantero se redondea a -1: el volumen de visión no tiene profundidad",
      "F {0} and B {1} lie so close, seen from PRP z {2}, that the front plane's depth rounds to "
      "-1: the view volume has no depth"},
     {Text::NormalizingTooLarge,
-     "la matriz de normalización sale del rango de los números con PRP {0}, la ventana {1} y F {2}, "
+     "la matriz de normalización supera el mayor número representable con PRP {0}, la ventana {1} y F {2}, "
      "B {3}",
      "the normalizing matrix goes beyond the range of numbers with PRP {0}, the window {1} and "
      "F {2}, B {3}"},
     {Text::TotalTooLarge,
      "VRP {0} está demasiado lejos para la escala de esta cámara: las matrices de la vista juntas "
-     "salen del rango de los números",
+     "superan el mayor número representable",
      "VRP {0} lies too far out for the scale of this camera: the viewing matrices together go "
      "beyond the range of numbers"},
     {Text::VertexTooFar,
-     "el vértice {0} {1} está demasiado lejos para esta cámara: transformado sale del rango de los "
-     "números",
+     "el vértice {0} {1} está demasiado lejos para esta cámara: transformado supera el mayor número "
+     "representable",
      "vertex {0} {1} lies too far out for this camera: transformed, it goes beyond the range of "
      "numbers"},
     {Text::EdgeTooFar,
-     "la arista {0}, del vértice {1} al {2}, sale del rango de los números al recortarla o llevarla "
+     "la arista {0}, del vértice {1} al {2}, supera el mayor número representable al recortarla o llevarla "
      "a la pantalla",
      "edge {0}, from vertex {1} to vertex {2}, goes beyond the range of numbers when it is clipped "
      "or mapped to the screen"},
@@ -173,15 +187,15 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
      "edge {0}, from vertex {1} to vertex {2}, passes through the eye (the PRP)"},
     {Text::PixelBeyond32Bits,
      "la arista {0} cae en un píxel fuera del rango de 32 bits: el área de dibujo va de x {1} a "
-     "{2} y de y {3} a {4}, con una altura de {5} píxeles",
+     "{2} y de y {3} a {4}, con una altura de {5} px",
      "edge {0} lands on a pixel beyond the 32-bit range: the viewport runs from x {1} to {2} and "
      "from y {3} to {4}, on a client area {5} pixels high"},
     {Text::ModelTooDeep,
-     "el modelo de {0} es demasiado profundo para ajustarle una cámara: su extensión en z sale del "
-     "rango de los números",
+     "el modelo de {0} es demasiado profundo para ajustarle una cámara: su extensión en z supera el mayor "
+     "número representable",
      "the model of {0} is too deep to fit a camera to: its extent in z goes beyond the range of "
      "numbers"},
-    {Text::FieldTooLarge, "{0} tiene un número fuera del rango de los números (hasta {1})",
+    {Text::FieldTooLarge, "{0} tiene un número mayor que el mayor número representable ({1})",
      "{0} holds a number beyond the range of numbers (up to {1})"},
     {Text::FieldNotNumber, "el texto de {0} no es un número", "the value of {0} is not a number"},
     {Text::OtherSeparator,
@@ -191,17 +205,17 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
     {Text::SceneBadNumber, "{0}, {1}, {2}: '{3}' no es un número",
      "{0}, {1}, {2}: '{3}' is not a number"},
     {Text::SceneTooManyVertices,
-     "{0}, {1}: el número de vértices es {2}, y un modelo tiene 100 como mucho",
+     "{0}, {1}: el número de vértices es {2}, y un modelo admite 100 como máximo",
      "{0}, {1}: the vertex count is {2}, and a model holds at most 100"},
     {Text::SceneTooManyEdges,
-     "{0}, {1}: el número de aristas es {2}, y un modelo tiene 100 como mucho",
+     "{0}, {1}: el número de aristas es {2}, y un modelo admite 100 como máximo",
      "{0}, {1}: the edge count is {2}, and a model holds at most 100"},
     {Text::SceneMissingVertex,
      "{0}, arista {1}, {2}: el vértice '{3}' no está entre los del archivo",
      "{0}, edge {1}, {2}: vertex '{3}' is not among the file's vertices"},
     {Text::SceneReadStopped, "{0}, {1}: la lectura se detuvo en {2}",
      "{0}, {1}: reading stopped at {2}"},
-    {Text::SceneNumberTooLarge, "{0}, {1}, {2}: '{3}' sale del rango de los números",
+    {Text::SceneNumberTooLarge, "{0}, {1}, {2}: '{3}' supera el mayor número representable",
      "{0}, {1}, {2}: '{3}' is beyond the range of numbers"},
     {Text::LineAndByte, "línea {0}, byte {1}", "line {0}, byte {1}"},
     {Text::ByteOnly, "byte {0}", "byte {0}"},
@@ -209,6 +223,35 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
     {Text::RecordVertex, "vértice {0}", "vertex {0}"},
     {Text::RecordEdgeCount, "número de aristas", "the edge count"},
     {Text::RecordEdge, "arista {0}", "edge {0}"},
+    {Text::FrontBehindEye,
+     "F {0} está detrás del ojo (PRP z {1}): en perspectiva el plano delantero va entre el ojo y el "
+     "plano trasero, y así no queda nada que ver",
+     "F {0} lies behind the eye (PRP z {1}): in perspective the front plane goes between the eye and "
+     "the back plane, so nothing is left to see"},
+    {Text::PlanesSwapped,
+     "F {0} está detrás de B {1}: los planos delantero y trasero están intercambiados",
+     "F {0} lies behind B {1}: the front and back planes are swapped"},
+    {Text::EyeBehindViewPlane, "PRP z es {0}: el ojo (el PRP) está detrás del plano de vista",
+     "PRP z is {0}: the eye (the PRP) lies behind the view plane"},
+    {Text::WindowMissesModel,
+     "la ventana {0} no muestra nada del modelo: ninguna arista pasa por ella",
+     "the window {0} shows nothing of the model: no edge passes through it"},
+    {Text::WindowMissesModelOneSide,
+     "la ventana {0} no muestra nada del modelo: todas las aristas quedan más allá de su lado {1}",
+     "the window {0} shows nothing of the model: every edge lies beyond its {1} side"},
+    {Text::EdgesOutByPlane,
+     "las {0} aristas quedan fuera del volumen de visión, todas por el plano {1}",
+     "all {0} edges lie outside the view volume, all beyond the {1} plane"},
+    {Text::EdgeOutByPlane, "la única arista queda fuera del volumen de visión, por el plano {0}",
+     "the one edge lies outside the view volume, beyond the {0} plane"},
+    {Text::NoEdgeInside, "ninguna arista queda dentro del volumen de visión: no se dibuja nada",
+     "no edge lies inside the view volume: nothing is drawn"},
+    {Text::PlaneLeft, "izquierdo", "left"},
+    {Text::PlaneRight, "derecho", "right"},
+    {Text::PlaneBottom, "inferior", "bottom"},
+    {Text::PlaneTop, "superior", "top"},
+    {Text::PlaneFront, "delantero", "front"},
+    {Text::PlaneBack, "trasero", "back"},
 }};
 
 constexpr bool texts_in_order()
@@ -566,6 +609,116 @@ const Rule kRules[] = {
      }},
 };
 
+// What a warning rule reads: a camera that drew without a fault, its model,
+// and what the drawing did with the edges.
+struct Drawn {
+    const DiagnosisContext& c;
+    const Writer& w;
+    const ViewParams& p;
+    const EdgeTally& edges;
+
+    [[nodiscard]] bool perspective() const { return p.projection == Projection::Perspective; }
+    [[nodiscard]] std::string n(double v) const { return w.number(v); }
+    // Edges that were clipped: none drawn, at least one rejected.
+    [[nodiscard]] int rejected() const
+    {
+        int total = 0;
+        for (const int r : edges.rejected_by) total += r;
+        return total;
+    }
+    [[nodiscard]] bool nothing_drawn() const { return edges.drawn == 0 && rejected() > 0; }
+    // The one plane that rejected every rejected edge, if one did.
+    [[nodiscard]] std::optional<Boundary> one_plane() const
+    {
+        std::optional<Boundary> plane;
+        for (std::size_t b = 0; b < edges.rejected_by.size(); ++b) {
+            if (edges.rejected_by[b] == 0) continue;
+            if (plane) return std::nullopt;
+            plane = static_cast<Boundary>(b);
+        }
+        return plane;
+    }
+    [[nodiscard]] std::string plane_name(Boundary b) const
+    {
+        switch (b) {
+        case Boundary::Left: return w.text(Text::PlaneLeft, {});
+        case Boundary::Right: return w.text(Text::PlaneRight, {});
+        case Boundary::Bottom: return w.text(Text::PlaneBottom, {});
+        case Boundary::Top: return w.text(Text::PlaneTop, {});
+        case Boundary::Front: return w.text(Text::PlaneFront, {});
+        case Boundary::Back: return w.text(Text::PlaneBack, {});
+        case Boundary::None: break;
+        }
+        return {};
+    }
+    [[nodiscard]] std::string window() const
+    {
+        const auto& [u_min, u_max, v_min, v_max] = p.window;
+        return "(" + w.list({n(u_min), n(u_max), n(v_min), n(v_max)}) + ")";
+    }
+    [[nodiscard]] bool sides_only() const
+    {
+        return edges.rejected_by[static_cast<std::size_t>(Boundary::Front)] == 0 &&
+               edges.rejected_by[static_cast<std::size_t>(Boundary::Back)] == 0 &&
+               edges.rejected_by[static_cast<std::size_t>(Boundary::None)] == 0;
+    }
+};
+
+// A warning: a camera that computes but is most likely a mistake, with its
+// text and the fields it names. The drawing stays exactly as it is.
+struct WarningRule {
+    Text text;
+    std::array<FieldGroup, 4> fields;
+    std::optional<Values> (*values)(const Drawn&);
+};
+
+// Each rule that applies adds its warning, in this order.
+const WarningRule kWarningRules[] = {
+    {Text::FrontBehindEye, {fields::front, fields::prp_z},
+     [](const Drawn& k) -> std::optional<Values> {
+         if (!k.perspective() || !(k.p.planes.front > k.p.prp.z)) return std::nullopt;
+         return Values{k.n(k.p.planes.front), k.n(k.p.prp.z)};
+     }},
+    {Text::PlanesSwapped, {fields::front, fields::back},
+     [](const Drawn& k) -> std::optional<Values> {
+         if (!(k.p.planes.front < k.p.planes.back)) return std::nullopt;
+         return Values{k.n(k.p.planes.front), k.n(k.p.planes.back)};
+     }},
+    {Text::EyeBehindViewPlane, {fields::prp_z},
+     [](const Drawn& k) -> std::optional<Values> {
+         if (!k.perspective() || !(k.p.prp.z < 0)) return std::nullopt;
+         return Values{k.n(k.p.prp.z)};
+     }},
+    {Text::WindowMissesModel, {fields::window},
+     [](const Drawn& k) -> std::optional<Values> {
+         if (!k.nothing_drawn() || !k.sides_only() || k.one_plane()) return std::nullopt;
+         return Values{k.window()};
+     }},
+    {Text::WindowMissesModelOneSide, {fields::window},
+     [](const Drawn& k) -> std::optional<Values> {
+         const std::optional<Boundary> plane = k.one_plane();
+         if (!k.nothing_drawn() || !k.sides_only() || !plane) return std::nullopt;
+         return Values{k.window(), k.plane_name(*plane)};
+     }},
+    {Text::EdgesOutByPlane, {},
+     [](const Drawn& k) -> std::optional<Values> {
+         const std::optional<Boundary> plane = k.one_plane();
+         if (!k.nothing_drawn() || k.sides_only() || !plane || k.rejected() == 1) return std::nullopt;
+         return Values{std::to_string(k.rejected()), k.plane_name(*plane)};
+     }},
+    {Text::EdgeOutByPlane, {},
+     [](const Drawn& k) -> std::optional<Values> {
+         const std::optional<Boundary> plane = k.one_plane();
+         if (!k.nothing_drawn() || k.sides_only() || !plane || k.rejected() != 1) return std::nullopt;
+         return Values{k.plane_name(*plane)};
+     }},
+    {Text::NoEdgeInside, {},
+     [](const Drawn& k) -> std::optional<Values> {
+         if (!k.nothing_drawn() || k.one_plane() || k.sides_only()) return std::nullopt;
+         return Values{};
+     }},
+};
+
 void diagnose_camera(const FloatFault& fault, const Writer& w, const DiagnosisContext& c, Diagnosis& d)
 {
     static const ViewParams no_camera{};
@@ -659,6 +812,38 @@ std::string shortest_number(double value, std::string_view sep)
         }
     }
     return out;
+}
+
+void EdgeTally::count(const EdgeOutcome& edge)
+{
+    switch (edge.fate) {
+    case EdgeFate::Inside:
+    case EdgeFate::Clipped: ++drawn; break;
+    case EdgeFate::Rejected: ++rejected_by[static_cast<std::size_t>(edge.clip.rejected_by)]; break;
+    case EdgeFate::Skipped: break;
+    }
+}
+
+EdgeTally tally_edges(const Trace& trace)
+{
+    EdgeTally tally;
+    for (const TracedEdge& e : trace.edges) tally.count(e.outcome);
+    return tally;
+}
+
+Diagnosis warn(const DiagnosisContext& context, const EdgeTally& edges)
+{
+    Diagnosis d;
+    if (context.params == nullptr) return d;
+    const Writer w(context);
+    const Drawn k{context, w, *context.params, edges};
+    for (const WarningRule& rule : kWarningRules) {
+        const std::optional<Values> values = rule.values(k);
+        if (!values) continue;
+        d.hints.push_back(w.text(rule.text, *values));
+        for (const FieldGroup group : rule.fields) add_fields(d, group);
+    }
+    return d;
 }
 
 Diagnosis diagnose(const std::exception& failure, const DiagnosisContext& context)

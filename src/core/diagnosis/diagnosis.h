@@ -24,9 +24,13 @@
 #include <string_view>
 #include <vector>
 
+#include <array>
+
 #include "core/language.h"
 #include "model/wire_model.h"
 #include "view_settings/view_params.h"
+#include "viewing/clipper.h"
+#include "viewing/trace.h"
 
 namespace mirador {
 
@@ -52,6 +56,24 @@ struct Diagnosis {
 // The diagnosis of `failure` (a FloatFault, ConversionError, SceneFileError
 // or anything else, which has none). Never throws but for lack of memory.
 [[nodiscard]] Diagnosis diagnose(const std::exception& failure, const DiagnosisContext& context);
+
+// What a drawing did with the model's edges: how many it drew, whole or
+// clipped, and how many each plane of the view volume rejected (indexed by
+// Boundary; None for the test that needs no plane).
+struct EdgeTally {
+    int drawn = 0;
+    std::array<int, 7> rejected_by{};
+    void count(const EdgeOutcome& edge);
+};
+[[nodiscard]] EdgeTally tally_edges(const Trace& trace);
+
+// The warnings of a drawing that raised no fault: a camera that computes but
+// is most likely a mistake (the front plane behind the eye, F behind B, the
+// eye behind the view plane, a window that the model misses, every edge
+// rejected). They change nothing of the drawing. The texts and fields are
+// those of a diagnosis; `context.params` is the camera drawn (none: no
+// warnings).
+[[nodiscard]] Diagnosis warn(const DiagnosisContext& context, const EdgeTally& edges);
 
 // `hint` as a sentence of its own, as the viewer's error box shows it: the
 // first letter in capitals unless the hint starts with a parameter's name

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "view_settings/fit.h"
 
-#include <cmath>
-
 #include "geometry/numeric.h"
 #include "view_settings/number_text.h"
 
@@ -13,18 +11,20 @@ ViewParams fit_view_to_model(const BoundingBox& box, DeviceViewport viewport)
     return at_step(FaultStep::FitStore, [&] {
         const double prp_x = store((Extended(box.x_min) + box.x_max) / 2);
         const double prp_y = store((Extended(box.y_min) + box.y_max) / 2);
-        const double depth = store(Extended(box.z_max) - box.z_min);
+        // The front plane stands 1 in front of the model and the back plane
+        // 1 behind it, so that no vertex lies on either plane.
+        const Extended depth = Extended(box.z_max) - box.z_min;
 
         ViewParams p;
-        p.vrp = {0, 0, box.z_max};
+        p.vrp = {0, 0, store(Extended(box.z_max) + 1)};
         p.vpn = {0, 0, 1};
         p.vup = {0, 1, 0};
-        p.prp = {prp_x, prp_y, std::fabs(depth)};
+        p.prp = {prp_x, prp_y, store((depth < 0 ? -depth : depth) + 2)};
         p.window = {.u_min = store(Extended(box.x_min) - 1),
                     .u_max = store(Extended(box.x_max) + 1),
                     .v_min = store(Extended(box.y_min) - 1),
                     .v_max = store(Extended(box.y_max) + 1)};
-        p.planes = {.front = 0, .back = -depth};
+        p.planes = {.front = 0, .back = store(-(depth + 2))};
         p.viewport = viewport;
         p.projection = Projection::Perspective;
         return p;

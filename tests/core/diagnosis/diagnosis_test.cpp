@@ -20,6 +20,7 @@
 #include "view_settings/fields.h"
 #include "view_settings/text_to_number.h"
 #include "viewing/drawing.h"
+#include "viewing/trace.h"
 
 namespace mirador {
 namespace {
@@ -184,12 +185,12 @@ std::vector<Row> camera_rows()
         spanish("vup_parallel",
                 {"VUP (1; 0; 1) es paralelo a VPN (1; 0; 1): no hay dirección hacia arriba"}),
         spanish("prp_on_view_plane_beside_centre",
-                {"PRP z es 0: el PRP (5; 25; 0) está en el plano de vista, y la dirección de "
-                 "proyección hacia el centro de la ventana (0; 15) no tiene profundidad"}),
+                {"PRP z es 0: el PRP (5; 25; 0) está en el plano de vista, y la recta del PRP al "
+                 "centro de la ventana (0; 15) no tiene profundidad"}),
         spanish("window_no_width", {"u-min y u-max valen los dos 20: la ventana no tiene anchura"}),
         spanish("overflowing_vrp",
                 {"VRP (1,7e+308; 0; -1,7e+308) es demasiado grande: la matriz de orientación de la "
-                 "vista, que lleva VRP al origen, sale del rango de los números"}),
+                 "vista, que lleva VRP al origen, supera el mayor número representable"}),
         spanish("vertex_at_the_eye",
                 {"el vértice 2 (0; 0; 8) está en el ojo (el PRP)",
                  "F es 8, igual que PRP z: el plano delantero pasa por el ojo, y lo que toca el ojo "
@@ -198,11 +199,11 @@ std::vector<Row> camera_rows()
                 {"B es 28,28, igual que PRP z: el plano trasero pasa por el ojo"}),
         spanish("front_depth_rounds_to_minus_one",
                 {"F 1 y B 1,0000000000000002 están tan cerca, vistos desde PRP z 28,28, que la "
-                 "profundidad del plano delantero se redondea a -1: el volumen de vista no tiene "
+                 "profundidad del plano delantero se redondea a -1: el volumen de visión no tiene "
                  "profundidad"}),
         spanish("pixel_beyond_32_bits",
                 {"la arista 1 cae en un píxel fuera del rango de 32 bits: el área de dibujo va de x "
-                 "0 a 400 y de y 0 a 400, con una altura de -2147483648 píxeles"}),
+                 "0 a 400 y de y 0 a 400, con una altura de -2147483648 px"}),
     };
     rows.insert(rows.end(), std::begin(in_spanish), std::end(in_spanish));
     return rows;
@@ -236,6 +237,111 @@ TEST(Diagnosis, EachCameraFaultNamesItsStepAndParameters)
             EXPECT_EQ(d.fields, row.fields);
         }
     }
+}
+
+// Cameras that draw without a fault but show nothing useful: a warning each,
+// with the fields it names; sound cameras get none. The drawing is the same
+// with or without the count of its edges.
+struct WarningRow {
+    const char* name;
+    std::function<void(ViewParams&, WireModel&)> setup;  // over the house's first drawing
+    Hints warnings;
+    Fields fields;
+    Language language = Language::English;
+};
+
+TEST(Warnings, EachMistakeOfACameraThatDraws)
+{
+    const WarningRow rows[] = {
+        {"the first drawing", [](ViewParams&, WireModel&) {}, {}, {}},
+        {"parallel", [](ViewParams& p, WireModel&) { p.projection = Projection::Parallel; }, {}, {}},
+        {"a narrow window clips some edges", [](ViewParams& p, WireModel&) { p.window.u_min = -5; }, {}, {}},
+        {"no edges", [](ViewParams& p, WireModel& m) { m.edge_count = 0; p.window = {100, 120, 100, 120}; },
+         {}, {}},
+        {"F behind the eye",
+         [](ViewParams& p, WireModel&) { p.planes.front = 40; },
+         {"F 40 lies behind the eye (PRP z 28.28): in perspective the front plane goes between the eye "
+          "and the back plane, so nothing is left to see",
+          "all 15 edges lie outside the view volume, all beyond the back plane"},
+         {13, 12}},
+        {"F behind the eye is no mistake in parallel",
+         [](ViewParams& p, WireModel&) { p.planes.front = 40; p.projection = Projection::Parallel; }, {}, {}},
+        {"F and B swapped",
+         [](ViewParams& p, WireModel&) { p.planes = {-29, 1}; },
+         {"F -29 lies behind B 1: the front and back planes are swapped"},
+         {13, 14}},
+        {"the eye behind the view plane",
+         [](ViewParams& p, WireModel&) { p.prp.z = -28.28; p.planes = {-30, -60}; },
+         {"PRP z is -28.28: the eye (the PRP) lies behind the view plane",
+          "the window (-20, 20, -5, 35) shows nothing of the model: every edge lies beyond its left side"},
+         {12, 15, 16, 17, 18}},
+        {"a window the model misses",
+         [](ViewParams& p, WireModel&) { p.window = {100, 120, -5, 35}; },
+         {"the window (100, 120, -5, 35) shows nothing of the model: every edge lies beyond its left side"},
+         {15, 16, 17, 18}},
+        {"a window the model misses on two sides",
+         [](ViewParams& p, WireModel& m) {
+             p.vrp = {0, 0, 0};
+             p.vpn = {0, 0, 1};
+             p.vup = {0, 1, 0};
+             p.prp = {0, 0, 10};
+             p.window = {-1, 1, -1, 1};
+             p.planes = {1, -10};
+             m.vertex_count = 2;
+             m.vertices[0] = {-100, 0, 0, 1};
+             m.vertices[1] = {100, 0, 0, 1};
+             m.edge_count = 2;
+             m.edges[0] = {1, 1};
+             m.edges[1] = {2, 2};
+         },
+         {"the window (-1, 1, -1, 1) shows nothing of the model: no edge passes through it"},
+         {15, 16, 17, 18}},
+        {"every edge beyond the back plane",
+         [](ViewParams& p, WireModel&) { p.planes.back = 0.5; },
+         {"all 15 edges lie outside the view volume, all beyond the back plane"},
+         {}},
+        {"the one edge beyond the back plane",
+         [](ViewParams& p, WireModel& m) {
+             m.edge_count = 1;
+             p.planes.back = 0.5;
+         },
+         {"the one edge lies outside the view volume, beyond the back plane"},
+         {}},
+        {"F behind the eye, in Spanish",
+         [](ViewParams& p, WireModel&) { p.planes.front = 40.5; },
+         {"F 40,5 está detrás del ojo (PRP z 28,28): en perspectiva el plano delantero va entre el ojo y "
+          "el plano trasero, y así no queda nada que ver",
+          "las 15 aristas quedan fuera del volumen de visión, todas por el plano trasero"},
+         {13, 12},
+         Language::Spanish},
+        {"a window the model misses, in Spanish",
+         [](ViewParams& p, WireModel&) { p.window = {-200, -100.5, 100, 200}; },
+         {"la ventana (-200; -100,5; 100; 200) no muestra nada del modelo: todas las aristas quedan más "
+          "allá de su lado derecho"},
+         {15, 16, 17, 18},
+         Language::Spanish},
+    };
+    for (const WarningRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ViewParams p = house_params();
+        WireModel m;
+        load_house_model(m);
+        row.setup(p, m);
+        testing::RecordingSurface plain(400);
+        redraw(p, m, plain);
+        testing::RecordingSurface counted(400);
+        TraceRecorder recorder;
+        redraw(p, m, counted, &recorder);
+        EXPECT_EQ(counted.calls().size(), plain.calls().size());
+        DiagnosisContext c = english(&p);
+        c.model = &m;
+        c.language = row.language;
+        c.decimal_separator = row.language == Language::Spanish ? "," : ".";
+        const Diagnosis d = warn(c, tally_edges(recorder.trace()));
+        EXPECT_EQ(d.hints, row.warnings);
+        EXPECT_EQ(d.fields, row.fields);
+    }
+    EXPECT_TRUE(warn(english(), {}).empty());
 }
 
 TEST(Diagnosis, BackPlaneAtTheEyeIsHarmlessInParallel)

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -20,6 +22,8 @@
 #include "view_settings/fields.h"
 #include "view_settings/fit.h"
 #include "view_settings/text_to_number.h"
+#include "viewing/drawing.h"
+#include "viewing/trace.h"
 
 namespace mirador {
 namespace {
@@ -181,67 +185,6 @@ TEST(ReadFields, ThePointIsNotTheCommaLocalesSeparator)
     EXPECT_EQ(p.prp, (Vec3{0, 25, 0}));
 }
 
-struct FitCase {
-    const char* name;
-    BoundingBox box;
-    std::array<const char*, kFieldCount> texts;  // by edit number
-};
-
-TEST(FitViewToModel, Texts)
-{
-    const FitCase cases[] = {
-        {"the house",
-         {0, 0, 30, 16, 16, 54},
-         {"0", "0", "54.0", "0", "0", "1", "0", "1", "0", "8.0", "8.0", "24.0", "0", "-24.0",
-          "-1.0", "-1.0", "17.0", "17.0"}},
-        {"halves",
-         {0.25, 0, 0, 2.25, 0, 1},
-         {"0", "0", "1.0", "0", "0", "1", "0", "1", "0", "1.3", "0.0", "1.0", "0", "-1.0", "-0.8",
-          "-1.0", "3.3", "1.0"}},
-        {"flat",
-         {0, 0, 5, 1, 1, 5},
-         {"0", "0", "5.0", "0", "0", "1", "0", "1", "0", "0.5", "0.5", "0.0", "0", "0.0", "-1.0",
-          "-1.0", "2.0", "2.0"}},
-        {"no vertices",
-         {32000, 32000, 32000, -32000, -32000, -32000},
-         {"0", "0", "-32000.0", "0", "0", "1", "0", "1", "0", "0.0", "0.0", "64000.0", "0",
-          "64000.0", "31999.0", "31999.0", "-31999.0", "-31999.0"}},
-    };
-    for (const FitCase& c : cases) {
-        const FieldTexts texts = fitted_field_texts(fit_view_to_model(c.box, {0, 400, 0, 300}), ".");
-        for (int i = 0; i < kFieldCount; ++i) EXPECT_EQ(texts[i], c.texts[i]) << c.name << " " << i;
-    }
-}
-
-TEST(FitViewToModel, SetsTheUnroundedNumbers)
-{
-    const ViewParams p = fit_view_to_model({0.25, 0, 0, 2.25, 0, 1}, {0, 400, 0, 300});
-    EXPECT_EQ(p.projection, Projection::Perspective);
-    EXPECT_EQ(p.prp, (Vec3{1.25, 0, 1}));
-    EXPECT_EQ(p.window, (ViewWindow{-0.75, 3.25, -1, 1}));
-    EXPECT_EQ(p.vrp, (Vec3{0, 0, 1}));
-    EXPECT_EQ(p.vpn, (Vec3{0, 0, 1}));
-    EXPECT_EQ(p.vup, (Vec3{0, 1, 0}));
-    EXPECT_EQ(p.planes, (ClipPlanes{0, -1}));
-    EXPECT_EQ(p.viewport, (DeviceViewport{0, 400, 0, 300}));
-    EXPECT_EQ(fitted_field_texts(p, ",")[9], "1,3");
-
-    // A flat box gives B = -0 and PRP z = +0, both written "0.0".
-    const ViewParams flat = fit_view_to_model({0, 0, 5, 1, 1, 5}, {});
-    EXPECT_TRUE(std::signbit(flat.planes.back));
-    EXPECT_FALSE(std::signbit(flat.prp.z));
-    // Without vertices PRP z is |ZMax - ZMin| while B is its plain negation.
-    const ViewParams empty = fit_view_to_model({32000, 32000, 32000, -32000, -32000, -32000}, {});
-    EXPECT_EQ(empty.prp.z, 64000);
-    EXPECT_EQ(empty.planes.back, 64000);
-}
-
-TEST(FitViewToModel, ADepthBeyondTheDoubleRangeOverflows)
-{
-    EXPECT_TRUE(testing::raises(FaultKind::Overflow,
-                                [] { (void)fit_view_to_model({0, 0, -1e308, 0, 0, 1e308}, {}); }));
-}
-
 // A state that differs from anything an open would give, so that a partial
 // commit shows.
 ViewerState opened_house()
@@ -253,14 +196,137 @@ ViewerState opened_house()
     return state;
 }
 
+struct FitCase {
+    const char* name;
+    BoundingBox box;
+    std::array<const char*, kFieldCount> texts;  // by edit number
+};
+
+TEST(FitViewToModel, Texts)
+{
+    const FitCase cases[] = {
+        {"the house",
+         {0, 0, 30, 16, 16, 54},
+         {"0", "0", "55.0", "0", "0", "1", "0", "1", "0", "8.0", "8.0", "26.0", "0", "-26.0",
+          "-1.0", "-1.0", "17.0", "17.0"}},
+        {"halves",
+         {0.25, 0, 0, 2.25, 0, 1},
+         {"0", "0", "2.0", "0", "0", "1", "0", "1", "0", "1.3", "0.0", "3.0", "0", "-3.0", "-0.8",
+          "-1.0", "3.3", "1.0"}},
+        {"flat",
+         {0, 0, 5, 1, 1, 5},
+         {"0", "0", "6.0", "0", "0", "1", "0", "1", "0", "0.5", "0.5", "2.0", "0", "-2.0", "-1.0",
+          "-1.0", "2.0", "2.0"}},
+        {"a cube around the origin",
+         {-10, -10, -10, 10, 10, 10},
+         {"0", "0", "11.0", "0", "0", "1", "0", "1", "0", "0.0", "0.0", "22.0", "0", "-22.0",
+          "-11.0", "-11.0", "11.0", "11.0"}},
+    };
+    for (const FitCase& c : cases) {
+        const FieldTexts texts = fitted_field_texts(fit_view_to_model(c.box, {0, 400, 0, 300}), ".");
+        for (int i = 0; i < kFieldCount; ++i) EXPECT_EQ(texts[i], c.texts[i]) << c.name << " " << i;
+    }
+}
+
+TEST(FitViewToModel, SetsTheUnroundedNumbers)
+{
+    const ViewParams p = fit_view_to_model({0.25, 0, 0, 2.25, 0, 1}, {0, 400, 0, 300});
+    EXPECT_EQ(p.projection, Projection::Perspective);
+    EXPECT_EQ(p.prp, (Vec3{1.25, 0, 3}));
+    EXPECT_EQ(p.window, (ViewWindow{-0.75, 3.25, -1, 1}));
+    EXPECT_EQ(p.vrp, (Vec3{0, 0, 2}));
+    EXPECT_EQ(p.vpn, (Vec3{0, 0, 1}));
+    EXPECT_EQ(p.vup, (Vec3{0, 1, 0}));
+    EXPECT_EQ(p.planes, (ClipPlanes{0, -3}));
+    EXPECT_EQ(p.viewport, (DeviceViewport{0, 400, 0, 300}));
+    EXPECT_EQ(fitted_field_texts(p, ",")[9], "1,3");
+}
+
+// A scene file's text, written to a file of the test's own.
+std::string scene_file(const std::string& name, const char* text)
+{
+    const std::string path = ::testing::TempDir() + "/" + name + ".scene";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    if (f != nullptr) {
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+// The fitted camera shows the whole model: every edge lies inside the view
+// volume, none is clipped or rejected, and the drawing raises no fault.
+TEST(FitViewToModel, ShowsEveryEdgeWhole)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        int edges;
+    } cases[] = {
+        {"cube around the origin", nullptr, 12},
+        {"cube from 0 to 10",
+         "8\n0 0 0\n10 0 0\n10 10 0\n0 10 0\n0 0 10\n10 0 10\n10 10 10\n0 10 10\n"
+         "12\n1 2\n2 3\n3 4\n4 1\n5 6\n6 7\n7 8\n8 5\n1 5\n2 6\n3 7\n4 8\n",
+         12},
+        {"cube from 1 to 7",
+         "8\n1 1 1\n7 1 1\n7 7 1\n1 7 1\n1 1 7\n7 1 7\n7 7 7\n1 7 7\n"
+         "12\n1 2\n2 3\n3 4\n4 1\n5 6\n6 7\n7 8\n8 5\n1 5\n2 6\n3 7\n4 8\n",
+         12},
+        {"flat square", "4\n0 0 3\n4 0 3\n4 4 3\n0 4 3\n4\n1 2\n2 3\n3 4\n4 1\n", 4},
+        {"single point", "1\n2 -3 5\n1\n1 1\n", 1},
+        {"the house", nullptr, 15},
+    };
+    for (const auto& c : cases) {
+        const std::string path =
+            c.text != nullptr ? scene_file("fit_case", c.text)
+                              : std::string(MIRADOR_EXAMPLES_DIR) +
+                                    (c.edges == 12 ? "/cube.scene" : "/house.scene");
+        ViewerState state = opened_house();
+        ASSERT_TRUE(open_scene(state, path, ".").has_value()) << c.name;
+        NoPicture surface(400);
+        TraceRecorder recorder;
+        EXPECT_NO_THROW(redraw(state.params, state.model, surface, &recorder)) << c.name;
+        const Trace& trace = recorder.trace();
+        ASSERT_EQ(static_cast<int>(trace.edges.size()), c.edges) << c.name;
+        for (const TracedEdge& e : trace.edges) {
+            EXPECT_EQ(e.outcome.fate, EdgeFate::Inside) << c.name << ", edge " << e.outcome.number;
+        }
+    }
+}
+
+// A model without vertices has nothing to frame: it is loaded, and the camera
+// stays as it was; drawing it draws nothing and raises no fault.
+TEST(OpenScene, AModelWithoutVerticesKeepsTheCamera)
+{
+    for (const char* text : {"0\n0\n", ""}) {
+        ViewerState state = opened_house();
+        const ViewParams before = state.params;
+        const std::optional<FieldTexts> texts = open_scene(state, scene_file("empty", text), ".");
+        EXPECT_FALSE(texts.has_value()) << text;
+        EXPECT_EQ(state.model.vertex_count, 0) << text;
+        EXPECT_EQ(state.box, compute_bounding_box(state.model)) << text;
+        EXPECT_EQ(state.params, before) << text;
+        EXPECT_FALSE(refit_scene(state, ".").has_value());
+        EXPECT_EQ(state.params, before) << text;
+    }
+}
+
+TEST(FitViewToModel, ADepthBeyondTheDoubleRangeOverflows)
+{
+    EXPECT_TRUE(testing::raises(FaultKind::Overflow,
+                                [] { (void)fit_view_to_model({0, 0, -1e308, 0, 0, 1e308}, {}); }));
+}
+
 TEST(OpenScene, CommitsModelBoxAndCameraTogether)
 {
     ViewerState state = opened_house();
-    const FieldTexts texts =
+    const std::optional<FieldTexts> texts =
         open_scene(state, std::string(MIRADOR_EXAMPLES_DIR) + "/cube.scene", ",");
     EXPECT_EQ(state.box, compute_bounding_box(state.model));
     EXPECT_EQ(state.params, fit_view_to_model(state.box, {0, 400, 0, 400}));
     EXPECT_EQ(texts, fitted_field_texts(state.params, ","));
+    EXPECT_EQ((*texts)[2], "11,0");
     EXPECT_EQ(state.model.edge_count, 12);
 }
 

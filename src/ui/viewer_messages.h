@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// What the viewer says about a failure, in Spanish.
+//
+// The error box's main line is the failure's message. The messages of the
+// arithmetic faults, of a field that is not a number and of the scene files
+// that cannot be read are the program's own fixed texts and stand as they
+// are; every other failure (a picture that cannot be saved, a scene file
+// beyond the model's capacity, a lack of memory) is said in Spanish.
+#pragma once
+
+#include <exception>
+
+#include <QString>
+
+namespace mirador::ui {
+
+// The main line of the error box for `failure`, without its full stop.
+[[nodiscard]] QString box_message(const std::exception& failure);
+
+// The failure named in a few Spanish words for the texts of "Etapas": "una
+// división por cero", "un texto que no es un número".
+[[nodiscard]] QString failure_in_words(const std::exception& failure);
+
+// The system's error `number` in Spanish, for the errors a file can meet;
+// others as "error del sistema N".
+[[nodiscard]] QString system_error_text(int number);
+
+// "1 vértice", "2 vértices": `count` and the singular or the plural noun.
+[[nodiscard]] QString counted(long long count, const char* singular, const char* plural);
+
+}  // namespace mirador::ui
