@@ -15,11 +15,14 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "diagnosis/diagnosis.h"
 #include "core/failure.h"
+#include "geometry/numeric.h"
+#include "model/scene_reader.h"
 #include "canvas/image.h"
 #include "canvas/image_surface.h"
 #include "core/open_scene.h"
@@ -125,6 +128,40 @@ DiagnosisContext context_of(const Page& p, std::string_view scene_path = {})
     return context;
 }
 
+// The error box's main line for `failure`, as the viewer says it: the
+// program's fixed messages (faults, a text that is not a number, a scene
+// file that cannot be read) as they stand, the others in Spanish. Of those,
+// the page meets a scene file beyond the model's capacity or naming a
+// missing vertex, and a lack of memory.
+std::string box_message(const std::exception& failure)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return "No hay memoria suficiente";
+    if (const auto* scene = dynamic_cast<const SceneFileError*>(&failure)) {
+        switch (scene->code()) {
+        case kTooManyVertices: return "El archivo de escena supera la capacidad de 100 vértices";
+        case kTooManyEdges: return "El archivo de escena supera la capacidad de 100 aristas";
+        case kMissingVertex:
+            return "La arista " + std::to_string(scene->position().number) +
+                   " del archivo de escena nombra un vértice que no existe";
+        case kNotRegularFile: return "No es un archivo normal";
+        default: break;
+        }
+    }
+    return failure.what();
+}
+
+// The fault that ended a drawing in a few Spanish words, for "Etapas".
+std::string fault_in_words(const TracedFault& fault)
+{
+    if (!fault.kind) return fault.message;
+    switch (*fault.kind) {
+    case FaultKind::InvalidOperation: return "una operación no válida";
+    case FaultKind::DivisionByZero: return "una división por cero";
+    case FaultKind::Overflow: return "un desbordamiento";
+    }
+    return fault.message;
+}
+
 // The answer of a command that failed: {ok: false, message, details, fields}.
 val failed(const std::string& message, const Diagnosis& diagnosis = {})
 {
@@ -178,10 +215,10 @@ val run(Page& p, bool diagnosed, std::string_view scene_path, Command command)
     try {
         return command();
     } catch (const Failure& failure) {
-        if (!diagnosed) return failed(failure.what());
-        return failed(failure.what(), diagnose(failure, context_of(p, scene_path)));
-    } catch (const std::bad_alloc&) {
-        return failed(kNotEnoughMemory);
+        if (!diagnosed) return failed(box_message(failure));
+        return failed(box_message(failure), diagnose(failure, context_of(p, scene_path)));
+    } catch (const std::bad_alloc& failure) {
+        return failed(box_message(failure));
     }
 }
 
@@ -259,15 +296,16 @@ val open_command(const std::string& name)
     const std::string path = open_path(name);
     val answer = run(p, true, name, [&] {
         if (chdir(kOpenFolder) != 0) throw Failure("Cannot read the chosen file");
-        const FieldTexts fitted = open_scene(p.state, open_base(name), p.separator);
+        // A model without vertices has nothing to frame: the fields stay.
+        const std::optional<FieldTexts> fitted = open_scene(p.state, open_base(name), p.separator);
         val out = succeeded();
-        out.set("texts", texts_array(fitted));
+        if (fitted) out.set("texts", texts_array(*fitted));
         // The fitted texts are shown even when the drawing faults.
         try {
             draw(p);
         } catch (const Failure& failure) {
-            val f = failed(failure.what(), diagnose(failure, context_of(p)));
-            f.set("texts", texts_array(fitted));
+            val f = failed(box_message(failure), diagnose(failure, context_of(p)));
+            if (fitted) f.set("texts", texts_array(*fitted));
             return f;
         }
         return out;
@@ -281,14 +319,14 @@ val fit_command()
 {
     Page& p = page();
     return run(p, false, {}, [&] {
-        const FieldTexts fitted = refit_scene(p.state, p.separator);
+        const std::optional<FieldTexts> fitted = refit_scene(p.state, p.separator);
         val out = succeeded();
-        out.set("texts", texts_array(fitted));
+        if (fitted) out.set("texts", texts_array(*fitted));
         try {
             draw(p);
         } catch (const Failure& failure) {
-            val f = failed(failure.what());
-            f.set("texts", texts_array(fitted));
+            val f = failed(box_message(failure));
+            if (fitted) f.set("texts", texts_array(*fitted));
             return f;
         }
         return out;
@@ -494,14 +532,20 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
     NoPicture surface(kSide);
     TraceRecorder recorder;
     val out = val::object();
+    val hints = val::array();
     try {
         redraw(p.state.params, p.state.model, surface, &recorder);
+        // A drawing without a fault comes with its warnings.
+        val warnings = val::array();
+        for (const std::string& h : warn(context_of(p), tally_edges(recorder.trace())).hints) {
+            warnings.call<void>("push", h + ".");
+        }
+        out.set("warnings", warnings);
     } catch (const Failure& failure) {
-        val hints = val::array();
         for (const std::string& h : diagnose(failure, context_of(p)).hints) hints.call<void>("push", as_sentence(h));
-        out.set("hints", hints);
     } catch (const std::bad_alloc&) {
     }
+    out.set("hints", hints);
     const Trace& trace = recorder.trace();
     try {
         out.set("world", stage_picture(world_stage(p.state.params, p.state.model, trace),
@@ -551,10 +595,9 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
     out.set("edges", edges);
     if (trace.fault) {
         out.set("fault", report_text(trace.fault->message));
+        out.set("faultInWords", fault_in_words(*trace.fault));
         out.set("faultStep", step_label(trace.fault->site, Language::Spanish));
     }
-    out.set("vertexCount", p.state.model.vertex_count);
-    out.set("edgeCount", p.state.model.edge_count);
     return out;
 }
 

@@ -271,13 +271,16 @@
         context.fillText(picture.failure, 8, 16);
       }
     }
+    const counted = (n, one, many) => n + ' ' + (n === 1 ? one : many);
     let status;
     if (s.fault) {
-      status = 'El redibujado se detuvo con un fallo: ' + s.fault;
+      status = 'El último redibujado se detuvo por ' + s.faultInWords + ' (el mensaje «' + s.fault + '»).';
       if (s.faultStep) status += ' Paso: ' + s.faultStep + '.';
-      if (s.hints) status += ' ' + s.hints.join(' ');
+      for (const hint of s.hints) status += '\n' + hint;
     } else {
-      status = 'Redibujado completo: ' + s.vertexCount + ' vértices, ' + s.edgeCount + ' aristas.';
+      status = 'Redibujado completo: ' + counted(s.vertices.length, 'vértice', 'vértices') + ', ' +
+        counted(s.edges.length, 'arista', 'aristas') + '.';
+      for (const warning of s.warnings || []) status += '\nAviso: ' + warning;
     }
     $('EtapasStatus').textContent = status;
     const tables = $('EtapasTables');

@@ -63,7 +63,7 @@ test('bad texts and faults: the error box and the field focused after it', async
     { set: { 1: 'abc' }, message: "'abc' is not a valid floating point value.", details: 'El texto de VRP x no es un número.', focus: 'Edit1' },
     { set: { 9: ' ' }, message: "' ' is not a valid floating point value.", details: 'El texto de VUP z no es un número.', focus: 'Edit9' },
     { set: { 14: '1,5' }, message: "'1,5' is not a valid floating point value.", details: "El texto de B no es un número.\n'1,5' se leería con ',' como separador decimal, pero este sistema usa '.'.", focus: 'Edit14' },
-    { set: { 13: '1e400' }, message: 'Floating point overflow.', details: /^F tiene un número fuera del rango/, focus: 'Edit13' },
+    { set: { 13: '1e400' }, message: 'Floating point overflow.', details: /^F tiene un número mayor que el mayor número representable/, focus: 'Edit13' },
     { set: { 4: '0', 5: '0', 6: '0' }, message: 'Invalid floating point operation.', details: /^VPN \(0, 0, 0\) tiene longitud cero/, focus: 'Edit4' },
     { set: { 15: '20' }, message: 'Floating point division by zero.', details: 'u-min y u-max valen los dos 20: la ventana no tiene anchura.', focus: 'Edit15' },
   ];
@@ -137,11 +137,28 @@ test('a scene file opened through the file picker is fitted and drawn as the ren
   assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(expected.bytes).rgba));
   // A file that is no scene: the reader's message, the model kept.
   await s.openScene(page, 'roto.scene', '2\n1 2 3\n4 5 6\n1\n1 9\n');
-  assert.deepStrictEqual(await s.errorBox(page), { message: 'Scene file edge 1 refers to a missing vertex.',
+  assert.deepStrictEqual(await s.errorBox(page), { message: 'La arista 1 del archivo de escena nombra un vértice que no existe.',
     details: "Roto.scene, arista 1, línea 5, byte 18: el vértice '9' no está entre los del archivo." });
   await s.closeErrorBox(page);
   assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(expected.bytes).rgba));
   assert.strictEqual(await page.$eval('#Edit3', (e) => e.value), values[2]);
+});
+
+test('a scene file without vertices: no box, the fields stay, nothing is drawn', async (t) => {
+  t.after(async () => {
+    await s.openScene(page, 'house.scene', fs.readFileSync(path.join(s.examples, 'house.scene'), 'latin1'));
+    await initialCamera();
+  });
+  const before = await fieldValues();
+  await s.openScene(page, 'vacio.scene', '0\n0\n');
+  assert.strictEqual(await s.errorBox(page), null);
+  assert.deepStrictEqual(await fieldValues(), before);
+  const blank = await page.evaluate(() => {
+    const d = document.getElementById('Scene').getContext('2d').getImageData(0, 0, 400, 400).data;
+    for (let i = 0; i < d.length; i += 4) if (d[i] !== 0xef || d[i + 1] !== 0xef || d[i + 2] !== 0xef) return false;
+    return true;
+  });
+  assert.strictEqual(blank, true);
 });
 
 test('a scene file dropped on the page is opened as "Abrir..." opens it', async (t) => {
@@ -253,7 +270,8 @@ test('"Etapas del proceso" shows both stages and the tables of the last redraw',
   await page.$eval('#Edit6', (e) => { e.value = '0'; });
   await page.click('#Button1');
   await s.closeErrorBox(page);
-  assert.match(await page.$eval('#EtapasStatus', (e) => e.textContent), /^El redibujado se detuvo con un fallo/);
+  assert.match(await page.$eval('#EtapasStatus', (e) => e.textContent),
+    /^El último redibujado se detuvo por una operación no válida \(el mensaje «Invalid floating point operation\.»\)\. Paso: /);
   await page.click('#EtapasClose');
   await initialCamera();
 });
