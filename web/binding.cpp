@@ -29,6 +29,7 @@
 #include "core/report.h"
 #include "canvas/stage_palette.h"
 #include "view_settings/fields.h"
+#include "view_settings/text_to_number.h"
 #include "core/viewer_state.h"
 #include "viewing/drawing.h"
 #include "viewing/stages.h"
@@ -79,6 +80,13 @@ struct Page {
     Area copied = kWholeScene;
     std::vector<unsigned char> rgba = std::vector<unsigned char>(std::size_t(kSide) * kSide * 4);
     std::string separator = ".";
+    // The failure of the last redraw command when it ended before drawing.
+    struct FailureBeforeDrawing {
+        std::string message;
+        std::string in_words;
+        std::vector<std::string> hints;
+    };
+    std::optional<FailureBeforeDrawing> before_drawing;
 };
 
 // Draws on the scene's picture and keeps the area of every line: a line's
@@ -187,6 +195,7 @@ val succeeded()
 // Erases the scene and draws the model with the current parameters.
 void draw(Page& p)
 {
+    p.before_drawing.reset();
     p.scene.fill(0);
     p.inked = {};
     InkedSurface surface(p.scene, p.inked);
@@ -256,10 +265,21 @@ void set_parallel(bool parallel)
 val redraw_command(const val& texts)
 {
     Page& p = page();
-    return run(p, true, {}, [&] {
-        p.state.params.viewport = {0, kSide, 0, kSide};
-        const FieldTexts held = texts_of(texts);
+    p.state.params.viewport = {0, kSide, 0, kSide};
+    const FieldTexts held = texts_of(texts);
+    try {
         read_fields(p.state.params, views_of(held), p.separator);
+    } catch (const Failure& failure) {
+        // Nothing is drawn: "Etapas" says so until the next drawing.
+        const Diagnosis diagnosis = diagnose(failure, context_of(p));
+        p.before_drawing = {box_message(failure),
+                            dynamic_cast<const ConversionError*>(&failure) != nullptr ? "un texto que no es un número"
+                                                                                      : "un desbordamiento",
+                            {}};
+        for (const std::string& h : diagnosis.hints) p.before_drawing->hints.push_back(as_sentence(h));
+        return failed(box_message(failure), diagnosis);
+    }
+    return run(p, true, {}, [&] {
         draw(p);
         return succeeded();
     });
@@ -529,9 +549,19 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
            double normalized_elevation, double normalized_zoom)
 {
     Page& p = page();
+    val out = val::object();
+    if (p.before_drawing) {
+        val before = val::object();
+        before.set("message", report_text(p.before_drawing->message));
+        before.set("inWords", p.before_drawing->in_words);
+        val hints = val::array();
+        for (const std::string& h : p.before_drawing->hints) hints.call<void>("push", h);
+        before.set("hints", hints);
+        out.set("beforeDrawing", before);
+        return out;
+    }
     NoPicture surface(kSide);
     TraceRecorder recorder;
-    val out = val::object();
     val hints = val::array();
     try {
         redraw(p.state.params, p.state.model, surface, &recorder);

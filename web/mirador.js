@@ -186,7 +186,7 @@
     } catch (e) {
       state.busy = false;
       try { state.module.FS.unlink(state.module.openPath(file.name)); } catch (ignored) { /* never written */ }
-      report({ ok: false, message: 'Not enough memory.', details: [], fields: [] });
+      report({ ok: false, message: 'No hay memoria suficiente.', details: [], fields: [] });
       return;
     }
     state.busy = false;
@@ -258,6 +258,20 @@
     const v = state.stageViews;
     const s = state.module.stages(v.world.azimuth, v.world.elevation, v.world.zoom,
       v.normalized.azimuth, v.normalized.elevation, v.normalized.zoom);
+    if (s.beforeDrawing) {
+      const b = s.beforeDrawing;
+      for (const id of ['StageWorld', 'StageNormalized']) {
+        const context = $(id).getContext('2d');
+        context.fillStyle = '#efefef';
+        context.fillRect(0, 0, 360, 360);
+        context.fillStyle = '#000';
+        context.fillText('nada que mostrar, el último redibujado no llegó a dibujar', 8, 16);
+      }
+      $('EtapasStatus').textContent = 'El último redibujado se detuvo antes de dibujar, al leer los campos, por ' +
+        b.inWords + ' (el mensaje «' + b.message + '»).' + b.hints.map((h) => '\n' + h).join('');
+      $('EtapasTables').replaceChildren();
+      return;
+    }
     for (const [id, picture] of [['StageWorld', s.world], ['StageNormalized', s.normalized]]) {
       const context = $(id).getContext('2d');
       if (picture.rgba) {

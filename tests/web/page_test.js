@@ -272,6 +272,13 @@ test('"Etapas del proceso" shows both stages and the tables of the last redraw',
   await s.closeErrorBox(page);
   assert.match(await page.$eval('#EtapasStatus', (e) => e.textContent),
     /^El último redibujado se detuvo por una operación no válida \(el mensaje «Invalid floating point operation\.»\)\. Paso: /);
+  // A text that is not a number: nothing was drawn, and "Etapas" says so.
+  await page.$eval('#Edit4', (e) => { e.value = 'abc'; });
+  await page.click('#Button1');
+  await s.closeErrorBox(page);
+  assert.strictEqual(await page.$eval('#EtapasStatus', (e) => e.textContent),
+    "El último redibujado se detuvo antes de dibujar, al leer los campos, por un texto que no es un número " +
+    "(el mensaje «'abc' is not a valid floating point value.»).\nEl texto de VPN x no es un número.");
   await page.click('#EtapasClose');
   await initialCamera();
 });
