@@ -22,6 +22,21 @@ install(FILES ${MIRADOR_PACKAGING_DIR}/mirador3d.svg
 install(FILES ${MIRADOR_PACKAGING_DIR}/mirador3d.mime.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME mirador3d.xml)
 install(FILES ${MIRADOR_PACKAGING_DIR}/copyright DESTINATION ${MIRADOR_DOC_DIR})
+# The formats and the trace's schema, which the manual pages point to, and the
+# example scene files, as Debian packages keep them.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md
+              ${PROJECT_SOURCE_DIR}/docs/scene-file-format.md
+              ${PROJECT_SOURCE_DIR}/docs/camera-file-format.md
+              ${PROJECT_SOURCE_DIR}/docs/trace-format.md
+              ${PROJECT_SOURCE_DIR}/docs/trace.schema.json
+        DESTINATION ${MIRADOR_DOC_DIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${MIRADOR_DOC_DIR}/examples
+        FILES_MATCHING PATTERN "*.scene" PATTERN "*.camera")
+# Completion of the options and their values in bash.
+install(FILES ${MIRADOR_PACKAGING_DIR}/mirador3d-render.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME mirador3d-render)
+install(FILES ${MIRADOR_PACKAGING_DIR}/mirador3d.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME mirador3d)
 
 # Debian keeps its manual pages and changelogs compressed. gzip -9n leaves the
 # name and time out of the header, so the same file always gives the same
@@ -83,11 +98,13 @@ set(CPACK_PACKAGE_DESCRIPTION
     "bit, so an exercise has exactly one right drawing, and the command-line\n"
     "renderer mirador3d-render draws the same pixels as text, SVG or PNG.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
-# The Qt libraries come from dpkg-shlibdeps. Qt's platform plugins are loaded
-# at run time, so dpkg-shlibdeps cannot see them: on Debian 12 the xcb plugin
-# comes with libqt6gui6 and the other platform plugins with qt6-qpa-plugins,
-# which is named here so that every platform plugin Debian packs is there.
+# Depends: only what the programs load, which dpkg-shlibdeps reads from the
+# binaries (the Qt libraries; the xcb platform plugin, which Qt loads at run
+# time, comes with libqt6gui6 on Debian 12, and the other platform plugins of
+# qt6-qpa-plugins, VNC and touch input, are not needed). Recommends: Qt's own
+# Spanish texts (the file dialogs, the buttons of the boxes), without which
+# those stay English.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 
 include(CPack)

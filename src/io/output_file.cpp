@@ -221,8 +221,11 @@ void OutputFile::open_replacement(const std::string& target, bool existed, unsig
 
     // The owner first: changing it clears the set-user-ID and set-group-ID
     // bits that the mode then sets again. Only a privileged process may give
-    // a file away; anyone may keep a group of their own.
-    if (existed && ::fchown(fd_, owner, group) != 0) (void)::fchown(fd_, uid_t(-1), group);
+    // a file away; anyone may keep a group of their own. A group that cannot
+    // be kept either is left as the new file has it.
+    if (existed && ::fchown(fd_, owner, group) != 0 && ::fchown(fd_, uid_t(-1), group) != 0) {
+        errno = 0;
+    }
     if (::fchmod(fd_, mode_t(mode)) != 0) {
         const int chmod_error = errno;
         close_descriptor();

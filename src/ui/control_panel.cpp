@@ -19,8 +19,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -32,6 +34,8 @@
 #include "core/failure.h"
 #include "ui/field_help.h"
 #include "core/open_scene.h"
+#include "io/output_file.h"
+#include "view_settings/camera_file.h"
 #include "ui/picture_file.h"
 #include "core/report.h"
 #include "ui/scene_window.h"
@@ -96,6 +100,21 @@ std::optional<std::string> dropped_file(const QMimeData* data)
     return std::nullopt;
 }
 
+// A camera file by its name's extension, or by the MIME type the system's
+// database gives a regular file (its content is read only then: a FIFO would
+// hold the panel up).
+bool is_camera_path(const std::string& path)
+{
+    if (is_camera_file_name(path)) {
+        return true;
+    }
+    const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+    if (!QFileInfo(name).isFile()) {
+        return false;
+    }
+    return QMimeDatabase().mimeTypeForFile(name).inherits(QStringLiteral("application/x-mirador3d-camera"));
+}
+
 // Sets a field's text and shows its start, so that a long number shows its
 // sign and first digits.
 void set_field_text(QLineEdit* edit, const std::string& text)
@@ -150,6 +169,13 @@ void ControlPanel::build_controls()
     abrir->setObjectName(QStringLiteral("Abrir1"));
     QAction* guardar = archivo->addAction(QStringLiteral("&Guardar imagen..."));
     guardar->setObjectName(QStringLiteral("GuardarImagen1"));
+    // The camera's entries after the picture's, before the separator.
+    QAction* abrir_camara = archivo->addAction(QStringLiteral("Abrir &cámara..."));
+    abrir_camara->setObjectName(QStringLiteral("AbrirCamara1"));
+    QAction* guardar_camara = archivo->addAction(QStringLiteral("Guardar cá&mara..."));
+    guardar_camara->setObjectName(QStringLiteral("GuardarCamara1"));
+    connect(abrir_camara, &QAction::triggered, this, &ControlPanel::open_camera_command);
+    connect(guardar_camara, &QAction::triggered, this, &ControlPanel::save_camera_command);
     QAction* separator = archivo->addSeparator();
     separator->setObjectName(QStringLiteral("N1"));
     QAction* salir = archivo->addAction(QStringLiteral("&Salir"));
@@ -327,7 +353,7 @@ bool ControlPanel::handle_file_drag(QEvent* event)
         // Opened once the drop is over, so that an error box does not hold
         // up the program the file came from.
         QMetaObject::invokeMethod(
-            this, [this, file = std::move(*path)] { open_file(file); }, Qt::QueuedConnection);
+            this, [this, file = std::move(*path)] { open_path(file); }, Qt::QueuedConnection);
     }
     return true;
 }
@@ -408,7 +434,7 @@ void ControlPanel::run_redraw(Origin origin)
     if (open_after_start_) {
         const std::string path = std::move(*open_after_start_);
         open_after_start_.reset();
-        open_file(path);
+        open_path(path);
     }
 }
 
@@ -457,6 +483,72 @@ void ControlPanel::save_picture_command()
         return;
     }
     if (const auto failure = attempt([&] { save_scene_picture(*scene_, *name); })) {
+        report(*failure, Origin::Command);
+    }
+}
+
+void ControlPanel::open_path(const std::string& path)
+{
+    if (is_camera_path(path)) {
+        open_camera_file(path);
+    } else {
+        open_file(path);
+    }
+}
+
+void ControlPanel::open_camera_command()
+{
+    const std::optional<QString> name = dialogs_.choose_camera_to_open(this);
+    if (name) {
+        open_camera_file(QFile::encodeName(*name).toStdString());
+    }
+}
+
+void ControlPanel::save_camera_command()
+{
+    const std::optional<QString> name = dialogs_.choose_camera_to_save(this);
+    if (name) {
+        save_camera_file(QFile::encodeName(*name).toStdString());
+    }
+}
+
+void ControlPanel::open_camera_file(const std::string& path)
+{
+    CameraFile camera;
+    if (const auto failure = attempt([&] { camera = read_camera_file(path); })) {
+        report(*failure, Origin::Command);
+        return;
+    }
+    const FieldTexts texts = field_texts_of(camera, decimal_separator_);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        set_field_text(fields_[i], texts[i]);
+    }
+    {
+        const QSignalBlocker quiet(projection_);
+        projection_->button(camera.projection == Projection::Parallel ? 1 : 0)->setChecked(true);
+    }
+    state_.params.projection = camera.projection;
+    run_redraw(Origin::Command);
+}
+
+void ControlPanel::save_camera_file(const std::string& path)
+{
+    const auto failure = attempt([&] {
+        FieldTexts texts;
+        FieldTextViews views;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            texts[i] = fields_[i]->text().toStdString();
+            views[i] = texts[i];
+        }
+        // Only texts that read are saved; the parameters stay as they are.
+        ViewParams scratch = state_.params;
+        read_fields(scratch, views, decimal_separator_);
+        const CameraFile camera = camera_file_of_fields(texts, state_.params.projection, decimal_separator_);
+        io::OutputFile file(path);
+        file.stream() << camera_file_text(camera);
+        file.commit();
+    });
+    if (failure) {
         report(*failure, Origin::Command);
     }
 }

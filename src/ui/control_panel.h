@@ -3,7 +3,7 @@
 // the projection choice, "Redibujar", "Salir" and the "&Archivo" and "&Ver"
 // menus. It wires the fields and commands to the core and to the scene
 // window; all arithmetic lives in the core. A file dropped on either window
-// is opened.
+// is opened: a camera file's camera is taken, any other file is a scene.
 #pragma once
 
 #include <array>
@@ -60,6 +60,8 @@ public:
     void redraw_command();          // "Redibujar", Enter in a field
     void open_command();            // "&Abrir..."
     void save_picture_command();    // "&Guardar imagen..."
+    void open_camera_command();     // "Abrir &cámara..."
+    void save_camera_command();     // "Guardar cá&mara..."
     void fit_command();             // "&Ajustar al modelo"
     void initial_camera_command();  // "&Cámara inicial"
     void exit_command();            // "Salir", "&Salir"
@@ -67,7 +69,18 @@ public:
     // Opens the scene file at `path`, given as the bytes the system names it
     // by, as "&Abrir..." does with the file chosen in its dialog.
     void open_file(const std::string& path);
-    // Opens `path` as open_file() does once the first redraw command after
+    // Takes the camera of the camera file at `path` into the fields and the
+    // projection choice and redraws; a file that cannot be read changes
+    // nothing and is reported.
+    void open_camera_file(const std::string& path);
+    // Writes the fields' texts and the projection as a camera file at `path`,
+    // whole or not at all; fields that do not read are reported as the
+    // redraw reports them, and nothing is written.
+    void save_camera_file(const std::string& path);
+    // A camera file (by its extension or MIME type) as open_camera_file(),
+    // anything else as open_file(): what a drop or the command line opens.
+    void open_path(const std::string& path);
+    // Opens `path` as open_path() does once the first redraw command after
     // start-up has finished.
     void open_after_start(const std::string& path);
     void stages_command();          // "Ver > &Etapas del proceso"

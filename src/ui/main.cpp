@@ -1,41 +1,145 @@
 // SPDX-License-Identifier: MIT
-// mirador3d: the viewer. "--version" prints the version; "mirador3d FILE"
-// opens FILE after start-up as "Abrir..." does. None of the command line is
-// passed on to Qt.
+// mirador3d: the viewer. "mirador3d FILE" opens FILE after start-up as a drop
+// does (a camera file's camera, any other file as "Abrir..." opens it);
+// --help and --version answer on the terminal, before any window or display
+// is needed. A command line that cannot be understood exits with status 2.
+// None of the command line is passed on to Qt.
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QStringList>
 #include <QTranslator>
 
 #include "ui/control_panel.h"
 #include "ui/qt_user_dialogs.h"
 #include "ui/viewer.h"
 
+namespace {
+
+constexpr int kUsageError = 2;
+
+// The desktop entry's name without ".desktop": docks and task bars match the
+// windows to the launcher by it.
+const QString kDesktopFileName = QStringLiteral("example.mirador3d.Mirador3D");
+
+void set_application_names()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("mirador3d"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MIRADOR_VERSION));
+}
+
+// What the command line asks for: to run, with the file to open if any, or
+// to exit at once with `exit_code` (after --help, --version or an error).
+struct CommandLine {
+    std::optional<int> exit_code;
+    std::optional<std::string> file;
+};
+
+// The arguments that are not options, as the bytes given: the viewer's
+// options take no values, so these are the words that do not start with "-"
+// ("-" alone included) and every word after "--".
+std::vector<std::string> operands(int argc, char* argv[])
+{
+    std::vector<std::string> found;
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!options_ended && arg == "--") {
+            options_ended = true;
+        } else if (options_ended || arg == "-" || !arg.starts_with('-')) {
+            found.emplace_back(arg);
+        }
+    }
+    return found;
+}
+
+CommandLine parse_command_line(int argc, char* argv[])
+{
+    // Qt's parser and its Spanish texts need an application object; this one
+    // goes before the viewer's is made.
+    int core_argc = 1;
+    char* core_argv[] = {argv[0], nullptr};
+    QCoreApplication core(core_argc, core_argv);
+    set_application_names();
+    QTranslator spanish;
+    mirador::ui::install_spanish_qt_texts(spanish);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Visor de modelos 3D de alambre a través de la cámara sintética.\n"
+        "Estado de salida: 0 al terminar, 2 si la línea de órdenes no se entiende."));
+    // Qt's own help option would also offer --help-all with Qt's options,
+    // which the viewer does not take.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Muestra esta ayuda y termina."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("V"), QStringLiteral("version")},
+                                     QStringLiteral("Muestra la versión y termina."));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addPositionalArgument(
+        QStringLiteral("ARCHIVO"),
+        QStringLiteral("Un archivo de escena para abrir tras el arranque, o un archivo de cámara "
+                       "(.camera) cuya cámara se toma."),
+        QStringLiteral("[ARCHIVO]"));
+
+    QStringList args;
+    for (int i = 0; i < argc; ++i) {
+        args << QString::fromLocal8Bit(argv[i]);
+    }
+    CommandLine line;
+    const std::vector<std::string> files = operands(argc, argv);
+    if (!parser.parse(args) || files.size() > 1) {
+        const QString error = files.size() > 1 && parser.errorText().isEmpty()
+                                  ? QStringLiteral("sobra el argumento «%1»").arg(QString::fromLocal8Bit(files[1]))
+                                  : parser.errorText();
+        std::fprintf(stderr, "mirador3d: %s\n%s", error.toLocal8Bit().constData(),
+                     "Pruebe «mirador3d --help» para más información.\n");
+        line.exit_code = kUsageError;
+        return line;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        line.exit_code = std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        return line;
+    }
+    if (parser.isSet(version)) {
+        std::fputs("mirador3d " MIRADOR_VERSION "\n", stdout);
+        line.exit_code = std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        return line;
+    }
+    if (!files.empty()) {
+        line.file = files.front();  // the name's bytes as given, never re-encoded
+    }
+    return line;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::fputs("mirador3d " MIRADOR_VERSION "\n", stdout);
-        return 0;
-    }
-    if (argc > 2) {
-        std::fputs("Usage: mirador3d [FILE]\n       mirador3d --version\n", stderr);
-        return 2;
+    const CommandLine line = parse_command_line(argc, argv);
+    if (line.exit_code) {
+        return *line.exit_code;
     }
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
     QApplication app(qt_argc, qt_argv);
-    QApplication::setApplicationName(QStringLiteral("mirador3d"));
-    QApplication::setApplicationVersion(QStringLiteral(MIRADOR_VERSION));
+    set_application_names();
+    QGuiApplication::setDesktopFileName(kDesktopFileName);
     QTranslator spanish;
     mirador::ui::install_spanish_qt_texts(spanish);
 
     mirador::ui::QtUserDialogs dialogs;
     mirador::ui::Viewer viewer(dialogs, mirador::ui::locale_decimal_separator());
-    if (argc == 2) {
-        // The name's bytes as given, never re-encoded.
-        viewer.panel().open_after_start(std::string(argv[1]));
+    if (line.file) {
+        viewer.panel().open_after_start(*line.file);
     }
     viewer.show();
     return QApplication::exec();

@@ -14,6 +14,8 @@ QtUserDialogs::~QtUserDialogs()
 {
     delete dialog_;
     delete save_dialog_;
+    delete camera_dialog_;
+    delete camera_save_dialog_;
 }
 
 std::optional<QString> QtUserDialogs::choose_file_to_open(QWidget* parent)
@@ -71,6 +73,59 @@ std::optional<QString> QtUserDialogs::choose_file_to_save(QWidget* parent)
         return std::nullopt;
     }
     return chosen.front();
+}
+
+namespace {
+
+// The chosen name of a dialog that ran, or nothing.
+std::optional<QString> chosen_file(QFileDialog& dialog)
+{
+    const int result = dialog.exec();
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+        completer->popup()->hide();
+    }
+    if (result != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen.front();
+}
+
+QFileDialog* camera_dialog(QWidget* parent, const char* name, const QString& title,
+                           QFileDialog::AcceptMode mode)
+{
+    auto* dialog = new QFileDialog(parent);
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setWindowTitle(title);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog->setNameFilters({QStringLiteral("Cámaras (*.camera)"), QStringLiteral("Todos los archivos (*)")});
+    dialog->setDefaultSuffix(QStringLiteral("camera"));
+    dialog->setSizeGripEnabled(true);
+    return dialog;
+}
+
+}  // namespace
+
+std::optional<QString> QtUserDialogs::choose_camera_to_open(QWidget* parent)
+{
+    if (camera_dialog_ == nullptr) {
+        camera_dialog_ = camera_dialog(parent, "AbrirCamaraDialog1", QStringLiteral("Abrir cámara"),
+                                       QFileDialog::AcceptOpen);
+    }
+    return chosen_file(*camera_dialog_);
+}
+
+std::optional<QString> QtUserDialogs::choose_camera_to_save(QWidget* parent)
+{
+    if (camera_save_dialog_ == nullptr) {
+        camera_save_dialog_ = camera_dialog(parent, "GuardarCamaraDialog1", QStringLiteral("Guardar cámara"),
+                                            QFileDialog::AcceptSave);
+    }
+    return chosen_file(*camera_save_dialog_);
 }
 
 QString shortened_to_width(const QString& text, const QFontMetrics& metrics, int max_width)

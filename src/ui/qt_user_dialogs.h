@@ -32,11 +32,18 @@ public:
 
     std::optional<QString> choose_file_to_open(QWidget* parent) override;
     std::optional<QString> choose_file_to_save(QWidget* parent) override;
+    // "AbrirCamaraDialog1" and "GuardarCamaraDialog1": camera files first
+    // (*.camera), every file on request; a saved name gets ".camera" when it
+    // has no extension.
+    std::optional<QString> choose_camera_to_open(QWidget* parent) override;
+    std::optional<QString> choose_camera_to_save(QWidget* parent) override;
     void show_error(QWidget* parent, const QString& text, const QString& details) override;
 
 private:
     QPointer<QFileDialog> dialog_;
     QPointer<QFileDialog> save_dialog_;
+    QPointer<QFileDialog> camera_dialog_;
+    QPointer<QFileDialog> camera_save_dialog_;
     QString last_name_;
 };
 

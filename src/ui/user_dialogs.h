@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The modal boxes the control panel opens: the choice of a file to open, the
-// choice of a file to save a picture to, and the error box. Tests replace them so that no modal loop runs.
+// choice of a file to save a picture to, of a camera file to open or save,
+// and the error box. Tests replace them so that no modal loop runs.
 #pragma once
 
 #include <optional>
@@ -19,6 +20,11 @@ public:
     // The name to save the scene's picture under (PNG or SVG), or nothing
     // when the user cancels.
     virtual std::optional<QString> choose_file_to_save(QWidget* parent) = 0;
+    // The camera file to open or to save under ("Abrir cámara...", "Guardar
+    // cámara..."), or nothing when the user cancels. A double that needs no
+    // camera keeps these: they cancel.
+    virtual std::optional<QString> choose_camera_to_open(QWidget* /*parent*/) { return std::nullopt; }
+    virtual std::optional<QString> choose_camera_to_save(QWidget* /*parent*/) { return std::nullopt; }
     // Shows `text` (the failure's message with its full stop) in the
     // application's error box, with `details` (what the failure means, or
     // nothing) below it, and returns when the user closes it.

@@ -10,6 +10,7 @@
 #include "model/scene_reader.h"
 #include "io/output_file.h"
 #include "core/printable.h"
+#include "view_settings/camera_file.h"
 #include "view_settings/text_to_number.h"
 
 namespace mirador::ui {
@@ -93,6 +94,13 @@ QString box_message(const std::exception& failure)
         default: break;
         }
         return from(failure.what());
+    }
+    if (const auto* camera = dynamic_cast<const CameraFileError*>(&failure)) {
+        if (camera->error_number() != 0) {
+            return QStringLiteral("No se puede leer %1: %2")
+                .arg(from(printable(camera->file())), system_error_text(camera->error_number()));
+        }
+        return from(printable(camera->spanish()));
     }
     if (dynamic_cast<const FloatFault*>(&failure) != nullptr ||
         dynamic_cast<const ConversionError*>(&failure) != nullptr) {

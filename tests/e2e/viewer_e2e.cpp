@@ -111,6 +111,12 @@ int main(int argc, char* argv[])
     check(scene_shows(kHousePerspective, "1-perspective.png"), "start-up draws the house in perspective");
     check(display.visible_windows("^Escena$").size() == 1, "one window is captioned Escena");
     check(display.visible_windows("^Mirador 3D$").size() == 1, "one window is captioned Mirador 3D");
+    // Docks match the windows to the launcher by the class that its desktop
+    // entry names as StartupWMClass.
+    check(display.run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--class", "^mirador3d$"})
+                  .split(u'\n', Qt::SkipEmptyParts)
+                  .size() == 2,
+          "both windows are of the class mirador3d");
     const QRgb face = shot.pixel(kScene.topLeft() + QPoint(1, 1));
     check(shot.pixel(kPanel + QPoint(200, 400)) == face, "both windows have the button face colour");
 

@@ -37,6 +37,8 @@ icon=$prefix/$datadir/icons/hicolor/scalable/apps/mirador3d.svg
 man_dir=$prefix/$mandir/man1
 doc_dir=$prefix/$datadir/doc/mirador3d
 scene_type=application/x-mirador3d-scene
+camera_type=application/x-mirador3d-camera
+completions=$prefix/$datadir/bash-completion/completions
 
 # A file, compressed (NAME.gz) or not (NAME), as text on standard output.
 maybe_compressed() {
@@ -85,11 +87,15 @@ programs)
   done
 
   got=$("$renderer" --version)
-  [[ $got == "mirador3d-render $version" ]] || fail "mirador3d-render --version printed '$got'"
+  [[ $(head -n 1 <<< "$got") == "mirador3d-render $version" ]] || fail "mirador3d-render --version printed '$got'"
+  grep -q '^License: MIT' <<< "$got" || fail "mirador3d-render --version names no license: '$got'"
 
   got=$(QT_QPA_PLATFORM=offscreen timeout 60 "$viewer" --version) ||
     fail "mirador3d --version exited with status $?"
   [[ $got == "mirador3d $version" ]] || fail "mirador3d --version printed '$got'"
+  # --help needs no display.
+  got=$(DISPLAY= QT_QPA_PLATFORM=xcb timeout 60 "$viewer" --help) || fail "mirador3d --help exited with status $?"
+  grep -q 'ARCHIVO' <<< "$got" || fail "mirador3d --help printed '$got'"
 
   # The installed renderer draws the built-in house: 15 edges, the first of
   # them from (228, 225) to (306, 256).
@@ -111,7 +117,9 @@ desktop_entry)
   [[ $(desktop_value Icon) == mirador3d ]] || fail "Icon is '$(desktop_value Icon)'"
   [[ $(desktop_value Name) == "Mirador 3D" ]] || fail "Name is '$(desktop_value Name)'"
   [[ $(desktop_value Terminal) == false ]] || fail "Terminal is '$(desktop_value Terminal)'"
-  [[ $(desktop_value MimeType) == "$scene_type;" ]] || fail "MimeType is '$(desktop_value MimeType)'"
+  [[ $(desktop_value MimeType) == "$scene_type;$camera_type;" ]] || fail "MimeType is '$(desktop_value MimeType)'"
+  # The class of the viewer's X11 windows, so that a dock matches them to it.
+  [[ $(desktop_value StartupWMClass) == mirador3d ]] || fail "StartupWMClass is '$(desktop_value StartupWMClass)'"
   for category in Education Science Graphics; do
     [[ ";$(desktop_value Categories)" == *";$category;"* ]] || fail "Categories lack $category"
   done
@@ -149,13 +157,16 @@ viewer_man_page)
   th=$(printf '%s\n' "$source" | grep -m1 '^\.TH ')
   [[ $th == ".TH MIRADOR3D 1 "*"$version"* ]] || fail "the title line '$th' is not of section 1 and version $version"
   text=$(printf '%s\n' "$source" | sed 's/\\-/-/g; s/\\%//g')
-  # The viewer's one option, its file argument and the renderer's page.
-  options=$(grep -o -- '--[a-z][a-z-]*' <<< "$text" | sort -u)
-  [[ $options == --version ]] || fail "the page documents the options '$options' instead of --version alone"
+  # The viewer's options, its file argument and the renderer's page.
+  options=$(grep -o -- '--[a-z][a-z-]*' <<< "$text" | sort -u | tr '\n' ' ')
+  [[ $options == "--help --version " ]] || fail "the page documents the options '$options' instead of --help and --version"
   synopsis=$(sed -n '/^\.SH SYNOPSIS/,/^\.SH/p' <<< "$text")
   grep -q '^\.RI \[ FILE \]$' <<< "$synopsis" || fail "the synopsis does not show [FILE]"
   grep -q '^\.BR mirador3d-render (1)' <<< "$text" || fail "the page does not point to mirador3d-render(1)"
   grep -q "$scene_type" <<< "$text" || fail "the page does not name the MIME type $scene_type"
+  grep -q "$camera_type" <<< "$text" || fail "the page does not name the MIME type $camera_type"
+  grep -q '^\.SH EXIT STATUS' <<< "$text" && grep -q '^\.B 2$' <<< "$text" ||
+    fail "the page does not give the exit status 2"
   # ... and the renderer's page points back.
   maybe_compressed "$man_dir/mirador3d-render.1" | grep -q '^\.BR mirador3d (1)' ||
     fail "the renderer's page does not point to mirador3d(1)"
@@ -180,7 +191,7 @@ metainfo)
     [[ -x $prefix/$bindir/$binary ]] || fail "the metainfo provides $binary, which is not installed"
   done
   mediatypes=$(metainfo_query '[e.text for e in root.iter("mediatype")]')
-  [[ $mediatypes == "$scene_type" ]] || fail "the metainfo provides the media types '$mediatypes'"
+  [[ $mediatypes == "$scene_type"$'\n'"$camera_type" ]] || fail "the metainfo provides the media types '$mediatypes'"
   ;;
 
 mime_type)
@@ -196,9 +207,12 @@ mime_type)
   errors=$(XDG_DATA_HOME=$data XDG_DATA_DIRS=$data update-mime-database "$database" 2>&1)
   [[ -z $errors ]] || fail "update-mime-database reports: $errors"
   globs=$(grep -v '^#' "$database/globs")
-  [[ $globs == "$scene_type:*.scene" ]] || fail "the MIME database's globs are '$globs'"
-  subclasses=$(cat "$database/subclasses")
-  [[ $subclasses == "$scene_type text/plain" ]] || fail "the MIME database's subclasses are '$subclasses'"
+  [[ $globs == "$camera_type:*.camera"$'\n'"$scene_type:*.scene" ]] || fail "the MIME database's globs are '$globs'"
+  subclasses=$(sort "$database/subclasses")
+  [[ $subclasses == "$camera_type text/plain"$'\n'"$scene_type text/plain" ]] ||
+    fail "the MIME database's subclasses are '$subclasses'"
+  # A camera file is also known by its first line, whatever its name.
+  grep -q "$camera_type" "$database/magic" || fail "the MIME database knows no camera file by its contents"
   ;;
 
 doc)
@@ -214,6 +228,17 @@ doc)
   original=$(sed -n '/^Permission is hereby granted/,$p' "$license")
   [[ $packaged == "$original" ]] || fail "the license in $copyright differs from $license:
 $(diff <(echo "$original") <(echo "$packaged") || true)"
+
+  # The formats, the trace's schema and the examples, which the manual pages
+  # point to, and the completions.
+  for file in README.md scene-file-format.md camera-file-format.md trace-format.md trace.schema.json \
+              examples/house.scene examples/cube.scene examples/grid100.scene examples/house.camera; do
+    need_file "$doc_dir/$file"
+  done
+  for program in mirador3d mirador3d-render; do
+    need_file "$completions/$program"
+    bash -n "$completions/$program" || fail "the completion of $program is not valid bash"
+  done
 
   need_file "$doc_dir/changelog.gz"
   gzip -t "$doc_dir/changelog.gz" || fail "changelog.gz is not a whole gzip file"

@@ -15,6 +15,7 @@ report themselves as skipped when it is missing.
 
 import os
 import resource
+import shlex
 import shutil
 import signal
 import stat
@@ -60,9 +61,16 @@ def check(condition, what):
         raise AssertionError(what)
 
 
+PREFIX = "mirador3d-render: "
+
+
 def failed_with(result, message, code=1):
+    """Exit `code`, and `message` on the last line of stderr: after the
+    program's prefix for a failure, alone for a usage error (whose last line
+    is the pointer to --help)."""
     rc, _, err = result
     check(rc == code, f"exit {rc}, expected {code}; stderr: {err!r}")
+    message = message if code == 2 else PREFIX + message
     check(last_line(err) == message, f"last line of stderr {last_line(err)!r}, expected {message!r}")
 
 
@@ -161,6 +169,22 @@ def output_names_are_bytes(tmp):
 
 
 @row
+def format_follows_the_extension(tmp):
+    # Without --format the output's extension, in any case, says the format;
+    # --format wins over it, and any other extension is lines.
+    starts = {"png": PNG_SIGNATURE, "svg": b"<?xml", "json": b"{\n\"format\": \"mirador3d-trace\"",
+              "lines": expected("house_perspective.lines")}
+    for name, args, fmt in (("a.png", [], "png"), ("b.PNG", [], "png"), ("c.svg", [], "svg"),
+                            ("d.Json", [], "json"), ("e.txt", [], "lines"), ("f", [], "lines"),
+                            ("g.png", ["--format", "lines"], "lines"),
+                            ("h.svg", ["--format=png"], "png")):
+        path = os.path.join(tmp, name)
+        rc, _, err = run([*args, "-o", path])
+        check(rc == 0, f"{name}: exit {rc}: {err!r}")
+        check(contents(path).startswith(starts[fmt]), f"{name}: not {fmt}")
+
+
+@row
 def devices_and_fifos_are_written_in_place(tmp):
     rc, _, err = run(["--format", "png", "--output", "/dev/null"])
     check(rc == 0, f"/dev/null: exit {rc}: {err!r}")
@@ -198,6 +222,14 @@ def help_and_version_check_standard_output(tmp):
 
 
 @row
+def help_fits_80_columns(tmp):
+    rc, out, _ = run(["--help"])
+    check(rc == 0, f"exit {rc}")
+    wide = [line for line in out.decode("utf-8").splitlines() if len(line) > 80]
+    check(not wide, f"lines wider than 80 columns: {wide}")
+
+
+@row
 def closed_pipe(tmp):
     # As the GNU tools: killed by SIGPIPE, quietly, unless SIGPIPE is
     # ignored; then a write error and exit 1.
@@ -210,7 +242,7 @@ def closed_pipe(tmp):
         os.close(write_end)
         check(rc == expect, f"exit {rc}, expected {expect}; stderr: {err!r}")
         if expect == 1:
-            check(last_line(err) == "Cannot write standard output: Broken pipe.", repr(err))
+            check(last_line(err) == PREFIX + "Cannot write standard output: Broken pipe.", repr(err))
 
 
 # --- Inputs and names --------------------------------------------------------
@@ -229,6 +261,9 @@ def same_scene_and_output_refused(tmp):
         failed_with(run(["--scene", os.path.join(tmp, scene_arg), "--format", "png",
                          "--output", os.path.join(tmp, output_arg)]),
                     f"Cannot write {os.path.join(tmp, shown)}: it is the scene file.")
+    failed_with(run(["--scene", scene, "--save-camera", os.path.join(tmp, "link.scene"),
+                     "--output", "/dev/null"]),
+                f"Cannot write {os.path.join(tmp, 'link.scene')}: it is the scene file.")
     with open(scene, "rb") as f:
         failed_with(run(["--scene", "-", "--output", scene], stdin=f),
                     f"Cannot write {scene}: it is the scene file.")
@@ -248,7 +283,7 @@ def empty_output_is_a_usage_error(tmp):
 def control_bytes_are_escaped(tmp):
     rc, _, err = run(["--front", "\x1b[31m"])
     check(rc == 1 and b"\x1b" not in err, f"exit {rc}: {err!r}")
-    check(last_line(err) == "'\\x1b[31m' is not a valid floating point value.", repr(err))
+    check(last_line(err) == PREFIX + "'\\x1b[31m' is not a valid floating point value.", repr(err))
     rc, _, err = run(["--bogus\x1b]0;x\x07"])
     check(rc == 2 and b"\x1b" not in err and b"\x07" not in err, f"exit {rc}: {err!r}")
     check(b"unknown argument '--bogus\\x1b]0;x\\x07'" in err, repr(err))
@@ -287,15 +322,95 @@ def scene_from_standard_input(tmp):
 
 
 @row
-def fifo_and_device_scenes_refused_at_once(tmp):
-    fifo = os.path.join(tmp, "scene.fifo")
-    os.mkfifo(fifo)
-    for path in (fifo, "/dev/zero"):
+def device_scenes_refused_at_once(tmp):
+    for path in ("/dev/zero", "/dev/null"):
         start = time.monotonic()
         result = run(["--scene", path], timeout=5)
         took = time.monotonic() - start
         failed_with(result, "Not a regular file.")
         check(took < 1, f"{path}: refused after {took:.2f} s")
+
+
+@row
+def scenes_from_pipes(tmp):
+    # A named pipe, /dev/stdin of a pipe and a shell's process substitution
+    # are read as "-" reads standard input, with and without --fit.
+    fifo = os.path.join(tmp, "scene.fifo")
+    os.mkfifo(fifo)
+    p = subprocess.Popen([RENDER, "--scene", fifo], stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    # Opened without waiting, so that a renderer that never reads the FIFO
+    # fails the row instead of holding it up.
+    deadline = time.monotonic() + TIMEOUT
+    writer = None
+    while writer is None and p.poll() is None and time.monotonic() < deadline:
+        try:
+            writer = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+        except OSError:
+            time.sleep(0.001)
+    if writer is not None:
+        os.set_blocking(writer, True)
+        os.write(writer, contents(HOUSE))
+        os.close(writer)
+    out, err = p.communicate(timeout=TIMEOUT)
+    check(p.returncode == 0 and out == expected("house_perspective.lines"),
+          f"fifo: exit {p.returncode}: {err!r}")
+    rc, out, err = run(["--scene", "/dev/stdin", "--fit"], input=contents(HOUSE))
+    check(rc == 0 and out == expected("house_fitted.lines"), f"/dev/stdin: exit {rc}: {err!r}")
+    check(err == expected("house_fitted.fit"), f"/dev/stdin: fitted texts: {err!r}")
+    if shutil.which("bash") is None:
+        raise Skip("bash is not installed")
+    shell = subprocess.run(["bash", "-c", 'exec "$0" --scene <(cat "$1")', RENDER, HOUSE],
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+    check(shell.returncode == 0 and shell.stdout == expected("house_perspective.lines"),
+          f"process substitution: exit {shell.returncode}: {shell.stderr!r}")
+
+
+@row
+def cameras_from_pipes(tmp):
+    camera = b"prp.z=28.28\nprojection=parallel\n"
+    rc, out, err = run(["--camera", "-"], input=camera)
+    check(rc == 0 and out == expected("house_parallel.lines"), f"-: exit {rc}: {err!r}")
+    if shutil.which("bash") is None:
+        raise Skip("bash is not installed")
+    shell = subprocess.run(["bash", "-c", 'exec "$0" --camera <(printf "projection=parallel\\n")',
+                            RENDER], stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+    check(shell.returncode == 0 and shell.stdout == expected("house_parallel.lines"),
+          f"process substitution: exit {shell.returncode}: {shell.stderr!r}")
+    failed_with(run(["--camera", "-", "--scene", "-"], input=camera),
+                "Try 'mirador3d-render --help' for more information.", 2)
+
+
+def on_a_terminal(args, tmp):
+    """Runs the renderer with standard output on a terminal (under script);
+    returns (exit code, what the terminal showed)."""
+    if shutil.which("script") is None:
+        raise Skip("script (bsdutils) is not installed")
+    log = os.path.join(tmp, "typescript")
+    command = " ".join(shlex.quote(word) for word in [RENDER, *args])
+    p = subprocess.run(["script", "-qec", command, log], stdin=subprocess.DEVNULL,
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+    os.unlink(log)
+    return p.returncode, p.stdout
+
+
+@row
+def png_never_goes_to_a_terminal(tmp):
+    for args in (["--format", "png"], ["--format", "png", "--output", "-"], ["-o", "-", "--format=png"]):
+        rc, shown = on_a_terminal(args, tmp)
+        check(rc == 2, f"{args}: exit {rc}")
+        check(PNG_SIGNATURE[1:4] not in shown, f"{args}: PNG bytes on the terminal")
+        check(b"mirador3d-render: standard output is a terminal" in shown, f"{args}: {shown!r}")
+    # Lines go to a terminal as ever; PNG bytes to a file or a pipe.
+    rc, shown = on_a_terminal([], tmp)
+    check(rc == 0 and shown.replace(b"\r\n", b"\n") == expected("house_perspective.lines"),
+          f"lines on a terminal: exit {rc}")
+    out = os.path.join(tmp, "redirected.png")
+    with open(out, "wb") as f:
+        rc, _, err = run(["--format", "png"], stdout=f)
+    check(rc == 0 and contents(out).startswith(PNG_SIGNATURE), f"redirected: exit {rc}: {err!r}")
+    rc, piped, err = run(["--format", "png"])
+    check(rc == 0 and piped == contents(out), f"piped: exit {rc}: {err!r}")
 
 
 @row
@@ -338,7 +453,8 @@ def address_space_too_small(tmp):
                          preexec=limit)
         check(rc in (0, 1), f"{megabytes} MB: exit {rc}: {err!r}")
         if rc == 1:
-            check("memory" in last_line(err), f"{megabytes} MB: {err!r}")
+            check(last_line(err).startswith(PREFIX) and "memory" in last_line(err),
+                  f"{megabytes} MB: {err!r}")
     check(listing(tmp) in ([], ["big.png"]), f"left behind: {listing(tmp)}")
     # So little that the C++ library cannot even allocate an exception (just
     # above what the dynamic loader needs to start the program at all).
@@ -348,7 +464,7 @@ def address_space_too_small(tmp):
             resource.setrlimit(resource.RLIMIT_AS, (k << 10, resource.RLIM_INFINITY))
         rc, _, err = run(["--output", out], preexec=limit)
         loader = rc == 127 and (b"loading shared libraries" in err or b"TLS" in err)
-        check(rc == 0 or loader or (rc == 1 and last_line(err) == "Not enough memory."),
+        check(rc == 0 or loader or (rc == 1 and last_line(err) == PREFIX + "Not enough memory."),
               f"{kilobytes} KB: exit {rc}: {err!r}")
     check(listing(tmp) in ([], ["small.lines"], ["big.png", "small.lines"]),
           f"left behind: {listing(tmp)}")

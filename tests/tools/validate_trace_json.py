@@ -6,6 +6,7 @@ document against docs/trace.schema.json; checks that the trace agrees with
 
 usage: validate_trace_json.py RENDERER SCHEMA SCENE_DIR
 """
+import copy
 import json
 import os
 import subprocess
@@ -30,7 +31,19 @@ cases = [
     (["--scene", scenes + "/grid100.scene", "--fit"], 0),
     (["--vpn", "0", "0", "0"], 1),
     (["--prp", "5", "25", "0"], 1),
+    # A scene file that cannot be read is a document with the failure too.
+    (["--scene", scenes + "/no-such.scene"], 1),
+    (["--scene", scenes + "/no-such.scene", "--fit", "--stage", "world"], 1),
 ]
+
+
+def check_order(doc):
+    """What the schema cannot say: t_enter <= t_leave."""
+    for e in doc["edges"]:
+        if "t_enter" in e and e["t_enter"] > e["t_leave"]:
+            raise ValueError(f"edge {e['number']}: t_enter > t_leave")
+
+
 failures = 0
 for args, expected_exit in cases:
     run = subprocess.run([renderer, "--format", "json", *args], capture_output=True, text=True)
@@ -38,9 +51,10 @@ for args, expected_exit in cases:
     try:
         doc = json.loads(run.stdout)
         validator.validate(doc)
+        check_order(doc)
         assert run.returncode == expected_exit, f"exit {run.returncode}"
         if expected_exit:
-            assert doc["fault"] and doc["fault"]["message"] + "." == run.stderr.strip().splitlines()[-1]
+            assert doc["fault"] and "mirador3d-render: " + doc["fault"]["message"] + "." == run.stderr.strip().splitlines()[-1]
         else:
             assert doc["fault"] is None
             lines = subprocess.run([renderer, "--format", "lines",
@@ -76,4 +90,62 @@ with tempfile.TemporaryDirectory() as scratch:
         failures += 1
     else:
         print("ok   fault into a file")
+
+# Broken traces, each made from a valid one by one change: the schema must
+# refuse every one. (t_enter > t_leave cannot be said in JSON Schema; the
+# schema's description states it and check_order() checks it.)
+def edge(doc, outcome):
+    return next(e for e in doc["edges"] if e["outcome"] == outcome)
+
+
+def fault(doc):
+    return doc["fault"]
+
+
+valid = schema["examples"][0]
+failure = schema["examples"][1]
+broken = {
+    "no matrices without a fault": lambda d: d["matrices"].clear(),
+    "a matrix missing without a fault": lambda d: d["matrices"].pop("viewport"),
+    "inside edge without pixels": lambda d: edge(d, "inside").pop("pixels"),
+    "clipped edge without pixels": lambda d: edge(d, "clipped").pop("pixels"),
+    "inside edge without its ends": lambda d: edge(d, "inside").pop("visible"),
+    "t_enter 5": lambda d: edge(d, "clipped").update(t_enter=5),
+    "t_leave below 0": lambda d: edge(d, "clipped").update(t_leave=-0.5),
+    "inside edge entered by a plane": lambda d: edge(d, "inside").update(entered_by="front"),
+    "inside edge with t_leave short of 1": lambda d: edge(d, "inside").update(t_leave=0.5),
+    "clipped edge also rejected": lambda d: edge(d, "clipped").update(rejected_by="left"),
+    "clipped edge that no boundary moved": lambda d: edge(d, "clipped").update(entered_by="none", left_by="none"),
+    "t_enter moved by no boundary": lambda d: edge(d, "clipped").update(entered_by="none"),
+    "rejected edge with pixels": lambda d: edge(d, "rejected").update(pixels=[[0, 0], [1, 1]]),
+    "rejected by no boundary": lambda d: edge(d, "rejected").update(rejected_by="none"),
+    "rejected edge without its boundary": lambda d: edge(d, "rejected").pop("rejected_by"),
+    "skipped edge with bounds": lambda d: edge(d, "rejected").update(outcome="skipped"),
+    "an outcome of its own": lambda d: edge(d, "inside").update(outcome="hidden"),
+    "a window of three numbers": lambda d: d["camera"]["window"].pop(),
+    "t_enter greater than t_leave": lambda d: edge(d, "clipped").update(t_enter=0.7, t_leave=0.6),
+}
+broken_failures = {
+    "a fault of no step with a kind": lambda d: fault(d).update(kind="overflow"),
+    "a step that does not exist": lambda d: fault(d).update(step="guess"),
+}
+check_order(valid)
+for name, change in [*((n, (valid, c)) for n, c in broken.items()),
+                     *((n, (failure, c)) for n, c in broken_failures.items())]:
+    doc = copy.deepcopy(change[0])
+    change[1](doc)
+    try:
+        validator.validate(doc)
+        check_order(doc)
+    except (jsonschema.ValidationError, ValueError):
+        print(f"ok   refused: {name}")
+    else:
+        print(f"FAIL accepted: {name}", file=sys.stderr)
+        failures += 1
+for example in schema["examples"]:
+    try:
+        validator.validate(example)
+    except jsonschema.ValidationError as e:
+        print(f"FAIL the schema's example: {e.message}", file=sys.stderr)
+        failures += 1
 sys.exit(1 if failures else 0)

@@ -387,15 +387,16 @@ private slots:
         QVERIFY(archivo != nullptr);
         QCOMPARE(archivo->title(), QStringLiteral("&Archivo"));
         const QList<QAction*> items = archivo->actions();
-        QCOMPARE(items.size(), 4);
+        QCOMPARE(items.size(), 6);
         QCOMPARE(items[0]->objectName(), QStringLiteral("Abrir1"));
         QCOMPARE(items[0]->text(), QStringLiteral("&Abrir..."));
         QCOMPARE(items[1]->objectName(), QStringLiteral("GuardarImagen1"));
         QCOMPARE(items[1]->text(), QStringLiteral("&Guardar imagen..."));
-        QCOMPARE(items[2]->objectName(), QStringLiteral("N1"));
-        QVERIFY(items[2]->isSeparator());
-        QCOMPARE(items[3]->objectName(), QStringLiteral("Salir1"));
-        QCOMPARE(items[3]->text(), QStringLiteral("&Salir"));
+        // The camera's entries (camera_file_test.cpp) come before the separator.
+        QCOMPARE(items[4]->objectName(), QStringLiteral("N1"));
+        QVERIFY(items[4]->isSeparator());
+        QCOMPARE(items[5]->objectName(), QStringLiteral("Salir1"));
+        QCOMPARE(items[5]->text(), QStringLiteral("&Salir"));
         for (QAction* item : items) {
             QVERIFY(item->shortcuts().isEmpty());
         }

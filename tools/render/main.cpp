@@ -7,6 +7,11 @@
 // closed pipe on standard output ends the program by SIGPIPE as it ends them,
 // quietly, unless SIGPIPE is ignored: then it is the failure "Cannot write
 // standard output: Broken pipe".
+//
+// Every line it writes to standard error starts with "mirador3d-render: ",
+// as the GNU tools' do, but for the fitted parameters of --fit (a camera
+// file's lines) and the usage text after a usage error.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,9 +37,11 @@
 #include "core/printable.h"
 #include "render/traced_outputs.h"
 #include "core/report.h"
+#include "view_settings/camera_file.h"
 #include "view_settings/fields.h"
 #include "core/viewer_state.h"
 #include "viewing/drawing.h"
+#include "viewing/trace.h"
 
 #ifndef MIRADOR_VERSION
 #define MIRADOR_VERSION "unknown"
@@ -47,6 +54,13 @@ using namespace mirador::render;
 
 constexpr int kFailure = 1;
 constexpr int kUsageError = 2;
+constexpr std::string_view kPrefix = "mirador3d-render: ";
+
+constexpr std::string_view kVersion =
+    "mirador3d-render " MIRADOR_VERSION "\n"
+    "Copyright (c) 2026 The Mirador 3D developers\n"
+    "License: MIT (Expat). This is free software: you are free to change and\n"
+    "redistribute it. There is NO WARRANTY, to the extent permitted by law.\n";
 
 // The file a path names, "-" standard input or output (`standard` its
 // descriptor); false if there is none.
@@ -55,13 +69,13 @@ bool identify(const std::string& path, int standard, struct stat& st)
     return path == "-" ? ::fstat(standard, &st) == 0 : ::stat(path.c_str(), &st) == 0;
 }
 
-// Refuses to write over the scene file being read, by whatever name (a
-// link, standard input or output): the picture would replace the scene.
-// Only a regular file counts, so that a terminal or /dev/null may be both.
-void refuse_output_over_scene(const Options& o)
+// Refuses to write `output` (the picture's or the camera's, "-" standard
+// output) over the scene file being read, by whatever name (a link, standard
+// input or output): it would replace the scene. Only a regular file counts,
+// so that a terminal or /dev/null may be both.
+void refuse_output_over_scene(const Options& o, const std::string& output)
 {
     if (!o.scene) return;
-    const std::string output = o.output.value_or("-");
     struct stat scene {};
     struct stat out {};
     if (identify(*o.scene, STDIN_FILENO, scene) && identify(output, STDOUT_FILENO, out) &&
@@ -82,26 +96,56 @@ void write_to_standard_error(std::string_view text)
 // Sets up the model and the camera the options ask for. A scene file is read
 // into the state's model; with --fit the camera comes from its extent, and
 // the fitted texts go to standard error in the order the fields are read.
+// A descriptor of the named pipe at `path` (also /dev/stdin or /dev/fd/N of
+// a pipe, as a shell's process substitution gives), opened for reading, which
+// waits for its writer as cat does; -1 for anything else, which the scene
+// reader opens or refuses itself.
+int open_named_pipe(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISFIFO(info.st_mode)) return -1;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Closes a descriptor when it goes.
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 void prepare(const Options& o, ViewerState& state)
 {
     initialize_viewer_state(state);
     state.params = o.camera;
     state.params.viewport = {0, o.width, 0, o.height};
     if (!o.scene) return;
-    const bool from_input = *o.scene == "-";
+    const Descriptor pipe{*o.scene == "-" ? -1 : open_named_pipe(*o.scene)};
+    const int fd = *o.scene == "-" ? STDIN_FILENO : pipe.fd;
     if (!o.fit) {
-        if (from_input) {
-            load_scene_descriptor(STDIN_FILENO, state.model);
+        if (fd >= 0) {
+            load_scene_descriptor(fd, state.model);
         } else {
             load_scene_file(*o.scene, state.model);
         }
         return;
     }
-    const std::optional<FieldTexts> texts = from_input ? open_scene_descriptor(state, STDIN_FILENO, ".")
-                                                       : open_scene(state, *o.scene, ".");
+    const std::optional<FieldTexts> texts =
+        fd >= 0 ? open_scene_descriptor(state, fd, ".") : open_scene(state, *o.scene, ".");
     if (!texts) {
         // A model without vertices has nothing to frame: the camera stays.
-        write_to_standard_error("warning: the model has no vertices: the camera is not fitted\n");
+        write_to_standard_error(std::string(kPrefix) +
+                                "warning: the model has no vertices: the camera is not fitted\n");
         return;
     }
     std::string fitted;
@@ -112,6 +156,34 @@ void prepare(const Options& o, ViewerState& state)
         fitted += '\n';
     }
     write_to_standard_error(fitted);
+}
+
+// Writes the camera in effect as a camera file, whole or not at all.
+void save_camera(const Options& o, const ViewerState& state)
+{
+    if (!o.camera_output) return;
+    io::OutputFile file(*o.camera_output);
+    file.stream() << camera_file_text(camera_file_of(state.params));
+    file.commit();
+}
+
+// With --format trace or json, a failure before the drawing (a scene file
+// that cannot be read, a fit that overflows) is a trace too: the camera, no
+// matrices, and the failure, as a fault of the camera is.
+void write_failure_trace(const Options& o, const ViewerState& state, const Failure& failure)
+{
+    if (o.format != Format::Trace && o.format != Format::Json) return;
+    Options device = o;
+    device.stage = Stage::Device;
+    try {
+        io::OutputFile file(o.output.value_or("-"));
+        const std::unique_ptr<Output> output = make_traced_output(device, state, file);
+        output->observer()->fault(failure);
+        output->finish();
+        file.commit();
+    } catch (const Failure&) {
+        // The failure to report is the one before.
+    }
 }
 
 // Tells `next` (if any) every step, and counts what the drawing does with
@@ -189,18 +261,22 @@ EdgeTally draw(const Options& o, const ViewerState& state, io::OutputFile& file)
     return counter.tally;
 }
 
-// A camera that drew but is most likely a mistake: "warning: " lines.
+// A camera that drew but is most likely a mistake: "mirador3d-render:
+// warning: " lines.
 void write_warnings(const ViewerState& state, const EdgeTally& edges)
 {
     DiagnosisContext context;
     context.params = &state.params;
     context.model = &state.model;
     std::string text;
-    for (const std::string& warning : warn(context, edges).hints) text += "warning: " + warning + "\n";
+    for (const std::string& warning : warn(context, edges).hints) {
+        text += std::string(kPrefix) + "warning: " + warning + "\n";
+    }
     if (!text.empty()) write_to_standard_error(text);
 }
 
 // Writes `text` to standard output and closes it, every error reported.
+// (A failure is reported with the prefix by main.)
 void print(std::string_view text)
 {
     io::OutputFile out("-");
@@ -211,6 +287,7 @@ void print(std::string_view text)
 // Reports that memory ran out, without asking for any.
 int report_no_memory()
 {
+    io::write_standard_error(kPrefix);
     io::write_standard_error(kNotEnoughMemory);
     io::write_standard_error(".\n");
     return kFailure;
@@ -223,8 +300,10 @@ int report_failure(const std::exception& failure, std::string_view message,
 {
     try {
         std::string text;
-        for (const std::string& hint : diagnose(failure, context).hints) text += "hint: " + hint + "\n";
-        io::write_standard_error(text + report_text(printable(message)) + "\n");
+        for (const std::string& hint : diagnose(failure, context).hints) {
+            text += std::string(kPrefix) + "hint: " + hint + "\n";
+        }
+        io::write_standard_error(text + std::string(kPrefix) + report_text(printable(message)) + "\n");
     } catch (const std::bad_alloc&) {
         return report_no_memory();
     }
@@ -247,30 +326,46 @@ int report_failure(const std::exception& failure, std::string_view message,
     std::abort();
 }
 
+int usage_error(std::string_view message)
+{
+    io::write_standard_error(std::string(kPrefix) + printable(message) + "\n" + std::string(kUsage) +
+                             "Try 'mirador3d-render --help' for more information.\n");
+    return kUsageError;
+}
+
 int run(const std::vector<std::string_view>& args)
 {
     Options options;
     try {
         options = parse_options(args);
     } catch (const UsageError& e) {
-        io::write_standard_error("mirador3d-render: " + printable(e.what()) + "\n" +
-                                 std::string(kUsage) +
-                                 "Try 'mirador3d-render --help' for more information.\n");
-        return kUsageError;
+        return usage_error(e.what());
+    }
+    // PNG bytes would garble a terminal; a pipe or a file takes them.
+    if (options.action == Options::Action::Render && options.format == Format::Png &&
+        options.output.value_or("-") == "-" && ::isatty(STDOUT_FILENO)) {
+        return usage_error("standard output is a terminal: give --output FILE for png, or redirect it");
     }
 
     switch (options.action) {
     case Options::Action::Help: print(kHelp); return 0;
-    case Options::Action::Version: print("mirador3d-render " MIRADOR_VERSION "\n"); return 0;
+    case Options::Action::Version: print(kVersion); return 0;
     case Options::Action::Render: break;
     }
 
     // The output opens once the scene has been read, so that its temporary
     // exists only while the picture is drawn and written.
-    refuse_output_over_scene(options);
+    refuse_output_over_scene(options, options.output.value_or("-"));
+    if (options.camera_output) refuse_output_over_scene(options, *options.camera_output);
     const auto state = std::make_unique<ViewerState>();
     try {
-        prepare(options, *state);
+        try {
+            prepare(options, *state);
+        } catch (const Failure& e) {
+            write_failure_trace(options, *state, e);
+            throw;
+        }
+        save_camera(options, *state);
         io::OutputFile file(options.output.value_or("-"));
         write_warnings(*state, draw(options, *state, file));
     } catch (const Failure& e) {

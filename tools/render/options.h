@@ -2,12 +2,14 @@
 // The renderer's command line.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "view_settings/camera_file.h"
 #include "view_settings/fields.h"
 #include "view_settings/view_params.h"
 
@@ -26,10 +28,13 @@ struct Options {
     bool fit = false;
     int width = 400;
     int height = 400;
+    // --format's, else the output file's extension's (.png, .svg, .json),
+    // else lines.
     Format format = Format::Lines;
     Stage stage = Stage::Device;
     bool exact = false;  // the trace's numbers as hexadecimal floats
     std::optional<std::string> output;
+    std::optional<std::string> camera_output;  // --save-camera FILE
 };
 
 // A command line that cannot be understood; the message says why.
@@ -38,11 +43,24 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads the arguments after the program name. Numbers are read as the control
-// panel reads its fields, with "." as the separator; a bad number raises that
-// reader's failure (ConversionError or an overflow), anything else a
-// UsageError.
-Options parse_options(const std::vector<std::string_view>& args);
+// Reads the camera file that --camera names ("-" standard input).
+using CameraReader = std::function<CameraFile(const std::string& path)>;
+
+// The camera file at `path` as the renderer reads it: a named pipe too, "-"
+// standard input. Throws CameraFileError.
+CameraFile read_camera_argument(const std::string& path);
+
+// Reads the arguments after the program name, in the GNU forms: "--name
+// VALUE", "--name=VALUE" for an option of one value, "-o FILE", "-oFILE",
+// "-h", "-V", and "--", after which every argument is an operand (the one
+// operand is the scene file). Options act in order, so that the camera
+// options after --camera override its values and a later option wins over
+// an earlier one. Numbers are read as the control panel reads its fields,
+// with "." as the separator; a bad number raises that reader's failure
+// (ConversionError or an overflow), a bad camera file `read_camera`'s, and
+// anything else a UsageError.
+Options parse_options(const std::vector<std::string_view>& args,
+                      const CameraReader& read_camera = read_camera_argument);
 
 extern const std::string_view kUsage;
 extern const std::string_view kHelp;

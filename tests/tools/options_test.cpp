@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// The renderer's option table: options act in their order, --camera among
+// them, and the format follows --format, else the output's extension.
+#include "render/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace mirador::render {
+namespace {
+
+// A camera file that gives VRP (1, 2, 3) and parallel projection; every
+// other name takes its start-up value.
+CameraFile given_camera(const std::string& path)
+{
+    EXPECT_EQ(path, "given.camera");
+    CameraFile camera = initial_camera_file();
+    camera.texts[0] = "1";
+    camera.texts[1] = "2";
+    camera.texts[2] = "3";
+    camera.projection = Projection::Parallel;
+    return camera;
+}
+
+Options parsed(std::vector<std::string_view> args)
+{
+    return parse_options(args, given_camera);
+}
+
+TEST(Options, CameraOptionsActInTheirOrder)
+{
+    const Options after = parsed({"--front", "5", "--camera", "given.camera", "--vpn", "0", "0", "1"});
+    EXPECT_EQ(after.camera.vrp, (Vec3{1, 2, 3}));       // from the file
+    EXPECT_EQ(after.camera.vpn, (Vec3{0, 0, 1}));       // after it: overrides it
+    EXPECT_EQ(after.camera.planes.front, 1);            // before it: the file's start-up value wins
+    EXPECT_EQ(after.camera.projection, Projection::Parallel);
+    EXPECT_EQ(parsed({"--camera=given.camera", "--perspective"}).camera.projection, Projection::Perspective);
+    // --window takes u-min, u-max, v-min, v-max.
+    EXPECT_EQ(parsed({"--window", "-1", "2", "-3", "4"}).camera.window, (ViewWindow{-1, 2, -3, 4}));
+}
+
+TEST(Options, FormatFromFormatElseTheExtension)
+{
+    struct Case {
+        std::vector<std::string_view> args;
+        Format format;
+    };
+    const Case cases[] = {
+        {{}, Format::Lines},
+        {{"-o", "x.png"}, Format::Png},
+        {{"-ox.SVG"}, Format::Svg},
+        {{"--output=trace.Json"}, Format::Json},
+        {{"--output", "x.png.txt"}, Format::Lines},
+        {{"--format", "svg", "-o", "x.png"}, Format::Svg},
+        {{"-o", "x.png", "--format=lines"}, Format::Lines},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parsed(c.args).format, c.format) << (c.args.empty() ? "" : c.args.back());
+    }
+}
+
+TEST(Options, OperandsAndTheEndOfOptions)
+{
+    EXPECT_EQ(parsed({"a.scene"}).scene, "a.scene");
+    EXPECT_EQ(parsed({"--", "-weird.scene"}).scene, "-weird.scene");
+    EXPECT_EQ(parsed({"-"}).scene, "-");
+    EXPECT_EQ(parsed({"-h", "--bogus"}).action, Options::Action::Help);
+    EXPECT_EQ(parsed({"-V"}).action, Options::Action::Version);
+    for (const std::vector<std::string_view>& bad :
+         {std::vector<std::string_view>{"a", "b"}, {"--scene", "a", "b"}, {"--", "a", "b"}, {"--vrp=1"},
+          {"--fit=1"}, {"-x"}, {"-hV"}, {"--save-camera", "-"}, {"--camera", "-", "--scene", "-"}}) {
+        EXPECT_THROW((void)parse_options(bad, [](const std::string&) { return initial_camera_file(); }),
+                     UsageError)
+            << bad.front();
+    }
+}
+
+}  // namespace
+}  // namespace mirador::render
