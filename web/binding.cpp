@@ -26,8 +26,10 @@
 #include "canvas/image.h"
 #include "canvas/image_surface.h"
 #include "core/open_scene.h"
+#include "core/printable.h"
 #include "core/report.h"
 #include "canvas/stage_palette.h"
+#include "view_settings/camera_file.h"
 #include "view_settings/fields.h"
 #include "view_settings/text_to_number.h"
 #include "core/viewer_state.h"
@@ -144,6 +146,7 @@ DiagnosisContext context_of(const Page& p, std::string_view scene_path = {})
 std::string box_message(const std::exception& failure)
 {
     if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return "No hay memoria suficiente";
+    if (const auto* camera = dynamic_cast<const CameraFileError*>(&failure)) return printable(camera->spanish());
     if (const auto* scene = dynamic_cast<const SceneFileError*>(&failure)) {
         switch (scene->code()) {
         case kTooManyVertices: return "El archivo de escena supera la capacidad de 100 vértices";
@@ -333,6 +336,41 @@ val open_command(const std::string& name)
     std::remove(path.c_str());
     return answer;
 }
+
+// "Abrir cámara...": the camera file `name` with `bytes` (at most a few
+// hundred bytes; the page refuses more than kMaxCameraFileSize before it
+// reads them). On success {ok, texts, parallel} for the fields and the
+// projection, which the page then draws as a redraw command does; nothing
+// changes otherwise.
+val open_camera_command(const std::string& name, const std::string& bytes)
+{
+    Page& p = page();
+    return run(p, false, {}, [&] {
+        const CameraFile camera = parse_camera_file(bytes, name);
+        val out = succeeded();
+        out.set("texts", texts_array(field_texts_of(camera, p.separator)));
+        out.set("parallel", camera.projection == Projection::Parallel);
+        return out;
+    });
+}
+
+// "Guardar cámara...": the text of the camera file of the fields' texts and
+// the projection, {ok, text}; only texts that read are saved, and the
+// parameters stay as they are.
+val save_camera_command(const val& texts)
+{
+    Page& p = page();
+    return run(p, true, {}, [&] {
+        const FieldTexts held = texts_of(texts);
+        ViewParams scratch = p.state.params;
+        read_fields(scratch, views_of(held), p.separator);
+        val out = succeeded();
+        out.set("text", camera_file_text(camera_file_of_fields(held, p.state.params.projection, p.separator)));
+        return out;
+    });
+}
+
+std::size_t max_camera_file_size() { return kMaxCameraFileSize; }
 
 // "Ver > Ajustar al modelo": the fit again on the current model.
 val fit_command()
@@ -644,6 +682,9 @@ EMSCRIPTEN_BINDINGS(mirador)
     emscripten::function("openPath", &open_path);
     emscripten::function("open", &open_command);
     emscripten::function("fit", &fit_command);
+    emscripten::function("openCamera", &open_camera_command);
+    emscripten::function("saveCamera", &save_camera_command);
+    emscripten::function("maxCameraFileSize", &max_camera_file_size);
     emscripten::function("sceneRgba", &scene_rgba);
     emscripten::function("scenePngPicture", &scene_png_picture);
     emscripten::function("stages", &stages);

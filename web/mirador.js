@@ -218,11 +218,42 @@
   // writes for the same camera, offered as a download.
   function pngBytes() { return MiradorPng.encode(state.module.scenePngPicture()); }
 
-  function savePictureCommand() {
-    const url = URL.createObjectURL(new Blob([pngBytes()], { type: 'image/png' }));
+  function savePictureCommand() { download(new Blob([pngBytes()], { type: 'image/png' }), 'escena.png'); }
+
+  // "Abrir cámara...": the fields and the projection of a camera file, then
+  // a redraw; "Guardar cámara...": the fields as a camera file, downloaded.
+  async function openCameraFile(file) {
+    if (file.size > state.module.maxCameraFileSize()) {
+      // The core's reader refuses it without reading more than its limit.
+      const bytes = new Uint8Array(await file.slice(0, state.module.maxCameraFileSize() + 1).arrayBuffer());
+      report(state.module.openCamera(file.name, bytes));
+      return;
+    }
+    const answer = state.module.openCamera(file.name, new Uint8Array(await file.arrayBuffer()));
+    if (!answer.ok) {
+      report(answer);
+      return;
+    }
+    showTexts(answer.texts);
+    $(answer.parallel ? 'RadioGroup1Item1' : 'RadioGroup1Item0').checked = true;
+    state.module.setParallel(answer.parallel);
+    redrawCommand();
+  }
+
+  function saveCameraCommand() {
+    const answer = state.module.saveCamera(fieldTexts());
+    if (!answer.ok) {
+      report(answer);
+      return;
+    }
+    download(new Blob([answer.text], { type: 'text/plain' }), 'camara.camera');
+  }
+
+  function download(blob, name) {
+    const url = URL.createObjectURL(blob);
     const link = document.createElement('a');
     link.href = url;
-    link.download = 'escena.png';
+    link.download = name;
     document.body.appendChild(link);
     link.click();
     link.remove();
@@ -418,6 +449,8 @@
     const command = (id, run) => $(id).addEventListener('click', () => { closeMenus(); run(); });
     command('Abrir1', () => { $('OpenDialog1').value = ''; $('OpenDialog1').click(); });
     command('GuardarImagen1', savePictureCommand);
+    command('AbrirCamara1', () => { $('OpenCameraDialog1').value = ''; $('OpenCameraDialog1').click(); });
+    command('GuardarCamara1', saveCameraCommand);
     command('AjustarAlModelo1', fitCommand);
     command('CamaraInicial1', initialCameraCommand);
     command('EtapasDelProceso1', stagesCommand);
@@ -449,6 +482,10 @@
     });
     $('RadioGroup1Item0').addEventListener('change', projectionChanged);
     $('RadioGroup1Item1').addEventListener('change', projectionChanged);
+    $('OpenCameraDialog1').addEventListener('change', () => {
+      const file = $('OpenCameraDialog1').files[0];
+      if (file) openCameraFile(file);
+    });
     $('OpenDialog1').addEventListener('change', () => {
       const file = $('OpenDialog1').files[0];
       if (file) openFile(file);
@@ -463,7 +500,10 @@
       const file = e.dataTransfer && e.dataTransfer.files[0];
       if (!file) return;
       e.preventDefault();
-      if (!state.busy) openFile(file);
+      if (state.busy) return;
+      // A camera file is known by its extension, as on the desktop.
+      if (/\.camera$/i.test(file.name)) openCameraFile(file);
+      else openFile(file);
     });
     state.module = await createMiradorModule();
     state.module.start(state.separator);
@@ -485,6 +525,7 @@
     separator: () => state.separator,
     redraw: redrawCommand,
     openFile,
+    openCameraFile,
     fit: fitCommand,
     pngBytes,
     stages: () => { stagesCommand(); },

@@ -220,6 +220,42 @@ test('"Guardar imagen..." downloads the PNG file the renderer writes', async () 
   }
 });
 
+test('"Guardar cámara..." downloads the fields as a camera file, and "Abrir cámara..." brings them back', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-camera-'));
+  try {
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+    const texts = ['10', '5', '40', '1', '0.5', '1', '0', '1', '0', '0', '20', '30', '2', '-30', '-25', '-10', '25', '40'];
+    await s.drawCamera(page, texts, true);
+    await page.click('#Archivo1');
+    await page.click('#GuardarCamara1');
+    const saved = path.join(dir, 'camara.camera');
+    for (let i = 0; i < 100 && !fs.existsSync(saved); i++) await new Promise((r) => setTimeout(r, 50));
+    assert.match(fs.readFileSync(saved, 'utf8'), /^vrp\.x=10$/m);
+    assert.match(fs.readFileSync(saved, 'utf8'), /^projection=parallel$/m);
+    await initialCamera();
+    const [chooser] = await Promise.all([page.waitForFileChooser(), (async () => {
+      await page.click('#Archivo1');
+      await page.click('#AbrirCamara1');
+    })()]);
+    await chooser.accept([saved]);
+    await page.waitForFunction(() => document.getElementById('Edit1').value === '10');
+    assert.deepStrictEqual(await fieldValues(), texts);
+    assert.strictEqual(await page.$eval('#RadioGroup1Item1', (e) => e.checked), true);
+    assert.strictEqual(await s.sceneDigest(page),
+      s.sha256(s.decodePng(s.renderPng(s.cameraArgs(texts, true)).bytes).rgba));
+    // A camera file at fault: its Spanish message, and nothing changes.
+    await page.evaluate(() => window.miradorPage.openCameraFile(new File(['vrp.x=1\nzoom=2\n'], 'mala.camera')));
+    const box = await s.errorBox(page);
+    assert.ok(box && box.message.startsWith('mala.camera'), JSON.stringify(box));
+    await s.closeErrorBox(page);
+    assert.deepStrictEqual(await fieldValues(), texts);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+    await initialCamera();
+  }
+});
+
 test('keyboard: Tab from "Redibujar" to the projection and the fields in order and round, Enter redraws', async () => {
   await page.focus('#Button1');
   const order = [];
