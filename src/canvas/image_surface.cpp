@@ -8,9 +8,14 @@
 
 namespace mirador {
 
-ImageSurface::ImageSurface(Image& image, ColourIndex pen) : image_(image) { set_pen(pen); }
+template <typename Picture>
+BasicImageSurface<Picture>::BasicImageSurface(Picture& image, ColourIndex pen) : image_(image)
+{
+    set_pen(pen);
+}
 
-void ImageSurface::set_pen(ColourIndex pen)
+template <typename Picture>
+void BasicImageSurface<Picture>::set_pen(ColourIndex pen)
 {
     if (pen >= image_.palette().size()) {
         throw Failure("The palette has no colour " + std::to_string(pen));
@@ -18,10 +23,14 @@ void ImageSurface::set_pen(ColourIndex pen)
     pen_ = pen;
 }
 
-void ImageSurface::line_to(Pixel p)
+template <typename Picture>
+void BasicImageSurface<Picture>::line_to(Pixel p)
 {
     draw_line(image_, current_, p, pen_);
     current_ = p;
 }
+
+template class BasicImageSurface<Image>;
+template class BasicImageSurface<PackedImage>;
 
 }  // namespace mirador

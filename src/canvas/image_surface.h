@@ -11,13 +11,15 @@
 
 namespace mirador {
 
-class ImageSurface : public Surface {
+// Picture is Image or PackedImage.
+template <typename Picture>
+class BasicImageSurface : public Surface {
 public:
     // Draws with palette colour `pen`, by default colour 1: the scene's
     // lines on a palette {background, lines}.
-    explicit ImageSurface(Image& image, ColourIndex pen = 1);
-    ImageSurface(const ImageSurface&) = delete;
-    ImageSurface& operator=(const ImageSurface&) = delete;
+    explicit BasicImageSurface(Picture& image, ColourIndex pen = 1);
+    BasicImageSurface(const BasicImageSurface&) = delete;
+    BasicImageSurface& operator=(const BasicImageSurface&) = delete;
 
     // Later lines take palette colour `pen`; throws Failure when the palette
     // has no such colour.
@@ -29,9 +31,14 @@ public:
     std::int32_t client_height() const override { return image_.height(); }
 
 private:
-    Image& image_;
+    Picture& image_;
     ColourIndex pen_ = 0;
     Pixel current_;
 };
+
+extern template class BasicImageSurface<Image>;
+extern template class BasicImageSurface<PackedImage>;
+using ImageSurface = BasicImageSurface<Image>;
+using PackedImageSurface = BasicImageSurface<PackedImage>;
 
 }  // namespace mirador

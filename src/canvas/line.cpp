@@ -17,9 +17,53 @@ __extension__ typedef __int128 Wide;
 Wide floor_div(Wide n, Wide d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
 Wide ceil_div(Wide n, Wide d) { return -floor_div(-n, d); }
 
+// Where a line's pixels go in an Image (or in 32-bit pixels): pixel (u, v)
+// is at origin + u * u_step + v * v_step.
+template <typename Value>
+class StepCursor {
+public:
+    StepCursor(Value* origin, std::ptrdiff_t u_step, std::ptrdiff_t v_step, Value colour)
+        : origin_(origin), u_step_(u_step), v_step_(v_step), colour_(colour)
+    {
+    }
+    void start(std::int64_t u, std::int64_t v) { p_ = origin_ + u * u_step_ + v * v_step_; }
+    void next_u() { p_ += u_step_; }
+    void next_v() { p_ += v_step_; }
+    void previous_v() { p_ -= v_step_; }
+    void put() { *p_ = colour_; }
+
+private:
+    Value* origin_;
+    std::ptrdiff_t u_step_, v_step_;
+    Value colour_;
+    Value* p_ = nullptr;
+};
+using ByteCursor = StepCursor<ColourIndex>;
+
+// The same in a PackedImage, where u is x in a flat line and y in a steep one.
+template <bool Flat>
+class PackedCursor {
+public:
+    PackedCursor(PackedImage& image, ColourIndex colour) : image_(image), colour_(colour) {}
+    void start(std::int64_t u, std::int64_t v)
+    {
+        x_ = std::int32_t(Flat ? u : v);
+        y_ = std::int32_t(Flat ? v : u);
+    }
+    void next_u() { Flat ? ++x_ : ++y_; }
+    void next_v() { Flat ? ++y_ : ++x_; }
+    void previous_v() { Flat ? --y_ : --x_; }
+    void put() { image_.set(x_, y_, colour_); }
+
+private:
+    PackedImage& image_;
+    ColourIndex colour_;
+    std::int32_t x_ = 0, y_ = 0;
+};
+
 // A line in major (u) and minor (v) coordinates, u0 <= u1, |v1 - v0| <=
-// u1 - u0, on a picture of u in [0, u_size) and v in [0, v_size) whose pixel
-// (u, v) is at origin + u * u_step + v * v_step.
+// u1 - u0, on a picture of u in [0, u_size) and v in [0, v_size), drawn
+// through `cursor`.
 //
 // At step t = u - u0 in [0, du] the exact minor offset is t * dv / du; the
 // pixel's offset is the nearest integer with ties down:
@@ -29,9 +73,9 @@ Wide ceil_div(Wide n, Wide d) { return -floor_div(-n, d); }
 // K = v_size - 1 - v0,
 //   du (2k - 1) < 2 t dv <= du (2K + 1),
 // a range of t found by division; the pixels are then stepped from there.
+template <typename Cursor>
 void draw_major(std::int64_t u0, std::int64_t v0, std::int64_t u1, std::int64_t v1,
-                std::int64_t u_size, std::int64_t v_size, ColourIndex* origin,
-                std::ptrdiff_t u_step, std::ptrdiff_t v_step, ColourIndex colour)
+                std::int64_t u_size, std::int64_t v_size, Cursor cursor)
 {
     const std::int64_t du = u1 - u0;
     const std::int64_t dv = v1 - v0;
@@ -59,52 +103,82 @@ void draw_major(std::int64_t u0, std::int64_t v0, std::int64_t u1, std::int64_t 
     std::int64_t r = du == 0 ? 0 : std::int64_t(numerator - 2 * Wide(du) * f);
     const std::int64_t u = std::int64_t(u0 + t_first);
     const std::int64_t v = std::int64_t(v0 + f);
-    ColourIndex* p = origin + u * u_step + v * v_step;
+    cursor.start(u, v);
     std::int64_t n = std::int64_t(t_last - t_first);
     const std::int64_t twice_du = 2 * du;
     const std::int64_t twice_dv = 2 * dv;
-    *p = colour;
+    cursor.put();
     if (dv >= 0) {
         while (n-- > 0) {
-            p += u_step;
+            cursor.next_u();
             r += twice_dv;
             if (r > 0) {
                 r -= twice_du;
-                p += v_step;
+                cursor.next_v();
             }
-            *p = colour;
+            cursor.put();
         }
     } else {
         while (n-- > 0) {
-            p += u_step;
+            cursor.next_u();
             r += twice_dv;
             if (r <= -twice_du) {
                 r += twice_du;
-                p -= v_step;
+                cursor.previous_v();
             }
-            *p = colour;
+            cursor.put();
         }
     }
+}
+
+// The line's end points in drawing order, and whether it is flat; false for
+// a picture without pixels.
+bool prepare(std::int32_t width, std::int32_t height, Pixel& a, Pixel& b, bool& flat)
+{
+    if (width == 0 || height == 0) return false;
+    const std::int64_t dx = std::int64_t(b.x) - a.x;
+    const std::int64_t dy = std::int64_t(b.y) - a.y;
+    flat = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+    // Drawn in the direction of growing major coordinate; the pixels do not
+    // depend on the direction.
+    if (flat ? dx < 0 : dy < 0) std::swap(a, b);
+    return true;
 }
 
 }  // namespace
 
 void draw_line(Image& image, Pixel a, Pixel b, ColourIndex colour)
 {
-    if (image.width() == 0 || image.height() == 0) return;
-    const std::int64_t dx = std::int64_t(b.x) - a.x;
-    const std::int64_t dy = std::int64_t(b.y) - a.y;
-    const bool flat = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
-    // Drawn in the direction of growing major coordinate; the pixels do not
-    // depend on the direction.
-    if (flat ? dx < 0 : dy < 0) std::swap(a, b);
+    bool flat = true;
+    if (!prepare(image.width(), image.height(), a, b, flat)) return;
     const std::ptrdiff_t row = image.width();
     if (flat) {
-        draw_major(a.x, a.y, b.x, b.y, image.width(), image.height(), image.pixels(), 1, row,
-                   colour);
+        draw_major(a.x, a.y, b.x, b.y, image.width(), image.height(), ByteCursor(image.pixels(), 1, row, colour));
     } else {
-        draw_major(a.y, a.x, b.y, b.x, image.height(), image.width(), image.pixels(), row, 1,
-                   colour);
+        draw_major(a.y, a.x, b.y, b.x, image.height(), image.width(), ByteCursor(image.pixels(), row, 1, colour));
+    }
+}
+
+void draw_line(const PixelRows32& picture, Pixel a, Pixel b, std::uint32_t value)
+{
+    bool flat = true;
+    if (!prepare(picture.width, picture.height, a, b, flat)) return;
+    using Cursor = StepCursor<std::uint32_t>;
+    if (flat) {
+        draw_major(a.x, a.y, b.x, b.y, picture.width, picture.height, Cursor(picture.pixels, 1, picture.stride, value));
+    } else {
+        draw_major(a.y, a.x, b.y, b.x, picture.height, picture.width, Cursor(picture.pixels, picture.stride, 1, value));
+    }
+}
+
+void draw_line(PackedImage& image, Pixel a, Pixel b, ColourIndex colour)
+{
+    bool flat = true;
+    if (!prepare(image.width(), image.height(), a, b, flat)) return;
+    if (flat) {
+        draw_major(a.x, a.y, b.x, b.y, image.width(), image.height(), PackedCursor<true>(image, colour));
+    } else {
+        draw_major(a.y, a.x, b.y, b.x, image.height(), image.width(), PackedCursor<false>(image, colour));
     }
 }
 

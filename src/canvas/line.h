@@ -16,11 +16,27 @@
 // enough to hold it, in time proportional to their number.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "canvas/image.h"
 #include "viewing/drawing.h"
 
 namespace mirador {
 
 void draw_line(Image& image, Pixel a, Pixel b, ColourIndex colour);
+void draw_line(PackedImage& image, Pixel a, Pixel b, ColourIndex colour);
+
+// A picture of 32-bit pixels held elsewhere (a screen's image): row y starts
+// at pixels + y * stride pixels.
+struct PixelRows32 {
+    std::uint32_t* pixels;
+    std::int32_t width;
+    std::int32_t height;
+    std::ptrdiff_t stride;
+};
+
+// The same pixels as on an Image, each set to `value`.
+void draw_line(const PixelRows32& picture, Pixel a, Pixel b, std::uint32_t value);
 
 }  // namespace mirador

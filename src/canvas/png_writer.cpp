@@ -52,14 +52,17 @@ void on_write(png_structp png, png_bytep bytes, png_size_t count)
 
 void on_flush(png_structp) {}
 
-int bit_depth(std::size_t colours)
-{
-    return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
-}
+// Row y of an Image, one colour index a byte, which libpng packs; of a
+// PackedImage, ready as it is.
+const unsigned char* row_of(const Image& image, std::int32_t y) { return image.row(y); }
+const unsigned char* row_of(const PackedImage& image, std::int32_t y) { return image.row(y); }
+constexpr bool needs_packing(const Image&) { return true; }
+constexpr bool needs_packing(const PackedImage&) { return false; }
 
 // Writes the whole file; false after a libpng error. Only trivial objects
 // live here, as the long jump from on_error skips every destructor.
-bool write_rows(png_structp png, png_infop info, const Image& image, const png_color* palette,
+template <typename Picture>
+bool write_rows(png_structp png, png_infop info, const Picture& image, const png_color* palette,
                 int colours, const PngCompression& compression)
 {
     if (setjmp(png_jmpbuf(png))) return false;
@@ -69,13 +72,12 @@ bool write_rows(png_structp png, png_infop info, const Image& image, const png_c
     png_set_compression_level(png, compression.level);
     png_set_compression_strategy(png, compression.strategy);
     png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()),
-                 bit_depth(std::size_t(colours)), PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 png_bits_per_pixel(std::size_t(colours)), PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     png_set_PLTE(png, info, palette, colours);
     png_write_info(png, info);
-    // One colour index a byte in, packed to the bit depth by libpng.
-    png_set_packing(png);
-    for (std::int32_t y = 0; y < image.height(); ++y) png_write_row(png, image.row(y));
+    if (needs_packing(image)) png_set_packing(png);
+    for (std::int32_t y = 0; y < image.height(); ++y) png_write_row(png, row_of(image, y));
     png_write_end(png, info);
     return true;
 }
@@ -85,9 +87,8 @@ bool about_memory(const char* message)
     return std::strstr(message, "memory") || std::strstr(message, "mem error");
 }
 
-}  // namespace
-
-void write_png(const Image& image, const ByteSink& sink, const PngCompression& compression)
+template <typename Picture>
+void write_picture(const Picture& image, const ByteSink& sink, const PngCompression& compression)
 {
     if (image.width() == 0 || image.height() == 0) {
         throw Failure("Cannot write a picture of " + std::to_string(image.width()) + "x" +
@@ -114,6 +115,18 @@ void write_png(const Image& image, const ByteSink& sink, const PngCompression& c
         throw Failure("Not enough memory to write the PNG picture");
     }
     if (!written) throw Failure(std::string("Cannot write the PNG picture: ") + session.message);
+}
+
+}  // namespace
+
+void write_png(const Image& image, const ByteSink& sink, const PngCompression& compression)
+{
+    write_picture(image, sink, compression);
+}
+
+void write_png(const PackedImage& image, const ByteSink& sink, const PngCompression& compression)
+{
+    write_picture(image, sink, compression);
 }
 
 }  // namespace mirador

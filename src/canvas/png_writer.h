@@ -32,5 +32,9 @@ extern const PngCompression kLineDrawingCompression;
 // write the PNG picture: ..." with libpng's reason for any other error.
 void write_png(const Image& image, const ByteSink& sink,
                const PngCompression& compression = kLineDrawingCompression);
+// The same file from a picture packed already: its rows go to libpng as they
+// are.
+void write_png(const PackedImage& image, const ByteSink& sink,
+               const PngCompression& compression = kLineDrawingCompression);
 
 }  // namespace mirador

@@ -136,24 +136,19 @@ void remove_temporaries() noexcept
     }
 }
 
-OutputFile::Buffer::Buffer(OutputFile& file) : file_(file), bytes_(kBufferSize)
-{
-    setp(bytes_.data(), bytes_.data() + bytes_.size());
-}
+struct OutputFile::Stream {
+    explicit Stream(OutputFile& file) : buffer(file), stream(&buffer) {}
+    Buffer buffer;
+    std::ostream stream;
+};
 
-bool OutputFile::Buffer::drain()
-{
-    if (file_.error_ != 0) return false;
-    const std::string_view pending(pbase(), std::size_t(pptr() - pbase()));
-    setp(bytes_.data(), bytes_.data() + bytes_.size());
-    if (pending.empty()) return true;
-    file_.error_ = write_all(file_.fd_, pending);
-    return file_.error_ == 0;
-}
+OutputFile::Buffer::Buffer(OutputFile& file) : file_(file) { place(); }
+
+void OutputFile::Buffer::place() { setp(file_.next_, file_.bytes_.get() + kBufferSize); }
 
 OutputFile::Buffer::int_type OutputFile::Buffer::overflow(int_type c)
 {
-    if (!drain()) return traits_type::eof();
+    if (!file_.drain()) return traits_type::eof();
     if (!traits_type::eq_int_type(c, traits_type::eof())) {
         *pptr() = traits_type::to_char_type(c);
         pbump(1);
@@ -161,9 +156,60 @@ OutputFile::Buffer::int_type OutputFile::Buffer::overflow(int_type c)
     return traits_type::not_eof(c);
 }
 
-int OutputFile::Buffer::sync() { return drain() ? 0 : -1; }
+int OutputFile::Buffer::sync() { return file_.drain() ? 0 : -1; }
 
-OutputFile::OutputFile(std::string path) : buffer_(*this), stream_(&buffer_)
+void OutputFile::take_from_stream()
+{
+    if (stream_) next_ = stream_->buffer.next();
+}
+
+void OutputFile::give_to_stream()
+{
+    if (stream_) stream_->buffer.place();
+}
+
+bool OutputFile::drain()
+{
+    take_from_stream();
+    const bool written = write_out();
+    give_to_stream();
+    return written;
+}
+
+bool OutputFile::write_out()
+{
+    const std::string_view pending(bytes_.get(), std::size_t(next_ - bytes_.get()));
+    next_ = bytes_.get();
+    if (error_ != 0) return false;
+    if (pending.empty()) return true;
+    error_ = write_all(fd_, pending);
+    return error_ == 0;
+}
+
+std::ostream& OutputFile::stream()
+{
+    if (!stream_) stream_ = std::make_unique<Stream>(*this);
+    return stream_->stream;
+}
+
+void OutputFile::write(std::string_view bytes)
+{
+    take_from_stream();
+    while (error_ == 0 && !bytes.empty()) {
+        const auto room = std::size_t(bytes_.get() + kBufferSize - next_);
+        if (room == 0) {
+            write_out();
+            continue;
+        }
+        const std::size_t count = bytes.size() < room ? bytes.size() : room;
+        std::memcpy(next_, bytes.data(), count);
+        next_ += count;
+        bytes.remove_prefix(count);
+    }
+    give_to_stream();
+}
+
+OutputFile::OutputFile(std::string path) : bytes_(new char[kBufferSize]), next_(bytes_.get())
 {
     install_signal_handlers();
     if (path == "-") {
@@ -255,7 +301,7 @@ void OutputFile::commit()
 {
     if (finished_) return;
     finished_ = true;
-    buffer_.drain();
+    drain();
     int error = error_;
     if (error == 0 && replaces() && ::fsync(fd_) != 0) error = errno;
     if (::close(fd_) != 0 && error == 0) error = errno;
@@ -276,7 +322,7 @@ void OutputFile::abandon() noexcept
 {
     if (finished_) return;
     finished_ = true;
-    if (!replaces()) buffer_.drain();
+    if (!replaces()) drain();
     close_descriptor();
     remove_temporary();
 }

@@ -34,10 +34,11 @@
 // SIGXFSZ.
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "core/failure.h"
 
@@ -65,8 +66,12 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Where to write. The first failure to write is kept and stops the
-    // stream (its badbit is set); check() and commit() report it.
-    std::ostream& stream() { return stream_; }
+    // stream (its badbit is set); check() and commit() report it. The stream
+    // (and the C++ locale it needs) is made on first use.
+    std::ostream& stream();
+    // Writes `bytes` after what is written so far, through the same buffer
+    // as the stream; after a failure to write, nothing more.
+    void write(std::string_view bytes);
 
     // Throws the kept failure to write, if there is one.
     void check() const;
@@ -91,12 +96,13 @@ public:
     const std::string& name() const noexcept { return name_; }
 
 private:
-    // The buffer between the stream and the descriptor.
+    // The stream's view of the buffer: its put area is the buffer's free part.
     class Buffer : public std::streambuf {
     public:
         explicit Buffer(OutputFile& file);
-        // Writes out what the buffer holds; false after any failure.
-        bool drain();
+        // Puts the put area at the buffer's free part.
+        void place();
+        char* next() const { return pptr(); }
 
     protected:
         int_type overflow(int_type c) override;
@@ -104,8 +110,16 @@ private:
 
     private:
         OutputFile& file_;
-        std::vector<char> bytes_;
     };
+    struct Stream;
+
+    // Writes out what the buffer holds; false after any failure. drain()
+    // takes the stream's position first and gives it back after.
+    bool drain();
+    bool write_out();
+    // Takes the stream's position in the buffer, and gives it back.
+    void take_from_stream();
+    void give_to_stream();
 
     [[noreturn]] void fail(int error);
     void open_replacement(const std::string& target, bool existed, unsigned mode, unsigned owner,
@@ -119,8 +133,11 @@ private:
     int fd_ = -1;
     int error_ = 0;  // the first failure to write
     bool finished_ = false;
-    Buffer buffer_;
-    std::ostream stream_;
+    // The buffer, and where the next byte goes. Not zeroed: a short output
+    // touches only the part it uses.
+    std::unique_ptr<char[]> bytes_;
+    char* next_ = nullptr;
+    std::unique_ptr<Stream> stream_;
 };
 
 // Removes every temporary still being written, as a terminating signal does:

@@ -162,37 +162,37 @@ void ControlPanel::build_controls()
     QMenuBar* menu_bar = menuBar();
     menu_bar->setObjectName(QStringLiteral("MainMenu1"));
     menu_bar->setNativeMenuBar(false);
-    QMenu* archivo = menu_bar->addMenu(QStringLiteral("&Archivo"));
-    archivo->setObjectName(QStringLiteral("Archivo1"));
-    archivo->menuAction()->setObjectName(QStringLiteral("Archivo1"));
-    QAction* abrir = archivo->addAction(QStringLiteral("&Abrir..."));
-    abrir->setObjectName(QStringLiteral("Abrir1"));
-    QAction* guardar = archivo->addAction(QStringLiteral("&Guardar imagen..."));
-    guardar->setObjectName(QStringLiteral("GuardarImagen1"));
+    QMenu* file_menu = menu_bar->addMenu(QStringLiteral("&Archivo"));
+    file_menu->setObjectName(QStringLiteral("Archivo1"));
+    file_menu->menuAction()->setObjectName(QStringLiteral("Archivo1"));
+    QAction* open_action = file_menu->addAction(QStringLiteral("&Abrir..."));
+    open_action->setObjectName(QStringLiteral("Abrir1"));
+    QAction* save_picture_action = file_menu->addAction(QStringLiteral("&Guardar imagen..."));
+    save_picture_action->setObjectName(QStringLiteral("GuardarImagen1"));
     // The camera's entries after the picture's, before the separator.
-    QAction* abrir_camara = archivo->addAction(QStringLiteral("Abrir &cámara..."));
-    abrir_camara->setObjectName(QStringLiteral("AbrirCamara1"));
-    QAction* guardar_camara = archivo->addAction(QStringLiteral("Guardar cá&mara..."));
-    guardar_camara->setObjectName(QStringLiteral("GuardarCamara1"));
-    connect(abrir_camara, &QAction::triggered, this, &ControlPanel::open_camera_command);
-    connect(guardar_camara, &QAction::triggered, this, &ControlPanel::save_camera_command);
-    QAction* separator = archivo->addSeparator();
+    QAction* open_camera_action = file_menu->addAction(QStringLiteral("Abrir &cámara..."));
+    open_camera_action->setObjectName(QStringLiteral("AbrirCamara1"));
+    QAction* save_camera_action = file_menu->addAction(QStringLiteral("Guardar cá&mara..."));
+    save_camera_action->setObjectName(QStringLiteral("GuardarCamara1"));
+    connect(open_camera_action, &QAction::triggered, this, &ControlPanel::open_camera_command);
+    connect(save_camera_action, &QAction::triggered, this, &ControlPanel::save_camera_command);
+    QAction* separator = file_menu->addSeparator();
     separator->setObjectName(QStringLiteral("N1"));
-    QAction* salir = archivo->addAction(QStringLiteral("&Salir"));
-    salir->setObjectName(QStringLiteral("Salir1"));
-    connect(abrir, &QAction::triggered, this, &ControlPanel::open_command);
-    connect(guardar, &QAction::triggered, this, &ControlPanel::save_picture_command);
-    connect(salir, &QAction::triggered, this, &ControlPanel::exit_command);
+    QAction* exit_action = file_menu->addAction(QStringLiteral("&Salir"));
+    exit_action->setObjectName(QStringLiteral("Salir1"));
+    connect(open_action, &QAction::triggered, this, &ControlPanel::open_command);
+    connect(save_picture_action, &QAction::triggered, this, &ControlPanel::save_picture_command);
+    connect(exit_action, &QAction::triggered, this, &ControlPanel::exit_command);
 
-    QMenu* ver = menu_bar->addMenu(QStringLiteral("&Ver"));
-    ver->setObjectName(QStringLiteral("Ver1"));
-    ver->menuAction()->setObjectName(QStringLiteral("Ver1"));
-    QAction* ajustar = ver->addAction(QStringLiteral("&Ajustar al modelo"));
-    ajustar->setObjectName(QStringLiteral("AjustarAlModelo1"));
-    QAction* inicial = ver->addAction(QStringLiteral("&Cámara inicial"));
-    inicial->setObjectName(QStringLiteral("CamaraInicial1"));
-    connect(ajustar, &QAction::triggered, this, &ControlPanel::fit_command);
-    connect(inicial, &QAction::triggered, this, &ControlPanel::initial_camera_command);
+    QMenu* view_menu = menu_bar->addMenu(QStringLiteral("&Ver"));
+    view_menu->setObjectName(QStringLiteral("Ver1"));
+    view_menu->menuAction()->setObjectName(QStringLiteral("Ver1"));
+    QAction* fit_action = view_menu->addAction(QStringLiteral("&Ajustar al modelo"));
+    fit_action->setObjectName(QStringLiteral("AjustarAlModelo1"));
+    QAction* initial_camera_action = view_menu->addAction(QStringLiteral("&Cámara inicial"));
+    initial_camera_action->setObjectName(QStringLiteral("CamaraInicial1"));
+    connect(fit_action, &QAction::triggered, this, &ControlPanel::fit_command);
+    connect(initial_camera_action, &QAction::triggered, this, &ControlPanel::initial_camera_command);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -634,12 +634,12 @@ void ControlPanel::draw_scene()
 void ControlPanel::add_stages_entry()
 {
     // After the entries of "&Ver", set apart from them.
-    QMenu* ver = menuBar()->findChild<QMenu*>(QStringLiteral("Ver1"));
-    assert(ver != nullptr);
-    ver->addSeparator();
-    QAction* etapas = ver->addAction(QStringLiteral("&Etapas del proceso"));
-    etapas->setObjectName(QStringLiteral("EtapasDelProceso1"));
-    connect(etapas, &QAction::triggered, this, &ControlPanel::stages_command);
+    QMenu* view_menu = menuBar()->findChild<QMenu*>(QStringLiteral("Ver1"));
+    assert(view_menu != nullptr);
+    view_menu->addSeparator();
+    QAction* stages_action = view_menu->addAction(QStringLiteral("&Etapas del proceso"));
+    stages_action->setObjectName(QStringLiteral("EtapasDelProceso1"));
+    connect(stages_action, &QAction::triggered, this, &ControlPanel::stages_command);
 }
 
 void ControlPanel::stages_command()

@@ -4,7 +4,7 @@
 namespace mirador::ui {
 
 SceneSurface::SceneSurface(SceneWindow& window)
-    : ImageSurface(window.image(), SceneWindow::kLineIndex), window_(window)
+    : ImageSurface(window.drawing_image(), SceneWindow::kLineIndex), window_(window)
 {
 }
 

@@ -20,6 +20,10 @@ public:
     std::int32_t client_height() const override;
 
 private:
+    // Its lines are the scene's, in the line colour: the window draws them
+    // again on its screen image.
+    using ImageSurface::set_pen;
+
     SceneWindow& window_;
     Pixel from_;
 };

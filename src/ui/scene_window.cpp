@@ -12,6 +12,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "canvas/line.h"
+
 namespace mirador::ui {
 
 SceneWindow::SceneWindow(QWidget* parent)
@@ -86,21 +88,19 @@ void SceneWindow::present()
     for (std::size_t i = 0; i < image_.palette().size(); ++i) {
         colours[i] = 0xff000000u | image_.palette()[i];
     }
-    // After an erase most of the image is background: the screen image is filled
-    // at once and only runs of 8 pixels that hold another colour are
-    // converted one by one.
-    static_assert(kClientWidth % 8 == 0);
     if (erased_) {
+        // The image is the background and the lines recorded since the
+        // erase: the screen image is filled and the same lines drawn on it,
+        // pixel for pixel as on the image.
         screen_.fill(colours[kBackgroundIndex]);
-    }
-    for (int y = 0; y < kClientHeight; ++y) {
-        const ColourIndex* from = image_.row(y);
-        QRgb* to = reinterpret_cast<QRgb*>(screen_.scanLine(y));
-        for (int x = 0; x < kClientWidth; x += 8) {
-            std::uint64_t run;
-            std::memcpy(&run, from + x, sizeof run);
-            if (erased_ && run == 0) continue;  // kBackgroundIndex is 0
-            for (int i = x; i < x + 8; ++i) to[i] = colours[from[i]];
+        const PixelRows32 rows{reinterpret_cast<std::uint32_t*>(screen_.bits()), screen_.width(), screen_.height(),
+                               screen_.bytesPerLine() / 4};
+        for (const Line& line : lines_) draw_line(rows, line.from, line.to, colours[kLineIndex]);
+    } else {
+        for (int y = 0; y < kClientHeight; ++y) {
+            const ColourIndex* from = image_.row(y);
+            QRgb* to = reinterpret_cast<QRgb*>(screen_.scanLine(y));
+            for (int x = 0; x < kClientWidth; ++x) to[x] = colours[from[x]];
         }
     }
     erased_ = false;

@@ -52,7 +52,13 @@ public:
     void copy_to_clipboard() const;
 
     // The image lines are drawn on; call present() once they are drawn.
-    Image& image() { return image_; }
+    // Changing it other than through a SceneSurface makes the next present()
+    // convert it whole.
+    Image& image()
+    {
+        erased_ = false;
+        return image_;
+    }
     const Image& image() const { return image_; }
     // The image as the window shows it, as of the last present().
     const QImage& screen() const { return screen_; }
@@ -65,10 +71,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    friend class SceneSurface;
+    // The image for a SceneSurface, which records every line it draws.
+    Image& drawing_image() { return image_; }
+
     Image image_;
     QImage screen_;
     std::vector<Line> lines_;
-    // Whether the image is all background but for the lines drawn since.
+    // Whether the image is all background but for the lines recorded since.
     bool erased_ = false;
 };
 

@@ -250,5 +250,38 @@ TEST(Image, SizesAndPalettes)
     EXPECT_EQ(image.at(2, 1), 255);
 }
 
+// The same rules for a packed picture; its rows are as long as the bit
+// depth makes them.
+TEST(PackedImage, SizesPalettesAndRows)
+{
+    EXPECT_THROW(PackedImage(-1, 4, {0}), Failure);
+    EXPECT_THROW(PackedImage(4, 4, {}), Failure);
+    EXPECT_THROW(PackedImage(4, 4, std::vector<Rgb>(257)), Failure);
+    try {
+        PackedImage(INT_MAX, INT_MAX, {0, 1});
+        FAIL() << "allocated 2^59 bytes";
+    } catch (const Failure& e) {
+        EXPECT_STREQ(e.what(), "Not enough memory for a picture of 2147483647x2147483647 pixels");
+    }
+    const struct {
+        std::size_t colours;
+        int bits;
+        std::size_t stride;
+    } cases[] = {{1, 1, 2}, {2, 1, 2}, {3, 2, 3}, {16, 4, 5}, {17, 8, 9}, {256, 8, 9}};
+    for (const auto& c : cases) {
+        PackedImage image(9, 2, std::vector<Rgb>(c.colours));
+        EXPECT_EQ(image.bits_per_pixel(), c.bits);
+        EXPECT_EQ(image.stride(), c.stride);
+        const auto last = ColourIndex(c.colours - 1);
+        image.set(8, 1, last);
+        EXPECT_EQ(image.at(8, 1), last);
+        EXPECT_EQ(image.at(7, 1), 0);
+        image.fill(last);
+        EXPECT_EQ(image.at(0, 0), last);
+        EXPECT_EQ(image.at(8, 1), last);
+    }
+    EXPECT_EQ(PackedImage(0, 5, {0, 1}).stride(), 0u);
+}
+
 }  // namespace
 }  // namespace mirador

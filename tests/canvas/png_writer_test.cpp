@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -116,6 +117,50 @@ TEST(PngWriter, TheFewestBitsThePaletteNeeds)
         const std::vector<unsigned char> file = png_file(image);
         EXPECT_EQ(bit_depth(file), c.bits);
         EXPECT_TRUE(same_pixels(file, image));
+    }
+}
+
+std::vector<unsigned char> png_file(const PackedImage& image)
+{
+    std::vector<unsigned char> bytes;
+    write_png(image, [&](const unsigned char* data, std::size_t count) { bytes.insert(bytes.end(), data, data + count); });
+    return bytes;
+}
+
+// A picture packed as the file stores it takes the pixels an Image takes
+// from the same lines, at every bit depth and width (rows that end inside a
+// byte included), and gives the same file byte for byte.
+TEST(PngWriter, APackedPictureIsTheImageItPacks)
+{
+    std::mt19937 rng(23);
+    for (const std::size_t colours : {2u, 3u, 4u, 5u, 16u, 17u, 256u}) {
+        for (const std::int32_t width : {1, 7, 8, 9, 31, 64, 203}) {
+            SCOPED_TRACE(std::to_string(colours) + " colours, " + std::to_string(width) + " wide");
+            std::vector<Rgb> palette;
+            for (std::size_t i = 0; i < colours; ++i) palette.push_back(Rgb(0x030507 * i));
+            const std::int32_t height = 1 + std::int32_t(rng() % 40);
+            Image image(width, height, palette);
+            PackedImage packed(width, height, palette);
+            const auto colour = ColourIndex(rng() % colours);
+            image.fill(colour);
+            packed.fill(colour);
+            for (int i = 0; i < 12; ++i) {
+                const auto coordinate = [&](std::int32_t size) { return std::int32_t(rng() % (size + 20)) - 10; };
+                const Pixel a{coordinate(width), coordinate(height)}, b{coordinate(width), coordinate(height)};
+                const auto pen = ColourIndex(rng() % colours);
+                ImageSurface s1(image, pen);
+                s1.move_to(a);
+                s1.line_to(b);
+                PackedImageSurface s2(packed, pen);
+                s2.move_to(a);
+                s2.line_to(b);
+            }
+            EXPECT_EQ(packed.bits_per_pixel(), bit_depth(png_file(image)));
+            for (std::int32_t y = 0; y < height; ++y) {
+                for (std::int32_t x = 0; x < width; ++x) ASSERT_EQ(packed.at(x, y), image.at(x, y)) << x << ", " << y;
+            }
+            EXPECT_EQ(png_file(packed), png_file(image));
+        }
     }
 }
 

@@ -138,12 +138,12 @@ int main(int argc, char* argv[])
     shot.copy(QRect(100, 100, 675, 460)).save(out.filePath(QStringLiteral("screenshot.png")));
     const auto client = [&](int x, int y) { return QPoint(kPanel.x() + x, client_top + y); };
     const QPoint edit12 = client(152 + 16, 112 + 10);
-    const QPoint redibujar = client(72 + 37, 296 + 12);
-    const QPoint perspectiva = client(56 + 16, 216 + 26);
-    const QPoint paralela = client(56 + 16, 216 + 48);
+    const QPoint redraw_button = client(72 + 37, 296 + 12);
+    const QPoint perspective_button = client(56 + 16, 216 + 26);
+    const QPoint parallel_button = client(56 + 16, 216 + 48);
 
     // 2. "Paralela" redraws in parallel projection at once.
-    display.click(paralela);
+    display.click(parallel_button);
     check(scene_shows(kHouseParallel, "2-parallel.png"), "Paralela draws the house in parallel");
 
     // 3. A bad field: an error box titled "Mirador 3D", nothing redrawn, and
@@ -151,7 +151,7 @@ int main(int argc, char* argv[])
     display.click(edit12);
     display.key(QStringLiteral("ctrl+a"));
     display.type(QStringLiteral("abc"));
-    display.click(redibujar);
+    display.click(redraw_button);
     check(wait_until([&] { return display.visible_windows("^Mirador 3D$").size() == 2; }),
           "Redibujar with a bad field opens an error box titled Mirador 3D");
     shot = display.screenshot(out.filePath(QStringLiteral("3-error-box.png")));
@@ -167,7 +167,7 @@ int main(int argc, char* argv[])
     display.click(edit12);
     display.key(QStringLiteral("ctrl+a"));
     display.type(QStringLiteral("28.28"));
-    display.click(perspectiva);
+    display.click(perspective_button);
     check(scene_shows(kHousePerspective, "4-perspective-again.png"),
           "after the correction Perspectiva draws the house again");
 

@@ -2,11 +2,13 @@
 // End to end under a window manager (openbox), where showing a window
 // activates it unless it is shown without activation: the keyboard stays in
 // the control panel through every redraw, the scene window comes back from
-// minimised, and "mirador3d FILE" draws the fitted model.
+// minimised and from closed without taking it, a redraw behind a modal box
+// leaves the box on top, and "mirador3d FILE" draws the fitted model.
 //
 //   window_manager_e2e MIRADOR3D SCENE_FILE OUTPUT_DIR
 //
-// Exits 77 (skipped) when Xvfb, openbox, xdotool or import is not installed.
+// Exits 77 (skipped) when Xvfb, openbox, xdotool, xprop or import is not
+// installed.
 #include <algorithm>
 #include <cstdio>
 
@@ -48,6 +50,27 @@ public:
     QString active_caption() const
     {
         return display_.run(QStringLiteral("xdotool"), {"getactivewindow", "getwindowname"}).trimmed();
+    }
+    QString active_window() const
+    {
+        return display_.run(QStringLiteral("xdotool"), {"getactivewindow"}).trimmed();
+    }
+    // Whether window `upper` is stacked above window `lower` (both as
+    // xdotool names them, in decimal), in the window manager's stacking list.
+    bool stacked_above(const QString& upper, const QString& lower) const
+    {
+        const QString list = display_.run(QStringLiteral("xprop"), {"-root", "_NET_CLIENT_LIST_STACKING"});
+        const qsizetype start = list.indexOf(u'#');
+        QList<qulonglong> bottom_to_top;
+        for (const QString& id : list.mid(start + 1).split(u',', Qt::SkipEmptyParts)) {
+            bottom_to_top.append(id.trimmed().toULongLong(nullptr, 16));
+        }
+        const qsizetype up = bottom_to_top.indexOf(upper.toULongLong());
+        const qsizetype low = bottom_to_top.indexOf(lower.toULongLong());
+        if (up < 0 || low <= 0 || up < low) {
+            std::printf("stacking, bottom to top: %s\n", qPrintable(list.mid(start + 1).trimmed()));
+        }
+        return up >= 0 && low >= 0 && up > low;
     }
     bool panel_keeps_the_keyboard() const
     {
@@ -103,7 +126,7 @@ int main(int argc, char* argv[])
     QDir().mkpath(out.path());
     // A small laptop's screen: "Etapas" fits on it beside the scene window.
     XvfbSession display(QStringLiteral("1366x768x24"));
-    if (!start_with_tools(display, {"Xvfb", "openbox", "xdotool", "import"})) {
+    if (!start_with_tools(display, {"Xvfb", "openbox", "xdotool", "xprop", "import"})) {
         return kSkipped;
     }
     // The window manager keeps its settings in a home of its own.
@@ -201,6 +224,42 @@ int main(int argc, char* argv[])
         check(session.scene_shows(house, QStringLiteral("wm-6-restored.png")),
               "Redibujar brings the minimised scene window back, drawn");
         check(session.panel_keeps_the_keyboard(), "after the restore the panel has the keyboard");
+
+        // Closed, the scene window comes back on the next redraw, and being
+        // mapped again does not make the window manager give it the keyboard.
+        const QString panel_id = session.window(QStringLiteral("Mirador 3D"));
+        display.xdotool({"windowactivate", session.window(QStringLiteral("Escena"))});
+        check(wait_until([&] { return session.active_caption() == QStringLiteral("Escena"); }, 5000),
+              "the scene window can be activated");
+        display.key(QStringLiteral("alt+F4"));
+        check(wait_until([&] { return session.window(QStringLiteral("Escena")).isEmpty(); }, 5000),
+              "Alt+F4 closes the scene window");
+        display.xdotool({"windowactivate", panel_id});
+        QThread::msleep(300);
+        display.key(QStringLiteral("Return"));
+        check(session.scene_shows(house, QStringLiteral("wm-6-reopened.png")),
+              "Enter in a field shows the closed scene window again, drawn");
+        check(session.panel_keeps_the_keyboard(), "after the scene window reopens the panel has the keyboard");
+
+        // A redraw while a modal box is open (here the panel's repaint when
+        // the scene window moves off it, behind "Abrir...") leaves the box
+        // over the scene window.
+        display.key(QStringLiteral("alt+a"));
+        QThread::msleep(300);
+        display.key(QStringLiteral("a"));
+        check(wait_until([&] { return session.active_window() != panel_id; }, 5000), "Abrir... opens its box");
+        const QString box_id = session.active_window();
+        const QString reopened_id = session.window(QStringLiteral("Escena"));
+        check(session.stacked_above(box_id, reopened_id), "the box opens over the scene window");
+        display.xdotool({"windowmove", reopened_id, "150", "150"});
+        QThread::msleep(400);
+        display.xdotool({"windowmove", reopened_id, "360", "100"});
+        QThread::msleep(800);
+        check(session.stacked_above(box_id, reopened_id),
+              "a redraw behind the box leaves the box over the scene window");
+        display.key(QStringLiteral("Escape"));
+        check(wait_until([&] { return session.active_caption() == QStringLiteral("Mirador 3D"); }, 5000),
+              "Esc closes the box and the panel has the keyboard");
 
         display.key(QStringLiteral("alt+a"));
         QThread::msleep(300);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Output files: replaced whole on commit, untouched otherwise, never a
-// temporary left behind; devices and FIFOs written in place.
+// temporary left behind; devices and FIFOs written in place; every byte
+// written through signals.
 #include "io/output_file.h"
 
 #include <fcntl.h>
@@ -11,8 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -101,6 +107,29 @@ TEST_F(OutputFileTest, ANewFileGetsTheShellsModeAndAppearsOnlyOnCommit)
     EXPECT_EQ(read_file(at("new.lines")), "1 2 3 4 5\n");
     EXPECT_EQ(mode_of(at("new.lines")), 0640u);
     EXPECT_EQ(entries(), Names{"new.lines"});
+}
+
+// Bytes written straight and through the stream share one buffer: they
+// reach the file in the order written, across many buffers' worth, pieces
+// larger than the buffer included.
+TEST_F(OutputFileTest, WritesAndTheStreamKeepTheirOrder)
+{
+    std::string expected;
+    {
+        OutputFile out(at("mixed.txt"));
+        for (int i = 0; i < 3000; ++i) {
+            const std::string piece(std::size_t(i % 97) * (i % 500 == 0 ? 1500 : 1), char('a' + i % 26));
+            if (i % 3 == 0) {
+                out.write(piece);
+            } else {
+                out.stream() << i << piece;
+                expected += std::to_string(i);
+            }
+            expected += piece;
+        }
+        out.commit();
+    }
+    EXPECT_EQ(read_file(at("mixed.txt")), expected);
 }
 
 TEST_F(OutputFileTest, AReplacedFileKeepsItsModeAndIsAnotherFile)
@@ -300,6 +329,49 @@ TEST(StandardDescriptors, AClosedOneIsReservedSoThatUsingItStillFails)
             std::_Exit(taken && write_all(STDOUT_FILENO, "x") == EBADF ? 3 : 4);
         },
         testing::ExitedWithCode(3), "");
+}
+
+std::atomic<int> interruptions{0};
+extern "C" void count_interruption(int) { interruptions.fetch_add(1); }
+
+// A signal whose handler does not ask for restarting makes a blocked write
+// fail with EINTR; write_all writes on and delivers every byte.
+TEST(WriteAll, GoesOnAfterASignalInterruptsIt)
+{
+    struct sigaction counting {}, saved {};
+    counting.sa_handler = count_interruption;  // no SA_RESTART
+    sigemptyset(&counting.sa_mask);
+    ASSERT_EQ(::sigaction(SIGUSR1, &counting, &saved), 0);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    // A full pipe: the next write blocks until the reader drains it.
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+    std::size_t filled = 0;
+    while (::write(ends[1], "f", 1) == 1) ++filled;
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, 0), 0);
+
+    const std::string bytes(1 << 20, 'x');
+    const pthread_t writer = ::pthread_self();
+    std::size_t received = 0;
+    std::thread reader([&] {
+        // Signals while the write is blocked, then the pipe drained.
+        for (int i = 0; i < 20; ++i) {
+            ::pthread_kill(writer, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        char chunk[65536];
+        ssize_t n;
+        while ((n = ::read(ends[0], chunk, sizeof chunk)) > 0) received += static_cast<std::size_t>(n);
+    });
+    const int error = write_all(ends[1], bytes);
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    ASSERT_EQ(::sigaction(SIGUSR1, &saved, nullptr), 0);
+
+    EXPECT_EQ(error, 0) << std::strerror(error);
+    EXPECT_EQ(received, filled + bytes.size());
+    EXPECT_GT(interruptions.load(), 0);
 }
 
 }  // namespace

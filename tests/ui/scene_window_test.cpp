@@ -2,6 +2,7 @@
 // The scene window and the surface on its canvas, under the offscreen
 // platform: settings, erase, hide on close, and the pixels a line covers.
 #include <climits>
+#include <random>
 #include <vector>
 
 #include <QCloseEvent>
@@ -89,6 +90,51 @@ private slots:
         // What the window paints is the canvas, pixel for pixel.
         const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(painted, window.screen());
+    }
+
+    // The screen image after a redraw (erase, lines, present) is the image,
+    // colour for colour, whatever the lines (ends far outside, crossing,
+    // one pixel long); after a change to the image made around the surface,
+    // too.
+    void screen_is_the_image_after_each_redraw()
+    {
+        SceneWindow window;
+        std::mt19937 rng(400);
+        const auto coordinate = [&] {
+            switch (rng() % 4) {
+            case 0: return int(rng() % 2000) - 1000;
+            case 1: return rng() % 2 ? INT_MAX : INT_MIN;
+            default: return int(rng() % 420) - 10;
+            }
+        };
+        const auto same = [&window] {
+            for (int y = 0; y < 400; ++y) {
+                for (int x = 0; x < 400; ++x) {
+                    const QRgb want = 0xff000000u | window.image().palette()[window.image().at(x, y)];
+                    if (window.screen().pixel(x, y) != want) return false;
+                }
+            }
+            return true;
+        };
+        for (int round = 0; round < 20; ++round) {
+            window.erase();
+            {
+                SceneSurface surface(window);
+                const int lines = int(rng() % 30);
+                for (int i = 0; i < lines; ++i) {
+                    surface.move_to({coordinate(), coordinate()});
+                    surface.line_to({coordinate(), coordinate()});
+                }
+            }
+            QVERIFY2(same(), qPrintable(QString::number(round)));
+        }
+        window.erase();
+        window.image().fill(SceneWindow::kLineIndex);
+        {
+            SceneSurface surface(window);
+        }
+        QVERIFY(same());
+        QCOMPARE(window.screen().pixel(10, 10), qRgb(0, 0, 0));
     }
 
     void line_pixels_data()

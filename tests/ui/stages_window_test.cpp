@@ -76,14 +76,14 @@ class StagesWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void closed_at_start_up_and_in_the_ver_menu()
+    void closed_at_start_up_and_in_the_view_menu()
     {
         Running run;
         QVERIFY(run.entry() != nullptr);
         QCOMPARE(run.entry()->text(), QStringLiteral("&Etapas del proceso"));
-        auto* ver = run.panel().menuBar()->findChild<QMenu*>(QStringLiteral("Ver1"));
-        QVERIFY(ver != nullptr);
-        QCOMPARE(ver->title(), QStringLiteral("&Ver"));
+        auto* view_menu = run.panel().menuBar()->findChild<QMenu*>(QStringLiteral("Ver1"));
+        QVERIFY(view_menu != nullptr);
+        QCOMPARE(view_menu->title(), QStringLiteral("&Ver"));
         QVERIFY(run.panel().stages_window() == nullptr);
         const auto windows = QApplication::topLevelWidgets();
         for (QWidget* w : windows) QVERIFY(w->objectName() != QStringLiteral("Etapas") || !w->isVisible());

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "render/outputs.h"
 
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "canvas/png_writer.h"
 #include "core/failure.h"
@@ -9,13 +11,30 @@
 namespace mirador::render {
 
 LinesSurface::LinesSurface(std::ostream& out, std::int32_t client_height)
-    : out_(out), height_(client_height)
+    : out_(&out), height_(client_height)
+{
+}
+
+LinesSurface::LinesSurface(io::OutputFile& file, std::int32_t client_height)
+    : file_(&file), height_(client_height)
 {
 }
 
 void LinesSurface::line_to(Pixel p)
 {
-    out_ << edge_ << ' ' << from_.x << ' ' << from_.y << ' ' << p.x << ' ' << p.y << '\n';
+    char text[5 * 12];
+    char* end = text;
+    for (const std::int32_t n : {edge_, from_.x, from_.y, p.x, p.y}) {
+        end = std::to_chars(end, text + sizeof text, n).ptr;
+        *end++ = ' ';
+    }
+    end[-1] = '\n';
+    const std::string_view line(text, std::size_t(end - text));
+    if (file_) {
+        file_->write(line);
+    } else {
+        out_->write(line.data(), std::streamsize(line.size()));
+    }
     from_ = p;
 }
 
@@ -24,7 +43,7 @@ namespace {
 
 class LinesOutput final : public Output {
 public:
-    LinesOutput(std::ostream& out, int height) : surface_(out, height) {}
+    LinesOutput(io::OutputFile& file, int height) : surface_(file, height) {}
     Surface& surface() override { return surface_; }
     void finish() override {}
 
@@ -42,8 +61,9 @@ private:
     SvgSurface surface_;
 };
 
-// The picture is drawn in memory and encoded into the file as it is
-// finished; a failure to write stops the encoding.
+// The picture is drawn in memory, packed as the file stores it (a bit a
+// pixel), and encoded into the file as it is finished; a failure to write
+// stops the encoding.
 class PngOutput final : public Output {
 public:
     PngOutput(io::OutputFile& file, int width, int height)
@@ -54,15 +74,15 @@ public:
     void finish() override
     {
         write_png(image_, [&](const unsigned char* bytes, std::size_t count) {
-            file_.stream().write(reinterpret_cast<const char*>(bytes), std::streamsize(count));
+            file_.write(std::string_view(reinterpret_cast<const char*>(bytes), count));
             file_.check();
         });
     }
 
 private:
     io::OutputFile& file_;
-    Image image_;
-    ImageSurface surface_;
+    PackedImage image_;
+    PackedImageSurface surface_;
 };
 
 }  // namespace
@@ -71,7 +91,7 @@ private:
 std::unique_ptr<Output> make_output(const Options& o, io::OutputFile& file)
 {
     switch (o.format) {
-    case Format::Lines: return std::make_unique<LinesOutput>(file.stream(), o.height);
+    case Format::Lines: return std::make_unique<LinesOutput>(file, o.height);
     case Format::Svg: return std::make_unique<SvgOutput>(file.stream(), o.width, o.height);
     case Format::Png: return std::make_unique<PngOutput>(file, o.width, o.height);
     case Format::Trace:

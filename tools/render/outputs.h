@@ -33,17 +33,20 @@ public:
     virtual void finish() = 0;
 };
 
-// One text line "N X0 Y0 X1 Y1" per drawn edge.
+// One text line "N X0 Y0 X1 Y1" per drawn edge, onto a stream or straight
+// into an output file's buffer (which then needs no stream).
 class LinesSurface : public Surface {
 public:
     LinesSurface(std::ostream& out, std::int32_t client_height);
+    LinesSurface(io::OutputFile& file, std::int32_t client_height);
     void begin_edge(std::int32_t number) override { edge_ = number; }
     void move_to(Pixel p) override { from_ = p; }
     void line_to(Pixel p) override;
     std::int32_t client_height() const override { return height_; }
 
 private:
-    std::ostream& out_;
+    std::ostream* out_ = nullptr;
+    io::OutputFile* file_ = nullptr;
     std::int32_t height_;
     std::int32_t edge_ = 0;
     Pixel from_;

@@ -15,7 +15,8 @@
 // 20.0 and call them equal. When that separator is ",", the members of a
 // vector are set apart by "; " instead of ", ". File names and the texts of a
 // scene file or a field are quoted as every message prints them
-// (io::printable: control bytes and bytes outside UTF-8 as \xhh).
+// (printable, in core/printable.h: control bytes and bytes outside UTF-8 as
+// \xhh).
 #pragma once
 
 #include <cstdint>

@@ -96,6 +96,8 @@ public:
     // beyond the largest double, an infinity.
     constexpr explicit operator double() const noexcept;
     // Toward zero, as the built-in conversion; for values in [0, 2^64).
+    // (The conversion to double outside the normal doubles, out of its way.)
+    [[gnu::cold]] constexpr double to_double_outside_normal() const noexcept;
     constexpr explicit operator std::uint64_t() const noexcept
     {
         if (!regular() || negative_ || exponent_ < 0) return 0;
@@ -374,6 +376,11 @@ constexpr PortableExtended::operator double() const noexcept
         const std::uint64_t bits = (static_cast<std::uint64_t>(exponent_ + 1022) << 52) + kept;
         return __builtin_bit_cast(double, bits | (negative_ ? std::uint64_t(1) << 63 : 0));
     }
+    return to_double_outside_normal();
+}
+
+constexpr double PortableExtended::to_double_outside_normal() const noexcept
+{
     if (!regular()) {
         if (nan()) return std::numeric_limits<double>::quiet_NaN();
         if (infinite()) return negative_ ? -std::numeric_limits<double>::infinity()
@@ -421,6 +428,7 @@ constexpr PortableExtended PortableExtended::add(PortableExtended a, PortableExt
     if (!(a.regular() && b.regular())) [[unlikely]] {
         if (b.zero() && a.regular()) return a;
         if (a.zero() && b.regular()) return {b_negative, b.exponent_, b.significand_};
+        if (a.zero() && b.zero()) return zero(a.negative_ && b_negative);
         return special_sum(a, b, b_negative);
     }
     bool negative = a.negative_;

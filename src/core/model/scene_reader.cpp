@@ -590,8 +590,7 @@ std::string folder_of(const std::string& path)
     }
 }
 
-// A regular file, or a folder (which opens, and fails at the first read as
-// it always has).
+// A regular file, or a folder (which opens, and fails at the first read).
 bool is_file_or_folder(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); }
 
 [[noreturn]] void refuse_not_regular()

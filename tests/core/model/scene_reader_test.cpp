@@ -982,7 +982,7 @@ std::optional<Outcome> load_in_child(const std::string& path, std::chrono::milli
 }
 
 // A device, a FIFO without a writer and a socket are refused at once, and
-// the model stays as it was; a folder still fails at its first read.
+// the model stays as it was; a folder fails at its first read.
 TEST(SceneFileOpen, WhatIsNoRegularFileIsRefusedAtOnce)
 {
     TempDir dir;

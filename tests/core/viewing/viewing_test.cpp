@@ -1,9 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The camera matrices: exact rotations, the matrices of a textbook camera
-// locked bit for bit, and which fault each degenerate input raises.
+// locked bit for bit, those of varied cameras against a long double program
+// of the test's own, and which fault each degenerate input raises.
 #include "viewing/viewing.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
 
 #include "fault_expect.h"
 #include "model/wire_model.h"
@@ -81,6 +89,148 @@ TEST(NormalizingMatrix, Parallel)
     EXPECT_EQ(points[0], (Vec4{0, 0x1.8p-55, 0, 1}));
     EXPECT_EQ(points[1], (Vec4{0, 0x1.8p-55, -1, 1}));
 }
+
+// The camera matrices worked out again by a program of the test's own, in
+// plain long double: every intermediate in the x87 format, every stored value
+// rounded once to double, in the order the numeric model fixes.
+namespace reference {
+
+using L = long double;
+constexpr bool kX87 = std::numeric_limits<L>::digits == 64 && std::numeric_limits<L>::max_exponent == 16384;
+
+double rounded(L x) { return static_cast<double>(x); }
+
+struct V {
+    double x, y, z;
+};
+
+V unit(V a)
+{
+    const double length = rounded(std::sqrt((L(a.x) * a.x + L(a.y) * a.y) + L(a.z) * a.z));
+    return {rounded(a.x / L(length)), rounded(a.y / L(length)), rounded(a.z / L(length))};
+}
+
+V cross(V a, V b)
+{
+    return {rounded(L(a.y) * b.z - L(a.z) * b.y), rounded(L(a.z) * b.x - L(a.x) * b.z),
+            rounded(L(a.x) * b.y - L(a.y) * b.x)};
+}
+
+Matrix4 times(const Matrix4& a, const Matrix4& b)
+{
+    Matrix4 c;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            double sum = +0.0;
+            for (int k = 0; k < 4; ++k) sum = rounded(L(a[i][k]) * b[k][j] + sum);
+            c[i][j] = sum;
+        }
+    }
+    return c;
+}
+
+Matrix4 view_orientation(Vec3 vrp, Vec3 vpn, Vec3 vup)
+{
+    const V n = unit({vpn.x, vpn.y, vpn.z});
+    const V u = unit(cross({vup.x, vup.y, vup.z}, n));
+    const V v = cross(n, u);
+    const Matrix4 r = rows({u.x, u.y, u.z, 0}, {v.x, v.y, v.z, 0}, {n.x, n.y, n.z, 0}, {0, 0, 0, 1});
+    return times(r, translation_matrix(-vrp.x, -vrp.y, -vrp.z));
+}
+
+Matrix4 normalizing(Projection projection, Vec3 prp, ViewWindow w, ClipPlanes p)
+{
+    const double cu = rounded((L(w.u_min) + w.u_max) / 2);
+    const double cv = rounded((L(w.v_min) + w.v_max) / 2);
+    const double du = rounded(L(cu) - prp.x);
+    const double dv = rounded(L(cv) - prp.y);
+    const double dn = rounded(L(0) - prp.z);
+    const Matrix4 sh = shear_matrix(rounded(-L(du) / dn), rounded(-L(dv) / dn));
+    if (projection == Projection::Parallel) {
+        const Matrix4 t2 = translation_matrix(rounded(-(L(w.u_max) + w.u_min) / 2),
+                                              rounded(-(L(w.v_max) + w.v_min) / 2), -p.front);
+        const Matrix4 s = scaling_matrix(rounded(2 / (L(w.u_max) - w.u_min)),
+                                         rounded(2 / (L(w.v_max) - w.v_min)), rounded(1 / (L(p.front) - p.back)));
+        return times(identity_matrix(), times(s, times(t2, times(sh, identity_matrix()))));
+    }
+    const L depth = L(p.back) - prp.z;
+    const Matrix4 s = scaling_matrix(rounded(-2 * L(prp.z) / ((L(w.u_max) - w.u_min) * depth)),
+                                     rounded(-2 * L(prp.z) / ((L(w.v_max) - w.v_min) * depth)),
+                                     rounded(-1 / depth));
+    const double z_min = rounded(-(L(p.front) - prp.z) / (L(p.back) - prp.z));
+    Matrix4 mpp = identity_matrix();
+    mpp[2][2] = rounded(1 / (1 + L(z_min)));
+    mpp[2][3] = rounded(-L(z_min) / (1 + L(z_min)));
+    mpp[3][2] = -1;
+    mpp[3][3] = 0;
+    const Matrix4 t1 = translation_matrix(-prp.x, -prp.y, -prp.z);
+    return times(mpp, times(s, times(identity_matrix(), times(sh, t1))));
+}
+
+}  // namespace reference
+
+// The entries whose bits differ (so the sign of zero counts), as
+// "[row][column] got / expected" in hexadecimal.
+std::string bit_differences(const Matrix4& got, const Matrix4& expected)
+{
+    std::string out;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            if (std::bit_cast<std::uint64_t>(got[i][j]) == std::bit_cast<std::uint64_t>(expected[i][j])) continue;
+            char text[96];
+            std::snprintf(text, sizeof text, " [%d][%d] %a / %a", i, j, got[i][j], expected[i][j]);
+            out += text;
+        }
+    }
+    return out;
+}
+
+struct CameraCase {
+    const char* name;
+    Vec3 vrp, vpn, vup, prp;
+    ViewWindow window;
+    ClipPlanes planes;
+};
+
+void PrintTo(const CameraCase& c, std::ostream* os) { *os << c.name; }
+
+class VariedCamera : public ::testing::TestWithParam<CameraCase> {};
+
+TEST_P(VariedCamera, MatricesEqualTheLongDoubleReferenceBitForBit)
+{
+    if (!reference::kX87) GTEST_SKIP() << "long double is not the x87 format here";
+    const CameraCase& c = GetParam();
+    EXPECT_EQ(bit_differences(view_orientation_matrix(c.vrp, c.vpn, c.vup),
+                              reference::view_orientation(c.vrp, c.vpn, c.vup)),
+              "");
+    for (const Projection projection : {Projection::Perspective, Projection::Parallel}) {
+        EXPECT_EQ(bit_differences(normalizing_matrix(projection, c.prp, c.window, c.planes),
+                                  reference::normalizing(projection, c.prp, c.window, c.planes)),
+                  "")
+            << (projection == Projection::Parallel ? "parallel" : "perspective");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cameras, VariedCamera,
+    ::testing::Values(
+        CameraCase{"house_with_fractional_planes", {16, 0, 54}, {1, 0, 1}, {0, 1, 0}, {0.5, 25.25, 28.28},
+                   {-20, 20, -5, 35}, {1.1, -29.7}},
+        CameraCase{"off_axis_window", {3.5, -2.25, 7}, {0.3, -0.4, 1.7}, {0.1, 1, 0.2}, {4.75, -3.1, 12.9},
+                   {-3.3, 11.7, -8.2, 2.9}, {2.6, -17.35}},
+        CameraCase{"oblique_from_below", {-1, 2, -3}, {-2, -5, 0.5}, {0.25, 0.5, -1}, {-7.5, 2.125, 9.75},
+                   {-0.6, 0.35, -0.45, 0.8}, {0.3, -6.66}},
+        CameraCase{"looking_down_y", {0, 10, 0}, {0, 1, 0}, {0, 0, -1}, {0.1, 0.2, 3}, {-1, 1, -1, 1},
+                   {0.5, -2.5}},
+        CameraCase{"large_magnitudes", {1e6, -3e5, 2.5e7}, {-7, 3, 11}, {0, 0.5, -0.25}, {1e4, 2e4, 3.3e5},
+                   {-5e4, 7.5e4, -2e4, 9e4}, {1.5e5, -2.25e6}},
+        CameraCase{"small_magnitudes", {1e-6, 2e-7, -3e-6}, {1e-3, 2e-3, 7e-3}, {3e-4, 1e-3, 0}, {2e-6, -1e-6, 1e-4},
+                   {-3e-5, 1e-5, -2e-5, 4e-5}, {5e-6, -7.3e-5}},
+        CameraCase{"mixed_magnitudes", {1e-3, 4e3, -2e2}, {1e3, -1e-3, 1}, {1e-5, 1, 1e5}, {3e-3, 1e2, 7.25e3},
+                   {-1e-2, 3e2, -4.5e1, 1e-3}, {6e3, -1e4 / 3}},
+        CameraCase{"window_beside_the_eye", {2, 2, 2}, {1, 1, 1}, {0, 1, 0}, {-30, 40, 15}, {10, 25, 5, 12},
+                   {-1.0 / 3, -14.2}}),
+    [](const ::testing::TestParamInfo<CameraCase>& info) { return std::string(info.param.name); });
 
 struct DegenerateCase {
     const char* name;
