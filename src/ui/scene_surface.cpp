@@ -18,7 +18,12 @@ void SceneSurface::move_to(Pixel p)
 
 void SceneSurface::line_to(Pixel p)
 {
-    ImageSurface::line_to(p);
+    // A pending image is made from the recorded lines when it is asked for.
+    if (window_.image_pending()) {
+        ImageSurface::move_to(p);
+    } else {
+        ImageSurface::line_to(p);
+    }
     window_.add_line(from_, p);
     from_ = p;
 }

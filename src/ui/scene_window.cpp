@@ -70,9 +70,17 @@ void SceneWindow::show_without_activating(bool raise_window)
 
 void SceneWindow::erase()
 {
-    image_.fill(kBackgroundIndex);
     lines_.clear();
     erased_ = true;
+    image_pending_ = true;
+}
+
+void SceneWindow::settle_image() const
+{
+    if (!image_pending_) return;
+    image_pending_ = false;
+    image_.fill(kBackgroundIndex);
+    for (const Line& line : lines_) draw_line(image_, line.from, line.to, kLineIndex);
 }
 
 void SceneWindow::copy_to_clipboard() const
@@ -97,6 +105,7 @@ void SceneWindow::present()
                                screen_.bytesPerLine() / 4};
         for (const Line& line : lines_) draw_line(rows, line.from, line.to, colours[kLineIndex]);
     } else {
+        settle_image();
         for (int y = 0; y < kClientHeight; ++y) {
             const ColourIndex* from = image_.row(y);
             QRgb* to = reinterpret_cast<QRgb*>(screen_.scanLine(y));

@@ -56,10 +56,15 @@ public:
     // convert it whole.
     Image& image()
     {
+        settle_image();
         erased_ = false;
         return image_;
     }
-    const Image& image() const { return image_; }
+    const Image& image() const
+    {
+        settle_image();
+        return image_;
+    }
     // The image as the window shows it, as of the last present().
     const QImage& screen() const { return screen_; }
     QColor background() const;
@@ -74,8 +79,15 @@ private:
     friend class SceneSurface;
     // The image for a SceneSurface, which records every line it draws.
     Image& drawing_image() { return image_; }
+    // Whether the image is yet to be made from the lines recorded since the
+    // erase (a redraw needs only the screen image); a surface then only
+    // records its lines.
+    bool image_pending() const { return image_pending_; }
+    // Makes the image if it is pending: the background and the lines.
+    void settle_image() const;
 
-    Image image_;
+    mutable Image image_;
+    mutable bool image_pending_ = false;
     QImage screen_;
     std::vector<Line> lines_;
     // Whether the image is all background but for the lines recorded since.
