@@ -323,7 +323,7 @@ test('served over HTTP, the page loads every file it names and draws the house',
   const http = require('node:http');
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' };
   const server = http.createServer((request, response) => {
-    const file = path.join(s.pageDir, path.normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)));
+    const file = path.join(s.pageDir, path.normalize(decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname)));
     if (!file.startsWith(s.pageDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404).end();
       return;
