@@ -2,13 +2,13 @@
 #include "diagnosis/diagnosis.h"
 
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <limits>
 #include <optional>
 
 #include "core/printable.h"
 #include "geometry/matrix.h"
+#include "geometry/number_chars.h"
 #include "geometry/numeric.h"
 #include "model/scene_reader.h"
 #include "view_settings/fields.h"
@@ -814,14 +814,12 @@ std::string as_sentence(std::string_view hint)
 
 std::string shortest_number(double value, std::string_view sep)
 {
-    char digits[64];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     std::string out;
-    for (const char* p = digits; p != end; ++p) {
-        if (*p == '.') {
+    for (const char c : shortest_chars(value)) {
+        if (c == '.') {
             out.append(sep);
         } else {
-            out.push_back(*p);
+            out.push_back(c);
         }
     }
     return out;

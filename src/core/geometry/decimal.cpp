@@ -5,7 +5,9 @@
 #include <charconv>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
+#include "geometry/number_chars.h"
 #include "geometry/numeric.h"
 
 namespace mirador {
@@ -47,14 +49,27 @@ std::from_chars_result convert(const DecimalNumber& number, T& out, std::int64_t
     text.append(sig);
     text.push_back('e');
     text.append(std::to_string(exp));
-    using std::from_chars;  // or the extended type's own
-    return from_chars(text.data(), text.data() + text.size(), out);
+    if constexpr (std::is_same_v<T, double>) {
+        const ParsedDouble parsed = double_from_chars(text);
+        if (parsed.ec == std::errc{}) out = parsed.value;
+        return {nullptr, parsed.ec};
+    } else {
+        using std::from_chars;  // or the extended type's own
+        return from_chars(text.data(), text.data() + text.size(), out);
+    }
 }
 
 }  // namespace
 
 bool exceeds_extended_range(const DecimalNumber& number)
 {
+    // A number whose leading digit stands at 10^4931 or below is less than
+    // 10^4932, inside the range (about 1.19e4932): no conversion needed.
+    const std::string_view d = number.digits;
+    const std::size_t first = d.find_first_not_of('0');
+    if (first == std::string_view::npos) return false;
+    const auto digits_after_first = static_cast<std::int64_t>(d.size() - 1 - first);
+    if (number.exponent < kFarAbove && number.exponent + digits_after_first <= 4931) return false;
     Extended value = 0;
     std::int64_t leading = 0;
     const auto result = convert(number, value, leading);

@@ -7,10 +7,10 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <optional>
 
+#include "geometry/number_chars.h"
 #include "geometry/numeric.h"
 #include "view_settings/text_to_number.h"
 
@@ -95,12 +95,7 @@ std::string spanish_message(CameraFileError::Kind kind, std::string_view file, s
     return at;
 }
 
-std::string shortest(double value)
-{
-    char digits[64];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return std::string(digits, end);
-}
+std::string shortest(double value) { return shortest_chars(value); }
 
 // The edit number of the field named `name`, or 0.
 int field_named(std::string_view name)

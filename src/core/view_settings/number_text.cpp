@@ -2,10 +2,10 @@
 #include "view_settings/number_text.h"
 
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 
+#include "geometry/number_chars.h"
 #include "geometry/numeric.h"
 
 namespace mirador {
@@ -17,11 +17,8 @@ std::string format_number(double value, std::string_view sep)
     std::string text;
     if (magnitude >= 0x1p53) {
         // A whole number already: its exact digits, then ".0".
-        char digits[400];
-        const auto end = std::to_chars(digits, digits + sizeof digits, magnitude,
-                                       std::chars_format::fixed, 0).ptr;
         if (value < 0) text.push_back('-');
-        text.append(digits, end);
+        text.append(whole_chars(magnitude));
         text.append(sep);
         text.push_back('0');
         return text;

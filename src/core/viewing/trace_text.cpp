@@ -1,20 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "viewing/trace_text.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "geometry/number_chars.h"
 
 namespace mirador {
 
 std::string number_text(double value, NumberForm form)
 {
-    char buffer[64];
-    if (form == NumberForm::Shortest) {
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-        return std::string(buffer, end);
-    }
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::hex).ptr;
-    return (std::signbit(value) ? "-0x" : "0x") + std::string(buffer, end);
+    if (form == NumberForm::Shortest) return shortest_chars(value);
+    return (std::signbit(value) ? "-0x" : "0x") + hex_chars(std::fabs(value));
 }
 
 std::string point_text(const Vec4& p, NumberForm form)

@@ -87,6 +87,8 @@ TEST(TextToNumber, Rejected)
         "1e50000000000000000000000",
         // Beyond the extended range through the digits or the exponent.
         "1e4999", "12345678901234567890e4930",
+        // Just beyond the largest extended value, 1.18973149535723176502e4932.
+        "1.19e4932", "11897315e4925", "0.0119e4934",
     };
     for (const char* text : cases) {
         try {
@@ -100,7 +102,8 @@ TEST(TextToNumber, Rejected)
 
 TEST(TextToNumber, BeyondTheDoubleRangeIsAnOverflow)
 {
-    for (const char* text : {"1e400", "-1e400", "1e0500", "1e4931", "179769313486231581e291", "1.18e4932"}) {
+    for (const char* text : {"1e400", "-1e400", "1e0500", "1e4931", "179769313486231581e291", "1.18e4932",
+                             "9.9999e4931", "99999e4927", "1189731495357231765e4914"}) {
         EXPECT_TRUE(testing::raises(FaultKind::Overflow, [&] { (void)text_to_number(text, "."); }))
             << text;
     }

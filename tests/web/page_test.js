@@ -1,0 +1,357 @@
+// SPDX-License-Identifier: MIT
+// The page in headless Chromium: the house at start in two languages, the
+// error box for bad texts and faults with the field focused after it, a
+// scene file through the file picker, the saved PNG, the keyboard and
+// "Etapas".
+'use strict';
+
+const { test, before, after, beforeEach } = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const s = require('./support.js');
+
+let browser, page;
+const house = s.renderPng([]);
+
+before(async () => { ({ browser, page } = await s.openPage('en-US')); });
+after(async () => { await browser.close(); });
+beforeEach(async () => { if (page && await s.errorBox(page)) await s.closeErrorBox(page); });
+
+async function initialCamera() {
+  if (await s.errorBox(page)) await s.closeErrorBox(page);
+  await page.click('#Ver1');
+  await page.click('#CamaraInicial1');
+}
+
+async function fieldValues() {
+  return page.evaluate(() => Array.from({ length: 18 }, (_, i) => document.getElementById('Edit' + (i + 1)).value));
+}
+
+test('the house is drawn at start, with the pixels of the renderer', async () => {
+  assert.deepStrictEqual(await fieldValues(),
+    ['16', '0', '54', '1', '0', '1', '0', '1', '0', '0', '25', '28.28', '1', '-29', '-20', '-5', '20', '35']);
+  assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(house.bytes).rgba));
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'Button1');
+  // Each field's tooltip names its parameter and shows its text.
+  assert.strictEqual(await page.$eval('#Edit12', (e) => e.title),
+    'PRP z: punto de referencia de proyección, coordenada n\n28.28');
+  assert.deepStrictEqual(page.errors, []);
+});
+
+test('in Spanish the fields use the decimal comma and the house is the same', async () => {
+  const spanish = await s.openPage('es-ES');
+  try {
+    assert.strictEqual(await spanish.page.$eval('#Edit12', (e) => e.value), '28,28');
+    assert.strictEqual(await s.errorBox(spanish.page), null);
+    assert.strictEqual(await s.sceneDigest(spanish.page), s.sha256(s.decodePng(house.bytes).rgba));
+    // "28.28" is no number there: the box names the text.
+    await spanish.page.$eval('#Edit12', (e) => { e.value = '28.28'; });
+    await spanish.page.focus('#Edit12');
+    await spanish.page.keyboard.press('Enter');
+    assert.deepStrictEqual(await s.errorBox(spanish.page),
+      { message: "'28.28' is not a valid floating point value.",
+        details: "El texto de PRP z no es un número.\n'28.28' se leería con '.' como separador decimal, pero este sistema usa ','." });
+  } finally {
+    await spanish.browser.close();
+  }
+});
+
+test('bad texts and faults: the error box and the field focused after it', async () => {
+  const cases = [
+    { set: { 1: 'abc' }, message: "'abc' is not a valid floating point value.", details: 'El texto de VRP x no es un número.', focus: 'Edit1' },
+    { set: { 9: ' ' }, message: "' ' is not a valid floating point value.", details: 'El texto de VUP z no es un número.', focus: 'Edit9' },
+    { set: { 14: '1,5' }, message: "'1,5' is not a valid floating point value.", details: "El texto de B no es un número.\n'1,5' se leería con ',' como separador decimal, pero este sistema usa '.'.", focus: 'Edit14' },
+    { set: { 13: '1e400' }, message: 'Floating point overflow.', details: /^F tiene un número mayor que el mayor número representable/, focus: 'Edit13' },
+    { set: { 4: '0', 5: '0', 6: '0' }, message: 'Invalid floating point operation.', details: /^VPN \(0, 0, 0\) tiene longitud cero/, focus: 'Edit4' },
+    { set: { 15: '20' }, message: 'Floating point division by zero.', details: 'u-min y u-max valen los dos 20: la ventana no tiene anchura.', focus: 'Edit15' },
+  ];
+  for (const c of cases) {
+    await initialCamera();
+    const before = await s.sceneDigest(page);
+    await page.evaluate((set) => {
+      for (const [n, text] of Object.entries(set)) document.getElementById('Edit' + n).value = text;
+    }, c.set);
+    await page.click('#Button1');
+    const box = await s.errorBox(page);
+    assert.ok(box, JSON.stringify(c.set));
+    assert.strictEqual(box.message, c.message);
+    if (c.details instanceof RegExp) assert.match(box.details, c.details);
+    else assert.strictEqual(box.details, c.details);
+    // The box is modal: the fields cannot be reached while it is open.
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'ErrorOk');
+    await s.closeErrorBox(page);
+    await page.waitForFunction((id) => document.activeElement.id === id, { timeout: 2000 }, c.focus);
+    if (c.message.includes('not a valid')) {
+      // A rejected text erases and draws nothing.
+      assert.strictEqual(await s.sceneDigest(page), before, JSON.stringify(c.set));
+    }
+  }
+  // A text of 5,000 digits: the box shows its start and end, the whole
+  // text under "Mostrar los detalles...".
+  await initialCamera();
+  const long = '1'.repeat(2500) + 'x' + '2'.repeat(2500);
+  await page.$eval('#Edit2', (e, t) => { e.value = t; }, long);
+  await page.click('#Button1');
+  const box = await s.errorBox(page);
+  assert.ok(box.message.length < 100, box.message);
+  assert.match(box.message, /^'1+…2+' is not a valid floating point value\.$/);
+  assert.ok(await page.$eval('#ErrorWholeText', (e) => e.textContent.includes(`'${'1'.repeat(2500)}x`)));
+  const width = await page.$eval('#ErrorBox', (e) => e.getBoundingClientRect().width);
+  assert.ok(width <= 600, String(width));
+  await s.closeErrorBox(page);
+  await initialCamera();
+  assert.strictEqual(await s.errorBox(page), null);
+});
+
+test('a scene file opened through the file picker is fitted and drawn as the renderer draws it', async (t) => {
+  // The house again afterwards, for the tests after this one.
+  t.after(async () => {
+    await s.openScene(page, 'house.scene', fs.readFileSync(path.join(s.examples, 'house.scene'), 'latin1'));
+    await initialCamera();
+  });
+  const file = path.join(s.examples, 'cube.scene');
+  const [chooser] = await Promise.all([page.waitForFileChooser(), (async () => {
+    await page.click('#Archivo1');
+    await page.click('#Abrir1');
+  })()]);
+  await chooser.accept([file]);
+  const expected = s.renderPng(['--scene', file, '--fit']);
+  await page.waitForFunction(() => document.getElementById('Edit3').value !== '54');
+  // The fitted texts, as the renderer's --fit writes them.
+  const fitted = Object.fromEntries(expected.stderr.trim().split('\n').filter((l) => l.includes('='))
+    .map((l) => l.split('=')));
+  const values = await fieldValues();
+  const names = ['vrp.x', 'vrp.y', 'vrp.z', 'vpn.x', 'vpn.y', 'vpn.z', 'vup.x', 'vup.y', 'vup.z', 'prp.x', 'prp.y',
+    'prp.z', 'front', 'back', 'umin', 'vmin', 'umax', 'vmax'];
+  names.forEach((name, i) => { if (name in fitted) assert.strictEqual(values[i], fitted[name], name); });
+  assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(expected.bytes).rgba));
+  // "Ajustar al modelo" after the camera was changed: the fit again.
+  await s.drawCamera(page, ['16', '0', '54', '1', '0', '1', '0', '1', '0', '0', '25', '28.28', '1', '-29',
+    '-20', '-5', '20', '35'], true);
+  await page.click('#Ver1');
+  await page.click('#AjustarAlModelo1');
+  assert.deepStrictEqual(await fieldValues(), values);
+  assert.strictEqual(await page.$eval('#RadioGroup1Item0', (e) => e.checked), true);
+  assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(expected.bytes).rgba));
+  // A file that is no scene: the reader's message, the model kept.
+  await s.openScene(page, 'roto.scene', '2\n1 2 3\n4 5 6\n1\n1 9\n');
+  assert.deepStrictEqual(await s.errorBox(page), { message: 'La arista 1 del archivo de escena nombra un vértice que no existe.',
+    details: "Roto.scene, arista 1, línea 5, byte 18: el vértice '9' no está entre los del archivo." });
+  await s.closeErrorBox(page);
+  assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(expected.bytes).rgba));
+  assert.strictEqual(await page.$eval('#Edit3', (e) => e.value), values[2]);
+});
+
+test('a scene file without vertices: no box, the fields stay, nothing is drawn', async (t) => {
+  t.after(async () => {
+    await s.openScene(page, 'house.scene', fs.readFileSync(path.join(s.examples, 'house.scene'), 'latin1'));
+    await initialCamera();
+  });
+  const before = await fieldValues();
+  await s.openScene(page, 'vacio.scene', '0\n0\n');
+  assert.strictEqual(await s.errorBox(page), null);
+  assert.deepStrictEqual(await fieldValues(), before);
+  const blank = await page.evaluate(() => {
+    const d = document.getElementById('Scene').getContext('2d').getImageData(0, 0, 400, 400).data;
+    for (let i = 0; i < d.length; i += 4) if (d[i] !== 0xef || d[i + 1] !== 0xef || d[i + 2] !== 0xef) return false;
+    return true;
+  });
+  assert.strictEqual(blank, true);
+});
+
+test('a scene file dropped on the page is opened as "Abrir..." opens it', async (t) => {
+  t.after(async () => {
+    await s.openScene(page, 'house.scene', fs.readFileSync(path.join(s.examples, 'house.scene'), 'latin1'));
+    await initialCamera();
+  });
+  const file = path.join(s.examples, 'cube.scene');
+  await page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], 'cube.scene'));
+    document.getElementById('Scene').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, fs.readFileSync(file, 'latin1'));
+  await page.waitForFunction(() => document.getElementById('Edit3').value !== '54');
+  assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(s.renderPng(['--scene', file, '--fit']).bytes).rgba));
+});
+
+test('a scene file of 40 MB (a long comment) is read in pieces and drawn as the renderer draws it', async (t) => {
+  t.after(async () => {
+    await s.openScene(page, 'house.scene', fs.readFileSync(path.join(s.examples, 'house.scene'), 'latin1'));
+    await initialCamera();
+  });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-long-'));
+  try {
+    const file = path.join(dir, 'long.scene');
+    const cube = fs.readFileSync(path.join(s.examples, 'cube.scene'), 'latin1');
+    const lines = cube.split('\n');
+    lines[0] += ' ' + 'c'.repeat(40 << 20);
+    fs.writeFileSync(file, lines.join('\n'), 'latin1');
+    await page.evaluate(async (size, head, tail) => {
+      // Built in the page: a 40 MB text through the DevTools protocol would be slow.
+      const text = head + ' ' + 'c'.repeat(size) + tail;
+      await window.miradorPage.openFile(new File([text], 'long.scene'));
+    }, 40 << 20, cube.split('\n')[0], '\n' + cube.split('\n').slice(1).join('\n'));
+    assert.strictEqual(await s.errorBox(page), null);
+    assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(s.renderPng(['--scene', file, '--fit']).bytes).rgba));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('"Guardar imagen..." downloads the PNG file the renderer writes', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-download-'));
+  try {
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+    await s.drawCamera(page, ['10', '5', '40', '1', '0.5', '1', '0', '1', '0', '0', '20', '30', '2', '-30',
+      '-25', '-10', '25', '40'], true);
+    await page.click('#Archivo1');
+    await page.click('#GuardarImagen1');
+    const saved = path.join(dir, 'escena.png');
+    for (let i = 0; i < 100 && !fs.existsSync(saved); i++) await new Promise((r) => setTimeout(r, 50));
+    const expected = s.renderPng(s.cameraArgs(['10', '5', '40', '1', '0.5', '1', '0', '1', '0', '0', '20', '30', '2',
+      '-30', '-25', '-10', '25', '40'], true));
+    assert.ok(fs.readFileSync(saved).equals(expected.bytes));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+    await initialCamera();
+  }
+});
+
+test('"Guardar cámara..." downloads the fields as a camera file, and "Abrir cámara..." brings them back', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-camera-'));
+  try {
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+    const texts = ['10', '5', '40', '1', '0.5', '1', '0', '1', '0', '0', '20', '30', '2', '-30', '-25', '-10', '25', '40'];
+    await s.drawCamera(page, texts, true);
+    await page.click('#Archivo1');
+    await page.click('#GuardarCamara1');
+    const saved = path.join(dir, 'camara.camera');
+    for (let i = 0; i < 100 && !fs.existsSync(saved); i++) await new Promise((r) => setTimeout(r, 50));
+    assert.match(fs.readFileSync(saved, 'utf8'), /^vrp\.x=10$/m);
+    assert.match(fs.readFileSync(saved, 'utf8'), /^projection=parallel$/m);
+    await initialCamera();
+    const [chooser] = await Promise.all([page.waitForFileChooser(), (async () => {
+      await page.click('#Archivo1');
+      await page.click('#AbrirCamara1');
+    })()]);
+    await chooser.accept([saved]);
+    await page.waitForFunction(() => document.getElementById('Edit1').value === '10');
+    assert.deepStrictEqual(await fieldValues(), texts);
+    assert.strictEqual(await page.$eval('#RadioGroup1Item1', (e) => e.checked), true);
+    assert.strictEqual(await s.sceneDigest(page),
+      s.sha256(s.decodePng(s.renderPng(s.cameraArgs(texts, true)).bytes).rgba));
+    // A camera file at fault: its Spanish message, and nothing changes.
+    await page.evaluate(() => window.miradorPage.openCameraFile(new File(['vrp.x=1\nzoom=2\n'], 'mala.camera')));
+    const box = await s.errorBox(page);
+    assert.ok(box && box.message.startsWith('mala.camera'), JSON.stringify(box));
+    await s.closeErrorBox(page);
+    assert.deepStrictEqual(await fieldValues(), texts);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+    await initialCamera();
+  }
+});
+
+test('keyboard: Tab from "Redibujar" to the projection and the fields in order and round, Enter redraws', async () => {
+  await page.focus('#Button1');
+  const order = [];
+  for (let i = 0; i < 20; i++) {
+    await page.keyboard.press('Tab');
+    order.push(await page.evaluate(() => document.activeElement.id));
+  }
+  assert.deepStrictEqual(order, ['RadioGroup1Item0'].concat(Array.from({ length: 18 }, (_, i) => 'Edit' + (i + 1)),
+    ['Button1']));
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'Edit18');
+  // Arrow keys change the projection and redraw at once.
+  await page.focus('#RadioGroup1Item0');
+  await page.keyboard.press('ArrowDown');
+  assert.strictEqual(await page.$eval('#RadioGroup1Item1', (e) => e.checked), true);
+  assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(s.renderPng(['--parallel']).bytes).rgba));
+  // Enter in a field reads every field and draws.
+  await page.$eval('#Edit1', (e) => { e.value = '20'; });
+  await page.focus('#Edit1');
+  await page.keyboard.press('Enter');
+  const expected = s.renderPng(['--vrp', '20', '0', '54', '--parallel']);
+  assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(expected.bytes).rgba));
+  await initialCamera();
+});
+
+test('"Etapas del proceso" shows both stages and the tables of the last redraw', async () => {
+  await page.click('#Ver1');
+  await page.click('#EtapasDelProceso1');
+  const shown = await page.evaluate(() => ({
+    open: document.getElementById('Etapas').open,
+    status: document.getElementById('EtapasStatus').textContent,
+    tables: document.querySelectorAll('#EtapasTables table').length,
+    inked: ['StageWorld', 'StageNormalized'].map((id) => {
+      const d = document.getElementById(id).getContext('2d').getImageData(0, 0, 360, 360).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] !== 0xef || d[i + 1] !== 0xef || d[i + 2] !== 0xef) n++;
+      return n;
+    }),
+  }));
+  assert.strictEqual(shown.open, true);
+  assert.strictEqual(shown.status, 'Redibujado completo: 10 vértices, 15 aristas.');
+  assert.ok(shown.tables >= 3);
+  assert.ok(shown.inked[0] > 500 && shown.inked[1] > 500, JSON.stringify(shown.inked));
+  // It follows a failed redraw.
+  await page.$eval('#Edit4', (e) => { e.value = '0'; });
+  await page.$eval('#Edit6', (e) => { e.value = '0'; });
+  await page.click('#Button1');
+  await s.closeErrorBox(page);
+  assert.match(await page.$eval('#EtapasStatus', (e) => e.textContent),
+    /^El último redibujado se detuvo por una operación no válida \(el mensaje «Invalid floating point operation\.»\)\. Paso: /);
+  // A text that is not a number: nothing was drawn, and "Etapas" says so.
+  await page.$eval('#Edit4', (e) => { e.value = 'abc'; });
+  await page.click('#Button1');
+  await s.closeErrorBox(page);
+  assert.strictEqual(await page.$eval('#EtapasStatus', (e) => e.textContent),
+    "El último redibujado se detuvo antes de dibujar, al leer los campos, por un texto que no es un número " +
+    "(el mensaje «'abc' is not a valid floating point value.»).\nEl texto de VPN x no es un número.");
+  await page.click('#EtapasClose');
+  await initialCamera();
+});
+
+test('served over HTTP, the page loads every file it names and draws the house', async () => {
+  const http = require('node:http');
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' };
+  const server = http.createServer((request, response) => {
+    const file = path.join(s.pageDir, path.normalize(decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname)));
+    if (!file.startsWith(s.pageDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    response.end(fs.readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const served = await s.openPage('en-US', undefined, `http://127.0.0.1:${server.address().port}/`);
+  try {
+    assert.deepStrictEqual(served.page.failedRequests, []);
+    assert.strictEqual(await s.sceneDigest(served.page), s.sha256(s.decodePng(house.bytes).rgba));
+  } finally {
+    await served.browser.close();
+    server.close();
+  }
+});
+
+test('the page works at a tablet\'s size', async () => {
+  const tablet = await s.openPage('en-US', { width: 768, height: 1024 });
+  try {
+    const boxes = await tablet.page.evaluate(() => ['Form1', 'Form2'].map((id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return [r.left, r.top, r.right, r.bottom];
+    }));
+    for (const b of boxes) assert.ok(b[2] <= 768, JSON.stringify(boxes));
+    assert.strictEqual(await s.sceneDigest(tablet.page), s.sha256(s.decodePng(house.bytes).rgba));
+  } finally {
+    await tablet.browser.close();
+  }
+});

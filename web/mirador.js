@@ -1,0 +1,538 @@
+// SPDX-License-Identifier: MIT
+// The page's controls and commands, as the desktop's control panel has
+// them: every number, text and pixel comes from the module (the core and
+// the canvas); this script only moves texts and bytes between it and the
+// page. The scene is the canvas module's picture, copied with putImageData.
+'use strict';
+
+(() => {
+  const $ = (id) => document.getElementById(id);
+  const FIELD_COUNT = 18;
+  // Where Edit1 to Edit18 stand in the client area, by edit number.
+  const FIELD_POSITIONS = [
+    [72, 40], [112, 40], [152, 40], [72, 64], [112, 64], [152, 64], [72, 88], [112, 88], [152, 88],
+    [72, 112], [112, 112], [152, 112], [72, 136], [152, 136], [40, 184], [120, 184], [80, 184], [160, 184]];
+
+  // The decimal separator of the browser's language: "," for Spanish.
+  function decimalSeparator() {
+    const languages = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
+    try {
+      const part = new Intl.NumberFormat(languages[0] || 'en').formatToParts(1.5).find((p) => p.type === 'decimal');
+      return part ? part.value : '.';
+    } catch (e) {
+      return '.';
+    }
+  }
+
+  const state = {
+    module: null,
+    fields: [],
+    stageViews: null,
+    busy: false,  // a modal box is open
+  };
+  const timings = { loadToFirstDrawing: null, lastRedraw: null };
+
+  function buildFields() {
+    const client = $('ClientArea');
+    const before = $('Label1');
+    for (let n = 1; n <= FIELD_COUNT; n++) {
+      const edit = document.createElement('input');
+      edit.type = 'text';
+      edit.id = 'Edit' + n;
+      edit.autocomplete = 'off';
+      edit.spellcheck = false;
+      edit.style.left = FIELD_POSITIONS[n - 1][0] + 'px';
+      edit.style.top = FIELD_POSITIONS[n - 1][1] + 'px';
+      edit.addEventListener('keydown', (event) => {
+        if (event.key === 'Enter') {
+          event.preventDefault();
+          redrawCommand();
+        }
+      });
+      edit.addEventListener('input', () => { edit.title = tooltip(n, edit.value); });
+      client.insertBefore(edit, before);
+      state.fields.push(edit);
+    }
+  }
+
+  // A field's tooltip: what it holds and, below, its whole text in lines of
+  // 64 characters; past 16 lines the middle is left out.
+  function tooltip(n, text) {
+    let tip = state.descriptions ? state.descriptions[n - 1] : '';
+    const lines = Math.ceil(text.length / 64);
+    for (let line = 0; line < lines; line++) {
+      if (lines > 16 && line === 8) {
+        tip += '\n…';
+        line = lines - 8;
+      }
+      tip += '\n' + text.substr(line * 64, 64);
+    }
+    return tip;
+  }
+
+  function fieldTexts() { return state.fields.map((f) => f.value); }
+
+  function showTexts(texts) {
+    for (let i = 0; i < FIELD_COUNT; i++) {
+      state.fields[i].value = texts[i];
+      state.fields[i].title = tooltip(i + 1, texts[i]);
+      state.fields[i].scrollLeft = 0;
+    }
+  }
+
+  // The module's picture straight from its memory: an ImageData over the
+  // module's own bytes, made again only when the memory has grown.
+  let sceneImage = null;
+  let sceneContext = null;
+  function paintScene() {
+    const changed = state.module.sceneRgba();
+    const rgba = changed.rgba;
+    if (!sceneImage || sceneImage.data.buffer !== rgba.buffer || sceneImage.data.byteOffset !== rgba.byteOffset) {
+      sceneImage = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), 400, 400);
+    }
+    // Only the rectangle that changed since the last copy.
+    if (changed.width > 0 && changed.height > 0) {
+      sceneContext.putImageData(sceneImage, 0, 0, changed.x, changed.y, changed.width, changed.height);
+    }
+  }
+
+  // The error box: the message with its full stop, what it means below it,
+  // one button; afterwards the fields the diagnosis names are ready to be
+  // corrected, the first with the focus and its text selected.
+  const LONGEST_WORD = 60;
+  function shortened(text) {
+    return text.split(' ').map((word) => (word.length <= LONGEST_WORD ? word
+      : word.slice(0, LONGEST_WORD / 2 - 1) + '…' + word.slice(word.length - LONGEST_WORD / 2 + 1))).join(' ');
+  }
+
+  // The command that failed has ended when the box opens; the box stays
+  // until the user closes it.
+  function report(answer) {
+    {
+      const box = $('ErrorBox');
+      // A long word (a bad text of thousands of digits) cannot be wrapped:
+      // it is shortened in its middle, and the whole message is kept under
+      // "Mostrar los detalles...".
+      const message = shortened(answer.message);
+      const details = answer.details.map(shortened);
+      $('ErrorText').textContent = message;
+      $('ErrorDetails').textContent = details.join('\n');
+      $('ErrorDetails').hidden = answer.details.length === 0;
+      const whole = message !== answer.message || details.some((d, i) => d !== answer.details[i]);
+      $('ErrorWhole').hidden = !whole;
+      $('ErrorWhole').open = false;
+      $('ErrorWholeText').textContent = whole ? [answer.message].concat(answer.details).join('\n') : '';
+      state.busy = true;
+      box.addEventListener('close', () => {
+        state.busy = false;
+        if (answer.fields.length > 0) {
+          const field = state.fields[answer.fields[0] - 1];
+          field.focus();
+          field.setSelectionRange(0, field.value.length, 'backward');
+        }
+      }, { once: true });
+      box.showModal();
+      $('ErrorOk').focus();
+    }
+  }
+
+  // Every command ends here: the picture as the module has it now (after a
+  // failure, whatever was drawn before it), then the box if it failed.
+  function finish(answer) {
+    paintScene();
+    if ($('Etapas').open) showStages();
+    if (!answer.ok) report(answer);
+  }
+
+  function redrawCommand() {
+    if (state.busy) return;
+    const start = performance.now();
+    const answer = state.module.redraw(fieldTexts());
+    paintScene();
+    timings.lastRedraw = performance.now() - start;
+    if ($('Etapas').open) showStages();
+    if (!answer.ok) report(answer);
+  }
+
+  function projectionChanged() {
+    state.module.setParallel($('RadioGroup1Item1').checked);
+    redrawCommand();
+  }
+
+  function selectPerspective() { $('RadioGroup1Item0').checked = true; }
+
+  // "Abrir...": the file's bytes go to the core's scene reader under its
+  // name, through the module's file system in pieces of 16 MiB, so that a
+  // long file (a comment of a gigabyte) is never whole in JavaScript's memory.
+  const PIECE = 16 << 20;
+  async function writeForModule(file) {
+    const FS = state.module.FS;
+    const path = state.module.openPath(file.name);
+    const stream = FS.open(path, 'w');
+    try {
+      for (let at = 0; at < file.size; at += PIECE) {
+        const piece = new Uint8Array(await file.slice(at, at + PIECE).arrayBuffer());
+        FS.write(stream, piece, 0, piece.length);
+      }
+    } finally {
+      FS.close(stream);
+    }
+  }
+
+  async function openFile(file) {
+    state.busy = true;
+    try {
+      await writeForModule(file);
+    } catch (e) {
+      state.busy = false;
+      try { state.module.FS.unlink(state.module.openPath(file.name)); } catch (ignored) { /* never written */ }
+      report({ ok: false, message: 'No hay memoria suficiente.', details: [], fields: [] });
+      return;
+    }
+    state.busy = false;
+    const answer = state.module.open(file.name);
+    if (answer.texts) {
+      showTexts(answer.texts);
+      selectPerspective();
+    }
+    finish(answer);
+  }
+
+  function fitCommand() {
+    const answer = state.module.fit();
+    if (answer.texts) {
+      showTexts(answer.texts);
+      selectPerspective();
+    }
+    finish(answer);
+  }
+
+  function initialCameraCommand() {
+    showTexts(state.module.initialTexts());
+    selectPerspective();
+    state.module.setParallel(false);
+    redrawCommand();
+  }
+
+  // "Guardar imagen...": the scene's picture as the PNG file the renderer
+  // writes for the same camera, offered as a download.
+  function pngBytes() { return MiradorPng.encode(state.module.scenePngPicture()); }
+
+  function savePictureCommand() { download(new Blob([pngBytes()], { type: 'image/png' }), 'escena.png'); }
+
+  // "Abrir cámara...": the fields and the projection of a camera file, then
+  // a redraw; "Guardar cámara...": the fields as a camera file, downloaded.
+  async function openCameraFile(file) {
+    if (file.size > state.module.maxCameraFileSize()) {
+      // The core's reader refuses it without reading more than its limit.
+      const bytes = new Uint8Array(await file.slice(0, state.module.maxCameraFileSize() + 1).arrayBuffer());
+      report(state.module.openCamera(file.name, bytes));
+      return;
+    }
+    const answer = state.module.openCamera(file.name, new Uint8Array(await file.arrayBuffer()));
+    if (!answer.ok) {
+      report(answer);
+      return;
+    }
+    showTexts(answer.texts);
+    $(answer.parallel ? 'RadioGroup1Item1' : 'RadioGroup1Item0').checked = true;
+    state.module.setParallel(answer.parallel);
+    redrawCommand();
+  }
+
+  function saveCameraCommand() {
+    const answer = state.module.saveCamera(fieldTexts());
+    if (!answer.ok) {
+      report(answer);
+      return;
+    }
+    download(new Blob([answer.text], { type: 'text/plain' }), 'camara.camera');
+  }
+
+  function download(blob, name) {
+    const url = URL.createObjectURL(blob);
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  }
+
+  // ---- "Etapas" ----
+
+  const WORLD_VIEW = { azimuth: -55, elevation: 45, zoom: 1 };
+  const NORMALIZED_VIEW = { azimuth: 30, elevation: 25, zoom: 1 };
+
+  function tableOf(caption, head, rows) {
+    const table = document.createElement('table');
+    table.createCaption().textContent = caption;
+    const h = table.createTHead().insertRow();
+    for (const cell of head) {
+      const th = document.createElement('th');
+      th.textContent = cell;
+      h.appendChild(th);
+    }
+    const body = table.createTBody();
+    for (const row of rows) {
+      const r = body.insertRow();
+      for (const cell of row) r.insertCell().textContent = cell;
+    }
+    return table;
+  }
+
+  // The trace's numbers with the page's decimal separator.
+  function local(text) { return state.separator === '.' ? text : text.replace('.', state.separator); }
+
+  function showStages() {
+    const v = state.stageViews;
+    const s = state.module.stages(v.world.azimuth, v.world.elevation, v.world.zoom,
+      v.normalized.azimuth, v.normalized.elevation, v.normalized.zoom);
+    if (s.beforeDrawing) {
+      const b = s.beforeDrawing;
+      for (const id of ['StageWorld', 'StageNormalized']) {
+        const context = $(id).getContext('2d');
+        context.fillStyle = '#efefef';
+        context.fillRect(0, 0, 360, 360);
+        context.fillStyle = '#000';
+        context.fillText('nada que mostrar, el último redibujado no llegó a dibujar', 8, 16);
+      }
+      $('EtapasStatus').textContent = 'El último redibujado se detuvo antes de dibujar, al leer los campos, por ' +
+        b.inWords + ' (el mensaje «' + b.message + '»).' + b.hints.map((h) => '\n' + h).join('');
+      $('EtapasTables').replaceChildren();
+      return;
+    }
+    for (const [id, picture] of [['StageWorld', s.world], ['StageNormalized', s.normalized]]) {
+      const context = $(id).getContext('2d');
+      if (picture.rgba) {
+        context.putImageData(new ImageData(new Uint8ClampedArray(picture.rgba), picture.side, picture.side), 0, 0);
+      } else {
+        context.fillStyle = '#efefef';
+        context.fillRect(0, 0, 360, 360);
+      }
+      if (picture.failure) {
+        context.fillStyle = '#000';
+        context.fillText(picture.failure, 8, 16);
+      }
+    }
+    const counted = (n, one, many) => n + ' ' + (n === 1 ? one : many);
+    let status;
+    if (s.fault) {
+      status = 'El último redibujado se detuvo por ' + s.faultInWords + ' (el mensaje «' + s.fault + '»).';
+      if (s.faultStep) status += ' Paso: ' + s.faultStep + '.';
+      for (const hint of s.hints) status += '\n' + hint;
+    } else {
+      status = 'Redibujado completo: ' + counted(s.vertices.length, 'vértice', 'vértices') + ', ' +
+        counted(s.edges.length, 'arista', 'aristas') + '.';
+      for (const warning of s.warnings || []) status += '\nAviso: ' + warning;
+    }
+    $('EtapasStatus').textContent = status;
+    const tables = $('EtapasTables');
+    tables.replaceChildren();
+    for (const m of s.matrices) {
+      tables.appendChild(tableOf(m.label + ': ' + m.meaning, ['', '1', '2', '3', '4'],
+        m.rows.map((row, i) => [String(i + 1)].concat(row.map(local)))));
+    }
+    tables.appendChild(tableOf('Vértices', ['N', 'Mundo (x, y, z, w)', 'Coordenadas de visión (u, v, n, w)',
+      'Normalizado (x, y, z, w)'], s.vertices.map((vx) => [String(vx.number), vx.world.map(local).join('  '),
+      vx.viewReference ? vx.viewReference.map(local).join('  ') : '', vx.normalized.map(local).join('  ')])));
+    tables.appendChild(tableOf('Aristas', ['N', 'De', 'A', 'Resultado', 'Píxeles'],
+      s.edges.map((e) => [String(e.number), String(e.from), String(e.to),
+        FATES[e.fate] + (e.rejectedBy ? ' por el plano ' + BOUNDARIES[e.rejectedBy] : ''), e.pixels || ''])));
+  }
+
+  // The outcomes of the edge table, as "Etapas" names them in the viewer.
+  const FATES = { inside: 'dentro', clipped: 'recortada', rejected: 'rechazada', skipped: 'omitida' };
+  const BOUNDARIES = { none: 'ninguno', left: 'izquierdo x=-w', right: 'derecho x=w', bottom: 'inferior y=-w',
+    top: 'superior y=w', front: 'frontal z=0', back: 'trasero z=-w' };
+
+  function resetStageViews() {
+    state.stageViews = { world: { ...WORLD_VIEW }, normalized: { ...NORMALIZED_VIEW } };
+  }
+
+  function bindStageView(id, key, initial) {
+    const canvas = $(id);
+    let drag = null;
+    canvas.addEventListener('pointerdown', (e) => { drag = { x: e.clientX, y: e.clientY }; canvas.setPointerCapture(e.pointerId); });
+    canvas.addEventListener('pointermove', (e) => {
+      if (!drag) return;
+      const view = state.stageViews[key];
+      view.azimuth += (e.clientX - drag.x) * 0.5;
+      view.elevation = Math.max(-89, Math.min(89, view.elevation + (e.clientY - drag.y) * 0.5));
+      drag = { x: e.clientX, y: e.clientY };
+      showStages();
+    });
+    canvas.addEventListener('pointerup', () => { drag = null; });
+    canvas.addEventListener('wheel', (e) => {
+      e.preventDefault();
+      const view = state.stageViews[key];
+      view.zoom = Math.max(0.1, Math.min(20, view.zoom * (e.deltaY < 0 ? 1.1 : 1 / 1.1)));
+      showStages();
+    }, { passive: false });
+    canvas.addEventListener('dblclick', () => { state.stageViews[key] = { ...initial }; showStages(); });
+    canvas.addEventListener('keydown', (e) => {
+      const view = state.stageViews[key];
+      const steps = { ArrowLeft: [-5, 0], ArrowRight: [5, 0], ArrowUp: [0, -5], ArrowDown: [0, 5] };
+      if (steps[e.key]) {
+        view.azimuth += steps[e.key][0];
+        view.elevation = Math.max(-89, Math.min(89, view.elevation + steps[e.key][1]));
+      } else if (e.key === '+' || e.key === '-') {
+        view.zoom *= e.key === '+' ? 1.1 : 1 / 1.1;
+      } else if (e.key === 'Home') {
+        state.stageViews[key] = { ...initial };
+      } else {
+        return;
+      }
+      e.preventDefault();
+      showStages();
+    });
+  }
+
+  function stagesCommand() {
+    const box = $('Etapas');
+    if (!box.open) box.show();
+    showStages();
+  }
+
+  // ---- menus ----
+
+  function closeMenus() {
+    for (const title of document.querySelectorAll('.menutitle')) {
+      title.setAttribute('aria-expanded', 'false');
+      title.nextElementSibling.hidden = true;
+    }
+  }
+
+  function openMenu(title, focusFirst) {
+    closeMenus();
+    title.setAttribute('aria-expanded', 'true');
+    const items = title.nextElementSibling;
+    items.hidden = false;
+    if (focusFirst) items.querySelector('button').focus();
+  }
+
+  function bindMenus() {
+    const titles = [...document.querySelectorAll('.menutitle')];
+    for (const title of titles) {
+      title.addEventListener('click', () => {
+        if (title.getAttribute('aria-expanded') === 'true') closeMenus();
+        else openMenu(title, false);
+      });
+      const items = [...title.nextElementSibling.querySelectorAll('button')];
+      title.nextElementSibling.addEventListener('keydown', (e) => {
+        const i = items.indexOf(document.activeElement);
+        if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+          e.preventDefault();
+          items[(i + (e.key === 'ArrowDown' ? 1 : items.length - 1)) % items.length].focus();
+        } else if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
+          e.preventDefault();
+          const t = titles.indexOf(title);
+          openMenu(titles[(t + (e.key === 'ArrowRight' ? 1 : titles.length - 1)) % titles.length], true);
+        } else if (e.key === 'Escape') {
+          closeMenus();
+          $('Button1').focus();
+        }
+      });
+    }
+    document.addEventListener('click', (e) => { if (!e.target.closest('.menu')) closeMenus(); });
+    // Alt with a title's underlined letter opens its menu.
+    document.addEventListener('keydown', (e) => {
+      if (!e.altKey || state.busy) return;
+      const key = e.key.toLowerCase();
+      const title = key === 'a' ? $('Archivo1') : key === 'v' ? $('Ver1') : null;
+      if (title) {
+        e.preventDefault();
+        openMenu(title, true);
+      }
+    });
+    const command = (id, run) => $(id).addEventListener('click', () => { closeMenus(); run(); });
+    command('Abrir1', () => { $('OpenDialog1').value = ''; $('OpenDialog1').click(); });
+    command('GuardarImagen1', savePictureCommand);
+    command('AbrirCamara1', () => { $('OpenCameraDialog1').value = ''; $('OpenCameraDialog1').click(); });
+    command('GuardarCamara1', saveCameraCommand);
+    command('AjustarAlModelo1', fitCommand);
+    command('CamaraInicial1', initialCameraCommand);
+    command('EtapasDelProceso1', stagesCommand);
+  }
+
+  async function start() {
+    const loadStart = performance.now();
+    state.separator = decimalSeparator();
+    buildFields();
+    bindMenus();
+    resetStageViews();
+    bindStageView('StageWorld', 'world', WORLD_VIEW);
+    bindStageView('StageNormalized', 'normalized', NORMALIZED_VIEW);
+    $('EtapasClose').addEventListener('click', () => $('Etapas').close());
+    $('Button1').addEventListener('click', () => redrawCommand());
+    // The Tab order goes round as in the viewer's panel: after Edit18 comes
+    // "Redibujar" again, and Shift+Tab from it comes back to Edit18.
+    state.fields[FIELD_COUNT - 1].addEventListener('keydown', (e) => {
+      if (e.key === 'Tab' && !e.shiftKey) {
+        e.preventDefault();
+        $('Button1').focus();
+      }
+    });
+    $('Button1').addEventListener('keydown', (e) => {
+      if (e.key === 'Tab' && e.shiftKey) {
+        e.preventDefault();
+        state.fields[FIELD_COUNT - 1].focus();
+      }
+    });
+    $('RadioGroup1Item0').addEventListener('change', projectionChanged);
+    $('RadioGroup1Item1').addEventListener('change', projectionChanged);
+    $('OpenCameraDialog1').addEventListener('change', () => {
+      const file = $('OpenCameraDialog1').files[0];
+      if (file) openCameraFile(file);
+    });
+    $('OpenDialog1').addEventListener('change', () => {
+      const file = $('OpenDialog1').files[0];
+      if (file) openFile(file);
+    });
+    sceneContext = $('Scene').getContext('2d');
+    // A file dropped anywhere on the page is opened, as on either window of
+    // the desktop.
+    document.addEventListener('dragover', (e) => {
+      if (e.dataTransfer && [...e.dataTransfer.types].includes('Files')) e.preventDefault();
+    });
+    document.addEventListener('drop', (e) => {
+      const file = e.dataTransfer && e.dataTransfer.files[0];
+      if (!file) return;
+      e.preventDefault();
+      if (state.busy) return;
+      // A camera file is known by its extension, as on the desktop.
+      if (/\.camera$/i.test(file.name)) openCameraFile(file);
+      else openFile(file);
+    });
+    state.module = await createMiradorModule();
+    state.module.start(state.separator);
+    state.descriptions = state.module.fieldDescriptions();
+    state.descriptions.forEach((d, i) => state.fields[i].setAttribute('aria-label', d));
+    showTexts(state.module.initialTexts());
+    $('Button1').focus();
+    // The first drawing, as the desktop's first repaint of the panel.
+    redrawCommand();
+    timings.loadToFirstDrawing = performance.now();
+    timings.moduleReady = performance.now() - loadStart;
+  }
+
+  // What the browser tests drive and read: the same commands the controls
+  // run, and the figures the page measures.
+  window.miradorPage = {
+    ready: null,
+    timings,
+    separator: () => state.separator,
+    redraw: redrawCommand,
+    openFile,
+    openCameraFile,
+    fit: fitCommand,
+    pngBytes,
+    stages: () => { stagesCommand(); },
+  };
+  window.miradorPage.ready = new Promise((resolve, reject) => {
+    const run = () => start().then(resolve, reject);
+    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', run);
+    else run();
+  });
+})();
