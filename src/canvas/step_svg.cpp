@@ -74,7 +74,9 @@ std::vector<LabelBox> place_label_boxes(const std::vector<Pixel>& points, const 
         });
     };
     for (std::size_t i = 0; i < points.size() && i < sizes.size(); ++i) {
-        const auto [w, h] = sizes[i];
+        // Plain locals: clang 14's lambdas cannot capture structured bindings.
+        const int w = sizes[i].first;
+        const int h = sizes[i].second;
         const Pixel p = points[i];
         const auto inside = [&](std::int64_t x, std::int64_t y) {
             LabelBox b;
