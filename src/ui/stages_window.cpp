@@ -33,6 +33,7 @@
 #include "ui/viewer_messages.h"
 #include "viewing/stages.h"
 #include "viewing/steps.h"
+#include "viewing/trace_json.h"
 #include "viewing/trace_text.h"
 
 namespace mirador::ui {
@@ -607,7 +608,13 @@ void StagesWindow::save_trace(const QString& file_name)
     if (!trace_) throw Failure("There is no trace to save");
     io::OutputFile file(QFile::encodeName(file_name).toStdString());
     try {
-        file.stream() << trace_text(camera_, *trace_, NumberForm::Shortest);
+        // JSON for a ".json" name (the dialog's first filter), text otherwise:
+        // the renderer's --format json and --format trace.
+        if (file_name.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) {
+            file.stream() << trace_json(camera_, *trace_);
+        } else {
+            file.stream() << trace_text(camera_, *trace_, NumberForm::Shortest);
+        }
         file.commit();
     } catch (...) {
         file.abandon();

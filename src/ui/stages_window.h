@@ -85,7 +85,9 @@ public:
 
     // "Guardar etapa...": the step's picture as PNG, or as SVG for a name
     // ending in ".svg", as mirador3d-render writes it for the same camera,
-    // stage and observer. "Guardar traza...": the trace as text. Both throw
+    // stage and observer. "Guardar traza...": the trace as JSON for a name
+    // ending in ".json", else as text, as mirador3d-render writes it with
+    // --format json or --format trace for the same camera. Both throw
     // Failure and leave an existing file as it was when they cannot write.
     void save_stage(const QString& file_name);
     void save_trace(const QString& file_name);

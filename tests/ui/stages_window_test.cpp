@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <utility>
+
 #include "ui/control_panel.h"
 #include "ui/scene_window.h"
 #include "ui/stages_window.h"
@@ -401,11 +403,14 @@ private slots:
         stages.save_stage_command();
         QCOMPARE(file_bytes(dir.filePath("device.png")),
                  rendered(dir.filePath("reference"), camera + QStringList{"--format", "png"}));
-        // The trace as text.
-        run.dialogs.answers << dir.filePath("trace.txt");
-        stages.save_trace_command();
-        QCOMPARE(file_bytes(dir.filePath("trace.txt")),
-                 rendered(dir.filePath("reference"), camera + QStringList{"--format", "trace"}));
+        // The trace as text, and as JSON for a ".json" name.
+        for (const auto& [name, format] : {std::pair{"trace.txt", "trace"}, std::pair{"trace.json", "json"}}) {
+            run.dialogs.answers << dir.filePath(QString::fromLatin1(name));
+            stages.save_trace_command();
+            QVERIFY2(run.dialogs.errors.isEmpty(), qPrintable(run.dialogs.errors.join(' ')));
+            QCOMPARE(file_bytes(dir.filePath(QString::fromLatin1(name))),
+                     rendered(dir.filePath("reference"), camera + QStringList{"--format", QString::fromLatin1(format)}));
+        }
         // A name that cannot be written: the error box, and nothing else.
         run.dialogs.answers << dir.filePath("no-such/trace.txt");
         stages.save_trace_command();
