@@ -168,19 +168,22 @@ void ControlPanel::build_controls()
     file_menu->menuAction()->setObjectName(QStringLiteral("Archivo1"));
     QAction* open_action = file_menu->addAction(QStringLiteral("&Abrir..."));
     open_action->setObjectName(QStringLiteral("Abrir1"));
+    QAction* separator = file_menu->addSeparator();
+    separator->setObjectName(QStringLiteral("N1"));
+    QAction* exit_action = file_menu->addAction(QStringLiteral("&Salir"));
+    exit_action->setObjectName(QStringLiteral("Salir1"));
+    // The picture's and the camera's entries come after the menu's own three,
+    // set apart by a second separator.
+    QAction* files_separator = file_menu->addSeparator();
+    files_separator->setObjectName(QStringLiteral("N2"));
     QAction* save_picture_action = file_menu->addAction(QStringLiteral("&Guardar imagen..."));
     save_picture_action->setObjectName(QStringLiteral("GuardarImagen1"));
-    // The camera's entries after the picture's, before the separator.
     QAction* open_camera_action = file_menu->addAction(QStringLiteral("Abrir &cámara..."));
     open_camera_action->setObjectName(QStringLiteral("AbrirCamara1"));
     QAction* save_camera_action = file_menu->addAction(QStringLiteral("Guardar cá&mara..."));
     save_camera_action->setObjectName(QStringLiteral("GuardarCamara1"));
     connect(open_camera_action, &QAction::triggered, this, &ControlPanel::open_camera_command);
     connect(save_camera_action, &QAction::triggered, this, &ControlPanel::save_camera_command);
-    QAction* separator = file_menu->addSeparator();
-    separator->setObjectName(QStringLiteral("N1"));
-    QAction* exit_action = file_menu->addAction(QStringLiteral("&Salir"));
-    exit_action->setObjectName(QStringLiteral("Salir1"));
     connect(open_action, &QAction::triggered, this, &ControlPanel::open_command);
     connect(save_picture_action, &QAction::triggered, this, &ControlPanel::save_picture_command);
     connect(exit_action, &QAction::triggered, this, &ControlPanel::exit_command);

@@ -126,14 +126,14 @@ private slots:
         qputenv("XDG_DATA_DIRS", (data_.path() + QLatin1Char(':') + system).toLocal8Bit());
     }
 
-    void entries_after_the_picture_before_the_separator()
+    void entries_after_the_menus_own()
     {
         Running run(QStringLiteral("."));
         QStringList names;
         for (QAction* entry : run.panel().menuBar()->findChild<QMenu*>(QStringLiteral("Archivo1"))->actions()) {
             names << entry->objectName();
         }
-        QCOMPARE(names, (QStringList{"Abrir1", "GuardarImagen1", "AbrirCamara1", "GuardarCamara1", "N1", "Salir1"}));
+        QCOMPARE(names, (QStringList{"Abrir1", "N1", "Salir1", "N2", "GuardarImagen1", "AbrirCamara1", "GuardarCamara1"}));
         QCOMPARE(run.action("AbrirCamara1")->text(), QStringLiteral("Abrir &cámara..."));
         QCOMPARE(run.action("GuardarCamara1")->text(), QStringLiteral("Guardar cá&mara..."));
     }

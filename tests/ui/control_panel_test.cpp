@@ -115,16 +115,18 @@ private slots:
         QVERIFY(file_menu != nullptr);
         QCOMPARE(file_menu->title(), QStringLiteral("&Archivo"));
         const QList<QAction*> items = file_menu->actions();
-        QCOMPARE(items.size(), 6);
+        QCOMPARE(items.size(), 7);
         QCOMPARE(items[0]->objectName(), QStringLiteral("Abrir1"));
         QCOMPARE(items[0]->text(), QStringLiteral("&Abrir..."));
-        QCOMPARE(items[1]->objectName(), QStringLiteral("GuardarImagen1"));
-        QCOMPARE(items[1]->text(), QStringLiteral("&Guardar imagen..."));
-        // The camera's entries (camera_file_test.cpp) come before the separator.
-        QCOMPARE(items[4]->objectName(), QStringLiteral("N1"));
-        QVERIFY(items[4]->isSeparator());
-        QCOMPARE(items[5]->objectName(), QStringLiteral("Salir1"));
-        QCOMPARE(items[5]->text(), QStringLiteral("&Salir"));
+        QCOMPARE(items[1]->objectName(), QStringLiteral("N1"));
+        QVERIFY(items[1]->isSeparator());
+        QCOMPARE(items[2]->objectName(), QStringLiteral("Salir1"));
+        QCOMPARE(items[2]->text(), QStringLiteral("&Salir"));
+        // The entries added to the menu follow its own three, after a second
+        // separator (the camera's are in camera_file_test.cpp).
+        QVERIFY(items[3]->isSeparator());
+        QCOMPARE(items[4]->objectName(), QStringLiteral("GuardarImagen1"));
+        QCOMPARE(items[4]->text(), QStringLiteral("&Guardar imagen..."));
         for (QAction* item : items) {
             QVERIFY(item->shortcuts().isEmpty());
         }
