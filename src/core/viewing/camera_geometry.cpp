@@ -84,15 +84,7 @@ CameraGeometry camera_geometry(const ViewParams& p)
     CameraGeometry g = view_reference_geometry(p);
     const auto to_world = [&](Vec3& q) { q = world(q.x, q.y, q.z); };
     g.vrp = p.vrp;
-    for (Vec3& q : g.axis_ends) to_world(q);
-    for (Vec3& q : g.window) to_world(q);
-    to_world(g.window_centre);
-    to_world(g.prp);
-    for (Vec3& q : g.front) to_world(q);
-    for (Vec3& q : g.back) to_world(q);
-    for (auto& projector : g.projectors) {
-        for (Vec3& q : projector) to_world(q);
-    }
+    for_each_placed_point(g, to_world);
     return g;
 }
 

@@ -51,6 +51,23 @@ struct CameraGeometry {
     std::array<std::array<Vec3, 2>, 4> projectors;
 };
 
+// Calls f on every point of g but VRP, the origin the others are placed from:
+// the axis ends, the window, its centre, PRP, the volume's corners and the
+// projectors' ends.
+template <class F>
+void for_each_placed_point(CameraGeometry& g, F&& f)
+{
+    for (Vec3& q : g.axis_ends) f(q);
+    for (Vec3& q : g.window) f(q);
+    f(g.window_centre);
+    f(g.prp);
+    for (Vec3& q : g.front) f(q);
+    for (Vec3& q : g.back) f(q);
+    for (auto& projector : g.projectors) {
+        for (Vec3& q : projector) f(q);
+    }
+}
+
 // T(VRP) R^T for the rotation R: its rows are R's columns, its column 4 is VRP.
 [[nodiscard]] Matrix4 inverse_view_orientation(const Matrix4& rotation, Vec3 vrp);
 

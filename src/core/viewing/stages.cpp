@@ -453,15 +453,7 @@ StepStage step_stage(StageStep step, const ViewParams& camera, const WireModel& 
     CameraGeometry g = in_world ? camera_geometry(camera) : view_reference_geometry(camera);
     const auto move = [&](Vec3& p) { p = in_world ? from_world(p) : from_vrc(p); };
     move(g.vrp);
-    for (Vec3& p : g.axis_ends) move(p);
-    for (Vec3& p : g.window) move(p);
-    move(g.window_centre);
-    move(g.prp);
-    for (Vec3& p : g.front) move(p);
-    for (Vec3& p : g.back) move(p);
-    for (auto& projector : g.projectors) {
-        for (Vec3& p : projector) move(p);
-    }
+    for_each_placed_point(g, move);
     // The projectors first and the volume over them, so that in parallel
     // projection, where they run along the volume's edges, the edges stay
     // in sight; the axes last, on top of the window in the view plane.
