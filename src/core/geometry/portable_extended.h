@@ -12,41 +12,144 @@
 #pragma once
 
 #include <bit>
+#include <compare>
 #include <charconv>
 #include <concepts>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
 
+// The arithmetic's steps are inlined where they are used: a call passes
+// the value through memory (it is a structure), and for the compiler a
+// single step is larger than it likes to inline by itself.
+#define MIRADOR_EXTENDED_STEP [[gnu::always_inline]]
+
 namespace mirador {
 
 namespace extended_detail {
 
-__extension__ typedef unsigned __int128 Wide;
-// (__builtin_bit_cast stands for std::bit_cast, which not every C++ library
-// has yet.)
+// An unsigned integer of 128 bits in two 64-bit halves. (Where the compiler
+// has no 128-bit arithmetic of the processor's, in WebAssembly for one, each
+// step on its unsigned __int128 is a call into the runtime library that
+// passes the value through memory; these stay in registers.)
+class Wide {
+public:
+    constexpr Wide() noexcept = default;
+    constexpr Wide(std::uint64_t low) noexcept : low_(low) {}
+    constexpr Wide(std::uint64_t high, std::uint64_t low) noexcept : high_(high), low_(low) {}
+
+    [[nodiscard]] constexpr std::uint64_t high() const noexcept { return high_; }
+    [[nodiscard]] constexpr std::uint64_t low() const noexcept { return low_; }
+    constexpr explicit operator std::uint64_t() const noexcept { return low_; }
+
+    // Shifts by 0 to 127 bits.
+    friend constexpr Wide operator<<(Wide a, int n) noexcept
+    {
+        if (n == 0) return a;
+        if (n >= 64) return {a.low_ << (n - 64), 0};
+        return {a.high_ << n | a.low_ >> (64 - n), a.low_ << n};
+    }
+    friend constexpr Wide operator>>(Wide a, int n) noexcept
+    {
+        if (n == 0) return a;
+        if (n >= 64) return {0, a.high_ >> (n - 64)};
+        return {a.high_ >> n, a.low_ >> n | a.high_ << (64 - n)};
+    }
+    friend constexpr Wide operator|(Wide a, Wide b) noexcept { return {a.high_ | b.high_, a.low_ | b.low_}; }
+    // Modulo 2^128.
+    friend constexpr Wide operator+(Wide a, Wide b) noexcept
+    {
+        const std::uint64_t low = a.low_ + b.low_;
+        return {a.high_ + b.high_ + (low < a.low_ ? 1 : 0), low};
+    }
+    friend constexpr Wide operator-(Wide a, Wide b) noexcept
+    {
+        return {a.high_ - b.high_ - (a.low_ < b.low_ ? 1 : 0), a.low_ - b.low_};
+    }
+    constexpr Wide& operator<<=(int n) noexcept { return *this = *this << n; }
+    constexpr Wide& operator>>=(int n) noexcept { return *this = *this >> n; }
+    constexpr Wide& operator|=(Wide b) noexcept { return *this = *this | b; }
+
+    friend constexpr bool operator==(const Wide&, const Wide&) noexcept = default;
+    // The high halves first: the order of the numbers.
+    friend constexpr auto operator<=>(const Wide&, const Wide&) noexcept = default;
+
+private:
+    std::uint64_t high_ = 0;
+    std::uint64_t low_ = 0;
+};
 
 constexpr int leading_zeros(Wide m) noexcept
 {
-    const auto high = static_cast<std::uint64_t>(m >> 64);
-    return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
+    return m.high() != 0 ? std::countl_zero(m.high()) : 64 + std::countl_zero(m.low());
 }
 
-// (high * 2^64) / divisor and its remainder, for high below divisor.
-constexpr void divide_wide(std::uint64_t high, std::uint64_t divisor, std::uint64_t& quotient,
+// a * b exactly, from four products of 32-bit halves.
+constexpr Wide multiply_in_halves(std::uint64_t a, std::uint64_t b) noexcept
+{
+    constexpr std::uint64_t mask = 0xffffffff;
+    const std::uint64_t a0 = a & mask, a1 = a >> 32, b0 = b & mask, b1 = b >> 32;
+    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    // The sum of the products' parts at 2^32, below 3 * 2^32.
+    const std::uint64_t middle = (p00 >> 32) + (p01 & mask) + (p10 & mask);
+    return {p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), middle << 32 | (p00 & mask)};
+}
+
+// a * b exactly: one instruction where the processor multiplies 64 by 64
+// bits into 128.
+constexpr Wide multiply(std::uint64_t a, std::uint64_t b) noexcept
+{
+#if defined(__x86_64__) || defined(__aarch64__)
+    __extension__ typedef unsigned __int128 Native;
+    const Native p = Native(a) * b;
+    return {static_cast<std::uint64_t>(p >> 64), static_cast<std::uint64_t>(p)};
+#else
+    return multiply_in_halves(a, b);
+#endif
+}
+
+// (high * 2^64 + low) / divisor and its remainder, for high below divisor
+// and a divisor with its top bit set: long division in two digits of 32 bits,
+// each estimated from the divisor's top digit and corrected at most twice.
+constexpr void divide_in_halves(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                std::uint64_t& quotient, std::uint64_t& remainder) noexcept
+{
+    constexpr std::uint64_t base = std::uint64_t(1) << 32;
+    const std::uint64_t d1 = divisor >> 32, d0 = divisor & (base - 1);
+    const std::uint64_t n1 = low >> 32, n0 = low & (base - 1);
+    std::uint64_t q1 = high / d1;
+    std::uint64_t rest = high - q1 * d1;
+    while (q1 >= base || q1 * d0 > (rest << 32 | n1)) {
+        --q1;
+        rest += d1;
+        if (rest >= base) break;
+    }
+    // The partial remainder, below the divisor (the products wrap around alike).
+    const std::uint64_t middle = (high << 32 | n1) - q1 * divisor;
+    std::uint64_t q0 = middle / d1;
+    rest = middle - q0 * d1;
+    while (q0 >= base || q0 * d0 > (rest << 32 | n0)) {
+        --q0;
+        rest += d1;
+        if (rest >= base) break;
+    }
+    remainder = (middle << 32 | n0) - q0 * divisor;
+    quotient = q1 << 32 | q0;
+}
+
+// (high * 2^64 + low) / divisor and its remainder, for high below divisor
+// and a divisor with its top bit set.
+constexpr void divide_wide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor, std::uint64_t& quotient,
                            std::uint64_t& remainder) noexcept
 {
 #if defined(__x86_64__)
     if (!std::is_constant_evaluated()) {
         // The processor's own 128-by-64-bit division.
-        std::uint64_t low = 0;
         __asm__("divq %[d]" : "=a"(quotient), "=d"(remainder) : [d] "r"(divisor), "a"(low), "d"(high));
         return;
     }
 #endif
-    const Wide numerator = Wide(high) << 64;
-    quotient = static_cast<std::uint64_t>(numerator / divisor);
-    remainder = static_cast<std::uint64_t>(numerator - Wide(quotient) * divisor);
+    divide_in_halves(high, low, divisor, quotient, remainder);
 }
 
 }  // namespace extended_detail
@@ -96,19 +199,17 @@ public:
     // beyond the largest double, an infinity.
     constexpr explicit operator double() const noexcept;
     // Toward zero, as the built-in conversion; for values in [0, 2^64).
-    // (The conversion to double outside the normal doubles, out of its way.)
-    [[gnu::cold]] constexpr double to_double_outside_normal() const noexcept;
     constexpr explicit operator std::uint64_t() const noexcept
     {
         if (!regular() || negative_ || exponent_ < 0) return 0;
         return exponent_ >= 63 ? significand_ : significand_ >> (63 - exponent_);
     }
 
-    friend constexpr PortableExtended operator+(PortableExtended a, PortableExtended b) noexcept
+    MIRADOR_EXTENDED_STEP friend constexpr PortableExtended operator+(PortableExtended a, PortableExtended b) noexcept
     {
         return add(a, b, b.negative_);
     }
-    friend constexpr PortableExtended operator-(PortableExtended a, PortableExtended b) noexcept
+    MIRADOR_EXTENDED_STEP friend constexpr PortableExtended operator-(PortableExtended a, PortableExtended b) noexcept
     {
         return add(a, b, !b.negative_);
     }
@@ -158,7 +259,8 @@ private:
 
     // round() for a magnitude with its top bit set and its leading bit's
     // exponent, inline where the result is normal.
-    static constexpr PortableExtended round_normalised(bool negative, Wide magnitude, std::int64_t lead) noexcept;
+    MIRADOR_EXTENDED_STEP static constexpr PortableExtended round_normalised(bool negative, Wide magnitude,
+                                                                   std::int64_t lead) noexcept;
 
     // A finite non-zero value is significand_ * 2^(exponent_ - 63) with the
     // significand's top bit set, subnormal values included (their exponent
@@ -172,6 +274,21 @@ private:
         : significand_(significand), exponent_(exponent), negative_(negative)
     {
     }
+    // The paths out of the way of the usual steps take their operands in
+    // parts: a structure passed by value goes through memory, and the
+    // usual step would store its operands there even where the path is not
+    // taken.
+    [[gnu::noinline]] static constexpr double double_outside_normal(bool negative, std::int32_t exponent,
+                                                                    std::uint64_t significand) noexcept
+    {
+        return PortableExtended(negative, exponent, significand).to_double_outside_normal();
+    }
+    [[nodiscard]] constexpr double to_double_outside_normal() const noexcept;
+    // (Cold rather than never inlined, which GCC does not allow beside
+    // constexpr on a declaration before the definition.)
+    [[gnu::cold]] static constexpr PortableExtended round_parts(bool negative, std::uint64_t high,
+                                                                std::uint64_t low, std::int64_t exponent) noexcept;
+
     static constexpr PortableExtended infinity(bool negative) noexcept { return {negative, kInfinityExponent, 0}; }
     static constexpr PortableExtended zero(bool negative) noexcept { return {negative, kZeroExponent, 0}; }
     static constexpr PortableExtended nan_value() noexcept { return {true, kInfinityExponent, 1}; }
@@ -198,12 +315,16 @@ private:
     }
 
     // a + b when b_negative is b's sign, a - b when it is the opposite.
-    static constexpr PortableExtended add(PortableExtended a, PortableExtended b, bool b_negative) noexcept;
+    MIRADOR_EXTENDED_STEP static constexpr PortableExtended add(PortableExtended a, PortableExtended b,
+                                                      bool b_negative) noexcept;
     // The steps with a zero, an infinity or a NaN among the operands, out of
     // the way of the usual ones.
-    [[gnu::noinline]] static constexpr PortableExtended special_sum(PortableExtended a, PortableExtended b,
-                                                                    bool b_negative) noexcept
+    [[gnu::noinline]] static constexpr PortableExtended special_sum(std::uint64_t a_significand,
+                                                                    std::int32_t a_exponent, bool a_negative,
+                                                                    std::uint64_t b_significand,
+                                                                    std::int32_t b_exponent, bool b_negative) noexcept
     {
+        const PortableExtended a(a_negative, a_exponent, a_significand), b(b_negative, b_exponent, b_significand);
         if (a.nan() || b.nan()) return nan_value();
         if (a.infinite()) return b.infinite() && a.negative_ != b_negative ? nan_value() : a;
         if (b.infinite()) return infinity(b_negative);
@@ -213,17 +334,25 @@ private:
         }
         return {b_negative, b.exponent_, b.significand_};
     }
-    [[gnu::noinline]] static constexpr PortableExtended special_product(PortableExtended a,
-                                                                        PortableExtended b) noexcept
+    [[gnu::noinline]] static constexpr PortableExtended special_product(std::uint64_t a_significand,
+                                                                        std::int32_t a_exponent, bool a_negative,
+                                                                        std::uint64_t b_significand,
+                                                                        std::int32_t b_exponent,
+                                                                        bool b_negative) noexcept
     {
+        const PortableExtended a(a_negative, a_exponent, a_significand), b(b_negative, b_exponent, b_significand);
         const bool negative = a.negative_ != b.negative_;
         if (a.nan() || b.nan()) return nan_value();
         if (a.infinite() || b.infinite()) return a.zero() || b.zero() ? nan_value() : infinity(negative);
         return zero(negative);
     }
-    [[gnu::noinline]] static constexpr PortableExtended special_quotient(PortableExtended a,
-                                                                         PortableExtended b) noexcept
+    [[gnu::noinline]] static constexpr PortableExtended special_quotient(std::uint64_t a_significand,
+                                                                         std::int32_t a_exponent, bool a_negative,
+                                                                         std::uint64_t b_significand,
+                                                                         std::int32_t b_exponent,
+                                                                         bool b_negative) noexcept
     {
+        const PortableExtended a(a_negative, a_exponent, a_significand), b(b_negative, b_exponent, b_significand);
         const bool negative = a.negative_ != b.negative_;
         if (a.nan() || b.nan()) return nan_value();
         if (a.infinite()) return b.infinite() ? nan_value() : infinity(negative);
@@ -291,7 +420,13 @@ constexpr PortableExtended::Rounded PortableExtended::round(bool negative, Wide 
     return {PortableExtended(negative, kSubnormalQuantum + 63 - unit_zeros, units << unit_zeros), inexact, tiny};
 }
 
-constexpr PortableExtended PortableExtended::round_normalised(bool negative, Wide magnitude,
+constexpr PortableExtended PortableExtended::round_parts(bool negative, std::uint64_t high, std::uint64_t low,
+                                                        std::int64_t exponent) noexcept
+{
+    return round(negative, Wide(high, low), exponent).value;
+}
+
+MIRADOR_EXTENDED_STEP constexpr PortableExtended PortableExtended::round_normalised(bool negative, Wide magnitude,
                                                              std::int64_t lead) noexcept
 {
     if (lead >= kMinExponent && lead < kMaxExponent) [[likely]] {
@@ -306,7 +441,7 @@ constexpr PortableExtended PortableExtended::round_normalised(bool negative, Wid
         }
         return {negative, static_cast<std::int32_t>(lead), kept};
     }
-    return round(negative, magnitude, lead - 127).value;
+    return round_parts(negative, magnitude.high(), magnitude.low(), lead - 127);
 }
 
 constexpr PortableExtended::PortableExtended(double value) noexcept
@@ -376,7 +511,7 @@ constexpr PortableExtended::operator double() const noexcept
         const std::uint64_t bits = (static_cast<std::uint64_t>(exponent_ + 1022) << 52) + kept;
         return __builtin_bit_cast(double, bits | (negative_ ? std::uint64_t(1) << 63 : 0));
     }
-    return to_double_outside_normal();
+    return double_outside_normal(negative_, exponent_, significand_);
 }
 
 constexpr double PortableExtended::to_double_outside_normal() const noexcept
@@ -423,13 +558,13 @@ constexpr double PortableExtended::to_double_outside_normal() const noexcept
     return __builtin_bit_cast(double, bits | (negative_ ? std::uint64_t(1) << 63 : 0));
 }
 
-constexpr PortableExtended PortableExtended::add(PortableExtended a, PortableExtended b, bool b_negative) noexcept
+MIRADOR_EXTENDED_STEP constexpr PortableExtended PortableExtended::add(PortableExtended a, PortableExtended b, bool b_negative) noexcept
 {
     if (!(a.regular() && b.regular())) [[unlikely]] {
         if (b.zero() && a.regular()) return a;
         if (a.zero() && b.regular()) return {b_negative, b.exponent_, b.significand_};
         if (a.zero() && b.zero()) return zero(a.negative_ && b_negative);
-        return special_sum(a, b, b_negative);
+        return special_sum(a.significand_, a.exponent_, a.negative_, b.significand_, b.exponent_, b_negative);
     }
     bool negative = a.negative_;
     bool subtract = a.negative_ != b_negative;
@@ -439,9 +574,49 @@ constexpr PortableExtended PortableExtended::add(PortableExtended a, PortableExt
         b = t;
         negative = b_negative;
     }
+    const int distance = a.exponent_ - b.exponent_;
+    // The usual case, in 64-bit words, where the result is normal: b's bits
+    // below a's last one are kept whole in `below`, so that the sum is exact
+    // before it is rounded.
+    if (distance < 64 && (!subtract || distance >= 2) && a.exponent_ > kMinExponent &&
+        a.exponent_ < kMaxExponent - 1) [[likely]] {
+        constexpr std::uint64_t half = std::uint64_t(1) << 63;
+        const std::uint64_t aligned = b.significand_ >> distance;
+        const std::uint64_t below = distance == 0 ? 0 : b.significand_ << (64 - distance);
+        std::uint64_t kept = 0, rest = 0;
+        std::int32_t e = a.exponent_;
+        if (!subtract) {
+            kept = a.significand_ + aligned;
+            rest = below;
+            if (kept < aligned) {
+                // The carry makes 65 bits: the lowest joins the rest, whose
+                // own lowest bit stays as a sticky bit.
+                rest = kept << 63 | below >> 1 | (below & 1);
+                kept = kept >> 1 | half;
+                ++e;
+            }
+        } else {
+            // At least 2^62 (distance >= 2): one bit at most to bring up.
+            const std::uint64_t high = a.significand_ - aligned - (below != 0 ? 1 : 0);
+            const std::uint64_t low = 0 - below;
+            kept = high;
+            rest = low;
+            if (high >> 63 == 0) {
+                kept = high << 1 | low >> 63;
+                rest = low << 1;
+                --e;
+            }
+        }
+        if (rest > half || (rest == half && (kept & 1) != 0)) {
+            if (++kept == 0) {
+                kept = half;
+                ++e;
+            }
+        }
+        return {negative, e, kept};
+    }
     // a's significand at bits 125..62, b's aligned below it; bits shifted out
     // past the bottom leave a sticky bit.
-    const int distance = a.exponent_ - b.exponent_;
     const Wide big = Wide(a.significand_) << 62;
     Wide small = Wide(b.significand_) << 62;
     if (distance >= 128) {
@@ -458,21 +633,22 @@ constexpr PortableExtended PortableExtended::add(PortableExtended a, PortableExt
     return round_normalised(negative, sum << zeros, std::int64_t(a.exponent_) + 2 - zeros);
 }
 
-constexpr PortableExtended operator*(PortableExtended a, PortableExtended b) noexcept
+MIRADOR_EXTENDED_STEP constexpr PortableExtended operator*(PortableExtended a, PortableExtended b) noexcept
 {
     using Wide = extended_detail::Wide;
     const bool negative = a.negative_ != b.negative_;
     if (!(a.regular() && b.regular())) [[unlikely]] {
         if (a.finite() && b.finite()) return PortableExtended::zero(negative);
-        return PortableExtended::special_product(a, b);
+        return PortableExtended::special_product(a.significand_, a.exponent_, a.negative_, b.significand_,
+                                                 b.exponent_, b.negative_);
     }
-    const Wide product = Wide(a.significand_) * b.significand_;
+    const Wide product = extended_detail::multiply(a.significand_, b.significand_);
     const std::int64_t exponent = std::int64_t(a.exponent_) + b.exponent_ - 126;
     // The normal case, inline: a product of 127 or 128 bits well inside the range.
     if (exponent > PortableExtended::kMinExponent - 126 && exponent < PortableExtended::kMaxExponent - 128) [[likely]] {
-        const int top = static_cast<int>(product >> 127);
-        std::uint64_t kept = static_cast<std::uint64_t>(product >> (63 + top));
-        const std::uint64_t rest = static_cast<std::uint64_t>(product << (1 - top));
+        const int top = static_cast<int>(product.high() >> 63);
+        std::uint64_t kept = top != 0 ? product.high() : product.high() << 1 | product.low() >> 63;
+        const std::uint64_t rest = top != 0 ? product.low() : product.low() << 1;
         constexpr std::uint64_t half = std::uint64_t(1) << 63;
         std::int32_t e = static_cast<std::int32_t>(exponent + 126 + top);
         if (rest > half || (rest == half && (kept & 1) != 0)) {
@@ -483,14 +659,17 @@ constexpr PortableExtended operator*(PortableExtended a, PortableExtended b) noe
         }
         return {negative, e, kept};
     }
-    return PortableExtended::round(negative, product, exponent).value;
+    return PortableExtended::round_parts(negative, product.high(), product.low(), exponent);
 }
 
-constexpr PortableExtended operator/(PortableExtended a, PortableExtended b) noexcept
+MIRADOR_EXTENDED_STEP constexpr PortableExtended operator/(PortableExtended a, PortableExtended b) noexcept
 {
     using Wide = extended_detail::Wide;
     const bool negative = a.negative_ != b.negative_;
-    if (!(a.regular() && b.regular())) [[unlikely]] return PortableExtended::special_quotient(a, b);
+    if (!(a.regular() && b.regular())) [[unlikely]] {
+        return PortableExtended::special_quotient(a.significand_, a.exponent_, a.negative_, b.significand_,
+                                                  b.exponent_, b.negative_);
+    }
     // 2^64 a / b has 64 or 65 bits: its top bit (a >= b), then 64 bits of
     // the quotient of what is left, which is below 2^64 b; a further bit from
     // the remainder when the top bit is clear, and the remainder's sticky bit.
@@ -498,7 +677,31 @@ constexpr PortableExtended operator/(PortableExtended a, PortableExtended b) noe
     const bool top = a.significand_ >= divisor;
     const std::uint64_t high = top ? a.significand_ - divisor : a.significand_;
     std::uint64_t low_quotient = 0, remainder = 0;
-    extended_detail::divide_wide(high, divisor, low_quotient, remainder);
+    extended_detail::divide_wide(high, 0, divisor, low_quotient, remainder);
+    // The usual case, a normal quotient: its 64 bits, the next one and
+    // whether any is set below it.
+    const std::int64_t lead = std::int64_t(a.exponent_) - b.exponent_ - (top ? 0 : 1);
+    if (lead >= PortableExtended::kMinExponent && lead < PortableExtended::kMaxExponent) [[likely]] {
+        constexpr std::uint64_t half = std::uint64_t(1) << 63;
+        std::uint64_t kept = low_quotient;
+        bool next = false, sticky = remainder != 0;
+        if (top) {
+            kept = half | low_quotient >> 1;
+            next = (low_quotient & 1) != 0;
+        } else {
+            // 2 remainder against the divisor, in 65 bits.
+            next = remainder >= divisor - remainder;
+            sticky = (next ? remainder - (divisor - remainder) : remainder) != 0;
+        }
+        auto e = static_cast<std::int32_t>(lead);
+        if (next && (sticky || (kept & 1) != 0)) {
+            if (++kept == 0) {
+                kept = half;
+                ++e;
+            }
+        }
+        return {negative, e, kept};
+    }
     Wide quotient = Wide(top ? 1 : 0) << 64 | low_quotient;
     std::int64_t exponent = std::int64_t(a.exponent_) - b.exponent_ - 64;
     if (!top) {
@@ -529,13 +732,17 @@ constexpr PortableExtended sqrt(PortableExtended a) noexcept
     // Newton's iteration from above stays above the root and ends on it.
     std::uint64_t r = ~std::uint64_t(0);
     for (;;) {
-        const Wide next = (Wide(r) + n / r) >> 1;
+        // n / r in 65 bits (r has its top bit set).
+        const bool above = n.high() >= r;
+        std::uint64_t quotient = 0, rest = 0;
+        extended_detail::divide_wide(above ? n.high() - r : n.high(), n.low(), r, quotient, rest);
+        const Wide next = (Wide(r) + Wide(above ? 1 : 0, quotient)) >> 1;
         if (next >= r) break;
         r = static_cast<std::uint64_t>(next);
     }
     // The root is never halfway between two integers; it is above r + 1/2
     // exactly when n - r^2 > r.
-    const Wide remainder = n - Wide(r) * r;
+    const Wide remainder = n - extended_detail::multiply(r, r);
     std::int32_t exponent = (a.exponent_ - (odd ? 1 : 0)) / 2;
     if (remainder > r) {
         if (++r == 0) {

@@ -575,5 +575,56 @@ TYPED_TEST(SoftExtended, LimitsAndFaults)
     EXPECT_EQ(std::numeric_limits<TypeParam>::digits, 64);
 }
 
+// The 128-bit steps that processors without a 64 by 64 bit product or a 128
+// by 64 bit division (WebAssembly among them) take in 32-bit halves, against
+// the compiler's own 128-bit arithmetic here: the sample, and the operands
+// at the ends of their ranges.
+TEST(WideArithmetic, HalvesEqualTheProcessors)
+{
+    __extension__ typedef unsigned __int128 Native;
+    using extended_detail::divide_in_halves;
+    using extended_detail::multiply_in_halves;
+    constexpr std::uint64_t top = std::uint64_t(1) << 63, ones = ~std::uint64_t(0);
+    const auto check = [](std::uint64_t a, std::uint64_t b, std::uint64_t high, std::uint64_t low,
+                          std::uint64_t divisor) {
+        const Native product = Native(a) * b;
+        const extended_detail::Wide halves = multiply_in_halves(a, b);
+        const Native numerator = Native(high) << 64 | low;
+        std::uint64_t quotient = 0, remainder = 0;
+        divide_in_halves(high, low, divisor, quotient, remainder);
+        const bool same = halves.high() == std::uint64_t(product >> 64) && halves.low() == std::uint64_t(product) &&
+                          quotient == std::uint64_t(numerator / divisor) && remainder == std::uint64_t(numerator % divisor);
+        EXPECT_TRUE(same) << std::hex << a << " * " << b << ", " << high << ":" << low << " / " << divisor;
+        return same;
+    };
+    const std::uint64_t ends[] = {0, 1, 0xffffffff, std::uint64_t(1) << 32, top, top + 1, ones - 1, ones,
+                                  0x80000000ffffffff, 0xffffffff00000000, 0xfffffffe00000001};
+    for (const std::uint64_t a : ends) {
+        for (const std::uint64_t b : ends) {
+            for (const std::uint64_t d : ends) {
+                if (d < top) continue;
+                for (const std::uint64_t low : ends) {
+                    check(a, b, std::min(a, d - 1), low, d);
+                    check(a, b, d - 1, low, d);
+                }
+            }
+        }
+    }
+    Rng rng = rng_for("WideArithmetic");
+    int failures = 0;
+    for (std::uint64_t i = 0, n = sample_count(); i < n && failures < 10; ++i) {
+        const std::uint64_t a = rng(), b = rng(), d = rng() | top;
+        // Numerators near a multiple of the divisor, where a quotient digit's
+        // estimate is most often too large, as well as arbitrary ones.
+        std::uint64_t high = rng() % d, low = rng();
+        if (i % 2 == 0) {
+            const Native near = Native(d) * (rng() & ~top) + (rng() % 5) - 2;
+            high = std::uint64_t(near >> 64) < d ? std::uint64_t(near >> 64) : high;
+            low = std::uint64_t(near);
+        }
+        if (!check(a, b, high, low, d)) ++failures;
+    }
+}
+
 }  // namespace
 }  // namespace mirador
