@@ -76,11 +76,15 @@ constexpr Area kWholeScene{0, 0, kSide, kSide};
 struct Page {
     ViewerState state;
     Image scene{kSide, kSide, {kBackgroundColour, kLineColour}};
-    // Where the scene has lines, and where the RGBA copy (and the page's
-    // canvas) had them when last copied: a copy needs only their union.
+    // Where the scene has lines (outside it, every pixel is background),
+    // and where the RGBA copy (and the page's canvas) had them when last
+    // copied: a copy looks only at their union.
     Area inked;
     Area copied = kWholeScene;
     std::vector<unsigned char> rgba = std::vector<unsigned char>(std::size_t(kSide) * kSide * 4);
+    // The colour indices the RGBA copy shows; at first none that a picture
+    // has, so that the first copy writes every pixel.
+    std::vector<ColourIndex> shown = std::vector<ColourIndex>(std::size_t(kSide) * kSide, 0xff);
     std::string separator = ".";
     // The failure of the last redraw command when it ended before drawing.
     struct FailureBeforeDrawing {
@@ -199,7 +203,12 @@ val succeeded()
 void draw(Page& p)
 {
     p.before_drawing.reset();
-    p.scene.fill(0);
+    // Only where lines were is there anything to erase.
+    if (!p.inked.empty()) {
+        for (std::int32_t y = p.inked.y0; y < p.inked.y1; ++y) {
+            std::memset(p.scene.pixels() + std::size_t(y) * kSide + p.inked.x0, 0, std::size_t(p.inked.x1 - p.inked.x0));
+        }
+    }
     p.inked = {};
     InkedSurface surface(p.scene, p.inked);
     redraw(p.state.params, p.state.model, surface);
@@ -212,10 +221,17 @@ FieldTextViews views_of(const FieldTexts& texts)
     return views;
 }
 
-FieldTexts texts_of(const val& array)
+// The fields' texts as the page passes them, joined by line feeds (which a
+// text field's value never holds): one string crosses into the module
+// rather than eighteen.
+FieldTexts texts_of(std::string_view joined)
 {
     FieldTexts texts;
-    for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = array[i].as<std::string>();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::size_t end = i + 1 < texts.size() ? joined.find('\n') : std::string_view::npos;
+        texts[i] = std::string(joined.substr(0, end));
+        joined = end == std::string_view::npos ? std::string_view() : joined.substr(end + 1);
+    }
     return texts;
 }
 
@@ -244,6 +260,8 @@ void start(const std::string& separator)
     p.separator = separator;
     initialize_viewer_state(p.state);
     p.scene.fill(0);
+    p.copied.add(p.inked);
+    p.inked = {};
 }
 
 val initial_texts() { return texts_array(initial_field_texts(page().separator)); }
@@ -265,7 +283,7 @@ void set_parallel(bool parallel)
 // The redraw command: reads the eighteen texts in the fields' read order,
 // takes the viewport, erases and draws. A rejected text ends it before the
 // erase; a fault leaves the lines drawn before it.
-val redraw_command(const val& texts)
+val redraw_command(const std::string& texts)
 {
     Page& p = page();
     p.state.params.viewport = {0, kSide, 0, kSide};
@@ -357,7 +375,7 @@ val open_camera_command(const std::string& name, const std::string& bytes)
 // "Guardar cámara...": the text of the camera file of the fields' texts and
 // the projection, {ok, text}; only texts that read are saved, and the
 // parameters stay as they are.
-val save_camera_command(const val& texts)
+val save_camera_command(const std::string& texts)
 {
     Page& p = page();
     return run(p, true, {}, [&] {
@@ -403,10 +421,11 @@ std::uint32_t eight_pixel_key(std::uint64_t indices)
 }  // namespace
 
 // The scene's pixels as RGBA bytes, row by row from the top, in the
-// module's memory: {rgba, x, y, width, height}, where the rectangle is all
-// that changed since the last call (nothing when it is empty). The view is
-// valid until the next call and until the memory grows. A picture of two
-// colours (the scene's) is copied eight pixels at a time from a table of
+// module's memory: {rgba, x, y, width, height}, where the rectangle holds
+// every pixel that changed since the last call (nothing when it is empty).
+// The view is valid until the next call and until the memory grows. Only
+// the pixels that changed are written; a picture of two colours (the
+// scene's) is compared and copied eight pixels at a time, from a table of
 // every eight-pixel pattern.
 val scene_rgba()
 {
@@ -414,6 +433,7 @@ val scene_rgba()
     Area area = p.copied;
     area.add(p.inked);
     p.copied = p.inked;
+    Area changed;
     // Whole groups of eight pixels.
     area.x0 &= ~7;
     area.x1 = std::min((area.x1 + 7) & ~7, kSide);
@@ -439,23 +459,43 @@ val scene_rgba()
     }
     for (std::int32_t y = area.y0; y < area.y1; ++y) {
         const ColourIndex* px = p.scene.row(y);
+        ColourIndex* was = p.shown.data() + std::size_t(y) * kSide;
         unsigned char* out = p.rgba.data() + std::size_t(y) * kSide * 4;
         std::int32_t x = area.x0;
         if (palette.size() == 2) {
             for (; x + 8 <= area.x1; x += 8) {
-                std::uint64_t indices;
+                // Past 32 pixels that are as they were, four words at a time.
+                while (x + 32 <= area.x1) {
+                    std::uint64_t now[4], then[4];
+                    std::memcpy(now, px + x, 32);
+                    std::memcpy(then, was + x, 32);
+                    if (((now[0] ^ then[0]) | (now[1] ^ then[1]) | (now[2] ^ then[2]) | (now[3] ^ then[3])) != 0) break;
+                    x += 32;
+                }
+                if (x + 8 > area.x1) break;
+                std::uint64_t indices, before;
                 std::memcpy(&indices, px + x, 8);
+                std::memcpy(&before, was + x, 8);
+                if (indices == before) continue;
+                std::memcpy(was + x, &indices, 8);
                 std::memcpy(out + 4 * x, patterns[eight_pixel_key(indices)], 32);
+                changed.add(Pixel{x, y});
+                changed.add(Pixel{x + 7, y});
             }
         }
-        for (; x < area.x1; ++x) std::memcpy(out + 4 * x, &words[px[x]], 4);
+        for (; x < area.x1; ++x) {
+            if (px[x] == was[x]) continue;
+            was[x] = px[x];
+            std::memcpy(out + 4 * x, &words[px[x]], 4);
+            changed.add(Pixel{x, y});
+        }
     }
     val out = val::object();
     out.set("rgba", val(emscripten::typed_memory_view(p.rgba.size(), p.rgba.data())));
-    out.set("x", area.empty() ? 0 : area.x0);
-    out.set("y", area.empty() ? 0 : area.y0);
-    out.set("width", area.empty() ? 0 : area.x1 - area.x0);
-    out.set("height", area.empty() ? 0 : area.y1 - area.y0);
+    out.set("x", changed.empty() ? 0 : changed.x0);
+    out.set("y", changed.empty() ? 0 : changed.y0);
+    out.set("width", changed.empty() ? 0 : changed.x1 - changed.x0);
+    out.set("height", changed.empty() ? 0 : changed.y1 - changed.y0);
     return out;
 }
 

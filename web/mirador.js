@@ -71,6 +71,8 @@
   }
 
   function fieldTexts() { return state.fields.map((f) => f.value); }
+  // The texts as the module takes them, joined by line feeds.
+  function joinedTexts() { return fieldTexts().join('\n'); }
 
   function showTexts(texts) {
     for (let i = 0; i < FIELD_COUNT; i++) {
@@ -147,7 +149,7 @@
   function redrawCommand() {
     if (state.busy) return;
     const start = performance.now();
-    const answer = state.module.redraw(fieldTexts());
+    const answer = state.module.redraw(joinedTexts());
     paintScene();
     timings.lastRedraw = performance.now() - start;
     if ($('Etapas').open) showStages();
@@ -241,7 +243,7 @@
   }
 
   function saveCameraCommand() {
-    const answer = state.module.saveCamera(fieldTexts());
+    const answer = state.module.saveCamera(joinedTexts());
     if (!answer.ok) {
       report(answer);
       return;
@@ -397,16 +399,19 @@
 
   // ---- menus ----
 
+  // At most one menu is open; every click on the page closes it.
+  let openTitle = null;
   function closeMenus() {
-    for (const title of document.querySelectorAll('.menutitle')) {
-      title.setAttribute('aria-expanded', 'false');
-      title.nextElementSibling.hidden = true;
-    }
+    if (!openTitle) return;
+    openTitle.setAttribute('aria-expanded', 'false');
+    openTitle.nextElementSibling.hidden = true;
+    openTitle = null;
   }
 
   function openMenu(title, focusFirst) {
     closeMenus();
     title.setAttribute('aria-expanded', 'true');
+    openTitle = title;
     const items = title.nextElementSibling;
     items.hidden = false;
     if (focusFirst) items.querySelector('button').focus();

@@ -14,8 +14,16 @@ namespace {
 __extension__ typedef __int128 Wide;
 
 // Quotients rounded towards minus and plus infinity (d > 0).
-Wide floor_div(Wide n, Wide d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
-Wide ceil_div(Wide n, Wide d) { return -floor_div(-n, d); }
+template <typename Int>
+Int floor_div(Int n, Int d)
+{
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+template <typename Int>
+Int ceil_div(Int n, Int d)
+{
+    return -floor_div(-n, d);
+}
 
 // Where a line's pixels go in an Image (or in 32-bit pixels): pixel (u, v)
 // is at origin + u * u_step + v * v_step.
@@ -73,34 +81,35 @@ private:
 // K = v_size - 1 - v0,
 //   du (2k - 1) < 2 t dv <= du (2K + 1),
 // a range of t found by division; the pixels are then stepped from there.
-template <typename Cursor>
-void draw_major(std::int64_t u0, std::int64_t v0, std::int64_t u1, std::int64_t v1,
-                std::int64_t u_size, std::int64_t v_size, Cursor cursor)
+// Int holds every product of the computation.
+template <typename Int, typename Cursor>
+void draw_major_in(std::int64_t u0, std::int64_t v0, std::int64_t u1, std::int64_t v1,
+                   std::int64_t u_size, std::int64_t v_size, Cursor cursor)
 {
     const std::int64_t du = u1 - u0;
     const std::int64_t dv = v1 - v0;
     // Steps whose u lies inside the picture.
-    Wide t_first = std::max<Wide>(0, -u0);
-    Wide t_last = std::min<Wide>(du, u_size - 1 - u0);
+    Int t_first = std::max<Int>(0, -u0);
+    Int t_last = std::min<Int>(du, u_size - 1 - u0);
     // Steps whose v lies inside it.
-    const Wide low = Wide(du) * (2 * Wide(-v0) - 1);
-    const Wide high = Wide(du) * (2 * (Wide(v_size) - 1 - v0) + 1);
+    const Int low = Int(du) * (2 * Int(-v0) - 1);
+    const Int high = Int(du) * (2 * (Int(v_size) - 1 - v0) + 1);
     if (dv > 0) {
-        t_first = std::max(t_first, floor_div(low, 2 * Wide(dv)) + 1);
-        t_last = std::min(t_last, floor_div(high, 2 * Wide(dv)));
+        t_first = std::max(t_first, floor_div(low, 2 * Int(dv)) + 1);
+        t_last = std::min(t_last, floor_div(high, 2 * Int(dv)));
     } else if (dv < 0) {
         // Dividing by 2 dv < 0 turns both inequalities round.
-        t_first = std::max(t_first, ceil_div(-high, -2 * Wide(dv)));
-        t_last = std::min(t_last, ceil_div(-low, -2 * Wide(dv)) - 1);
+        t_first = std::max(t_first, ceil_div(-high, -2 * Int(dv)));
+        t_last = std::min(t_last, ceil_div(-low, -2 * Int(dv)) - 1);
     } else if (v0 < 0 || v0 >= v_size) {
         return;
     }
     if (t_first > t_last) return;
 
     // f(t_first) and the remainder r = (2 t dv - du) - 2 du f, in (-2 du, 0].
-    const Wide numerator = 2 * t_first * dv - du;
-    const Wide f = du == 0 ? 0 : ceil_div(numerator, 2 * Wide(du));
-    std::int64_t r = du == 0 ? 0 : std::int64_t(numerator - 2 * Wide(du) * f);
+    const Int numerator = 2 * t_first * dv - du;
+    const Int f = du == 0 ? 0 : ceil_div(numerator, 2 * Int(du));
+    std::int64_t r = du == 0 ? 0 : std::int64_t(numerator - 2 * Int(du) * f);
     const std::int64_t u = std::int64_t(u0 + t_first);
     const std::int64_t v = std::int64_t(v0 + f);
     cursor.start(u, v);
@@ -128,6 +137,21 @@ void draw_major(std::int64_t u0, std::int64_t v0, std::int64_t u1, std::int64_t 
             }
             cursor.put();
         }
+    }
+}
+
+// Lines whose coordinates and picture stay below 2^28 in magnitude (every
+// line of a window) compute in 64 bits; the products of others need 128.
+template <typename Cursor>
+void draw_major(std::int64_t u0, std::int64_t v0, std::int64_t u1, std::int64_t v1,
+                std::int64_t u_size, std::int64_t v_size, Cursor cursor)
+{
+    constexpr std::int64_t kSmall = std::int64_t(1) << 28;
+    const auto small = [](std::int64_t c) { return c > -kSmall && c < kSmall; };
+    if (small(u0) && small(v0) && small(u1) && small(v1) && small(u_size) && small(v_size)) {
+        draw_major_in<std::int64_t>(u0, v0, u1, v1, u_size, v_size, cursor);
+    } else {
+        draw_major_in<Wide>(u0, v0, u1, v1, u_size, v_size, cursor);
     }
 }
 

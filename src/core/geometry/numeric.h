@@ -106,8 +106,9 @@ template <typename Step>
 }
 
 // a / b in extended precision; 0/0 is an invalid operation and x/0 a
-// division by zero.
-[[nodiscard]] inline Extended divide(Extended a, Extended b)
+// division by zero. (Inlined, as every step: a call would pass a software
+// extended value through memory.)
+[[nodiscard, gnu::always_inline]] inline Extended divide(Extended a, Extended b)
 {
     if (b == 0) [[unlikely]] {
         raise_fault(a == 0 || a != a ? FaultKind::InvalidOperation : FaultKind::DivisionByZero);
@@ -122,6 +123,22 @@ template <typename Step>
 // the even neighbour. A value outside the 32-bit range has no integer result:
 // invalid operation, as the processor's own conversion reports it, at
 // `step`.
-[[nodiscard]] std::int32_t round_to_int32(Extended value, FaultStep step = FaultStep::Unknown);
+[[nodiscard]] inline std::int32_t round_to_int32(Extended value, FaultStep step = FaultStep::Unknown)
+{
+    // Exactly the values that round (to nearest, ties to even) into the 32-bit
+    // range: -2^31 - 0.5 goes to the even -2^31, while 2^31 - 0.5 goes to 2^31.
+    // Both bounds are exact doubles.
+    if (!(value >= -2147483648.5 && value < 2147483647.5)) {
+        raise_fault(FaultKind::InvalidOperation, step);
+    }
+#if MIRADOR_PORTABLE_EXTENDED || MIRADOR_MPFR_EXTENDED
+    return static_cast<std::int32_t>(nearest_integer(value));
+#else
+    // llrint rounds in the current mode, which the program never changes from
+    // round to nearest, ties to even; unlike nearbyint it needs no save and
+    // restore of the floating-point environment.
+    return static_cast<std::int32_t>(std::llrint(value));
+#endif
+}
 
 }  // namespace mirador

@@ -511,6 +511,7 @@ constexpr PortableExtended::operator double() const noexcept
         const std::uint64_t bits = (static_cast<std::uint64_t>(exponent_ + 1022) << 52) + kept;
         return __builtin_bit_cast(double, bits | (negative_ ? std::uint64_t(1) << 63 : 0));
     }
+    if (zero()) return negative_ ? -0.0 : 0.0;
     return double_outside_normal(negative_, exponent_, significand_);
 }
 
