@@ -461,6 +461,8 @@ val scene_rgba()
         const ColourIndex* px = p.scene.row(y);
         ColourIndex* was = p.shown.data() + std::size_t(y) * kSide;
         unsigned char* out = p.rgba.data() + std::size_t(y) * kSide * 4;
+        // The row's first and last pixel that changed.
+        std::int32_t first = kSide, last = -1;
         std::int32_t x = area.x0;
         if (palette.size() == 2) {
             for (; x + 8 <= area.x1; x += 8) {
@@ -479,15 +481,20 @@ val scene_rgba()
                 if (indices == before) continue;
                 std::memcpy(was + x, &indices, 8);
                 std::memcpy(out + 4 * x, patterns[eight_pixel_key(indices)], 32);
-                changed.add(Pixel{x, y});
-                changed.add(Pixel{x + 7, y});
+                first = std::min(first, x);
+                last = x + 7;
             }
         }
         for (; x < area.x1; ++x) {
             if (px[x] == was[x]) continue;
             was[x] = px[x];
             std::memcpy(out + 4 * x, &words[px[x]], 4);
-            changed.add(Pixel{x, y});
+            first = std::min(first, x);
+            last = x;
+        }
+        if (last >= 0) {
+            changed.add(Pixel{first, y});
+            changed.add(Pixel{last, y});
         }
     }
     val out = val::object();

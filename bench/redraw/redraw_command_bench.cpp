@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -94,6 +95,26 @@ void redraw_command(benchmark::State& state, const std::string& scene)
     state.counters["lines"] = static_cast<double>(run.viewer.scene().lines().size());
 }
 
+// The same with the camera changed before every redraw, VRP x alternating
+// between its text and a quarter more, so that every redraw draws other
+// pixels.
+void redraw_command_moving(benchmark::State& state, const std::string& scene)
+{
+    RunningViewer run(scene);
+    auto* field = run.viewer.panel().findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    const QString value = field->text();
+    const QString other = QString::number(value.toDouble() + 0.25, 'g', 17);
+    bool moved = false;
+    for (auto _ : state) {
+        moved = !moved;
+        field->setText(moved ? other : value);
+        run.viewer.panel().redraw_command();
+        settle();
+        wait_for_pixels(run.viewer.scene());
+    }
+    field->setText(value);
+}
+
 // The bare peer: a window showing a QImage, and the same segments.
 class BareWindow : public QWidget {
 public:
@@ -159,6 +180,9 @@ int main(int argc, char* argv[])
     benchmark::Initialize(&bench_argc, argv + 1);
     for (const auto& [name, scene] : {std::pair<const char*, std::string>{"house", ""}, {"grid100", grid}}) {
         benchmark::RegisterBenchmark((std::string("redraw_command/") + name).c_str(), redraw_command, scene)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("redraw_command_moving/") + name).c_str(), redraw_command_moving,
+                                     scene)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("bare_peer/") + name).c_str(), bare_peer, scene)
             ->Unit(benchmark::kMicrosecond);
