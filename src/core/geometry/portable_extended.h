@@ -274,10 +274,9 @@ private:
         : significand_(significand), exponent_(exponent), negative_(negative)
     {
     }
-    // The paths out of the way of the usual steps take their operands in
-    // parts: a structure passed by value goes through memory, and the
-    // usual step would store its operands there even where the path is not
-    // taken.
+    // The conversion to double and the rounding of results outside the
+    // normal range, out of the way of the usual steps, also get their
+    // operands in parts (see special() below).
     [[gnu::noinline]] static constexpr double double_outside_normal(bool negative, std::int32_t exponent,
                                                                     std::uint64_t significand) noexcept
     {
@@ -318,41 +317,51 @@ private:
     MIRADOR_EXTENDED_STEP static constexpr PortableExtended add(PortableExtended a, PortableExtended b,
                                                       bool b_negative) noexcept;
     // The steps with a zero, an infinity or a NaN among the operands, out of
-    // the way of the usual ones.
-    [[gnu::noinline]] static constexpr PortableExtended special_sum(std::uint64_t a_significand,
-                                                                    std::int32_t a_exponent, bool a_negative,
-                                                                    std::uint64_t b_significand,
-                                                                    std::int32_t b_exponent, bool b_negative) noexcept
+    // the way of the usual ones (b with the sign it has in the step). They
+    // get the operands in parts: a structure passed by value goes through
+    // memory, and the usual step would store its operands there even where
+    // this path is not taken.
+    enum class Step { Sum, Product, Quotient };
+    MIRADOR_EXTENDED_STEP static constexpr PortableExtended special(Step step, PortableExtended a,
+                                                                    PortableExtended b) noexcept
     {
-        const PortableExtended a(a_negative, a_exponent, a_significand), b(b_negative, b_exponent, b_significand);
-        if (a.nan() || b.nan()) return nan_value();
-        if (a.infinite()) return b.infinite() && a.negative_ != b_negative ? nan_value() : a;
-        if (b.infinite()) return infinity(b_negative);
-        if (b.zero()) {
-            // -0 + -0 is -0; x + 0 is x, +0 for x = +-0 of opposite signs.
-            return a.zero() ? zero(a.negative_ && b_negative) : a;
-        }
-        return {b_negative, b.exponent_, b.significand_};
+        return special_in_parts(step, a.significand_, a.exponent_, a.negative_, b.significand_, b.exponent_,
+                                b.negative_);
     }
-    [[gnu::noinline]] static constexpr PortableExtended special_product(std::uint64_t a_significand,
-                                                                        std::int32_t a_exponent, bool a_negative,
-                                                                        std::uint64_t b_significand,
-                                                                        std::int32_t b_exponent,
-                                                                        bool b_negative) noexcept
-    {
-        const PortableExtended a(a_negative, a_exponent, a_significand), b(b_negative, b_exponent, b_significand);
-        const bool negative = a.negative_ != b.negative_;
-        if (a.nan() || b.nan()) return nan_value();
-        if (a.infinite() || b.infinite()) return a.zero() || b.zero() ? nan_value() : infinity(negative);
-        return zero(negative);
-    }
-    [[gnu::noinline]] static constexpr PortableExtended special_quotient(std::uint64_t a_significand,
+    [[gnu::noinline]] static constexpr PortableExtended special_in_parts(Step step, std::uint64_t a_significand,
                                                                          std::int32_t a_exponent, bool a_negative,
                                                                          std::uint64_t b_significand,
                                                                          std::int32_t b_exponent,
                                                                          bool b_negative) noexcept
     {
         const PortableExtended a(a_negative, a_exponent, a_significand), b(b_negative, b_exponent, b_significand);
+        switch (step) {
+        case Step::Sum: return special_sum(a, b);
+        case Step::Product: return special_product(a, b);
+        case Step::Quotient: break;
+        }
+        return special_quotient(a, b);
+    }
+    static constexpr PortableExtended special_sum(PortableExtended a, PortableExtended b) noexcept
+    {
+        if (a.nan() || b.nan()) return nan_value();
+        if (a.infinite()) return b.infinite() && a.negative_ != b.negative_ ? nan_value() : a;
+        if (b.infinite()) return b;
+        if (b.zero()) {
+            // -0 + -0 is -0; x + 0 is x, +0 for x = +-0 of opposite signs.
+            return a.zero() ? zero(a.negative_ && b.negative_) : a;
+        }
+        return b;
+    }
+    static constexpr PortableExtended special_product(PortableExtended a, PortableExtended b) noexcept
+    {
+        const bool negative = a.negative_ != b.negative_;
+        if (a.nan() || b.nan()) return nan_value();
+        if (a.infinite() || b.infinite()) return a.zero() || b.zero() ? nan_value() : infinity(negative);
+        return zero(negative);
+    }
+    static constexpr PortableExtended special_quotient(PortableExtended a, PortableExtended b) noexcept
+    {
         const bool negative = a.negative_ != b.negative_;
         if (a.nan() || b.nan()) return nan_value();
         if (a.infinite()) return b.infinite() ? nan_value() : infinity(negative);
@@ -565,7 +574,7 @@ MIRADOR_EXTENDED_STEP constexpr PortableExtended PortableExtended::add(PortableE
         if (b.zero() && a.regular()) return a;
         if (a.zero() && b.regular()) return {b_negative, b.exponent_, b.significand_};
         if (a.zero() && b.zero()) return zero(a.negative_ && b_negative);
-        return special_sum(a.significand_, a.exponent_, a.negative_, b.significand_, b.exponent_, b_negative);
+        return special(Step::Sum, a, {b_negative, b.exponent_, b.significand_});
     }
     bool negative = a.negative_;
     bool subtract = a.negative_ != b_negative;
@@ -640,8 +649,7 @@ MIRADOR_EXTENDED_STEP constexpr PortableExtended operator*(PortableExtended a, P
     const bool negative = a.negative_ != b.negative_;
     if (!(a.regular() && b.regular())) [[unlikely]] {
         if (a.finite() && b.finite()) return PortableExtended::zero(negative);
-        return PortableExtended::special_product(a.significand_, a.exponent_, a.negative_, b.significand_,
-                                                 b.exponent_, b.negative_);
+        return PortableExtended::special(PortableExtended::Step::Product, a, b);
     }
     const Wide product = extended_detail::multiply(a.significand_, b.significand_);
     const std::int64_t exponent = std::int64_t(a.exponent_) + b.exponent_ - 126;
@@ -668,8 +676,7 @@ MIRADOR_EXTENDED_STEP constexpr PortableExtended operator/(PortableExtended a, P
     using Wide = extended_detail::Wide;
     const bool negative = a.negative_ != b.negative_;
     if (!(a.regular() && b.regular())) [[unlikely]] {
-        return PortableExtended::special_quotient(a.significand_, a.exponent_, a.negative_, b.significand_,
-                                                  b.exponent_, b.negative_);
+        return PortableExtended::special(PortableExtended::Step::Quotient, a, b);
     }
     // 2^64 a / b has 64 or 65 bits: its top bit (a >= b), then 64 bits of
     // the quotient of what is left, which is below 2^64 b; a further bit from
@@ -788,6 +795,8 @@ constexpr std::int64_t nearest_integer(PortableExtended a) noexcept
 std::from_chars_result from_chars(const char* first, const char* last, PortableExtended& value) noexcept;
 
 }  // namespace mirador
+
+#undef MIRADOR_EXTENDED_STEP
 
 template <>
 struct std::numeric_limits<mirador::PortableExtended> {
