@@ -201,10 +201,8 @@ test('a scene file of 40 MB (a long comment) is read in pieces and drawn as the 
 });
 
 test('"Guardar imagen..." downloads the PNG file the renderer writes', async () => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-download-'));
+  const { dir, done } = await s.downloads(page);
   try {
-    const session = await page.createCDPSession();
-    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
     await s.drawCamera(page, ['10', '5', '40', '1', '0.5', '1', '0', '1', '0', '0', '20', '30', '2', '-30',
       '-25', '-10', '25', '40'], true);
     await page.click('#Archivo1');
@@ -215,16 +213,14 @@ test('"Guardar imagen..." downloads the PNG file the renderer writes', async () 
       '-30', '-25', '-10', '25', '40'], true));
     assert.ok(fs.readFileSync(saved).equals(expected.bytes));
   } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
+    done();
     await initialCamera();
   }
 });
 
 test('"Guardar cámara..." downloads the fields as a camera file, and "Abrir cámara..." brings them back', async () => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-camera-'));
+  const { dir, done } = await s.downloads(page);
   try {
-    const session = await page.createCDPSession();
-    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
     const texts = ['10', '5', '40', '1', '0.5', '1', '0', '1', '0', '0', '20', '30', '2', '-30', '-25', '-10', '25', '40'];
     await s.drawCamera(page, texts, true);
     await page.click('#Archivo1');
@@ -251,7 +247,7 @@ test('"Guardar cámara..." downloads the fields as a camera file, and "Abrir cá
     await s.closeErrorBox(page);
     assert.deepStrictEqual(await fieldValues(), texts);
   } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
+    done();
     await initialCamera();
   }
 });

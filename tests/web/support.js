@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// What the browser tests share: the page in headless Chromium, the native
-// renderer's PNG files decoded to RGBA, seeded cameras and scene files.
+// What the browser tests share: the page in headless Chromium (or Firefox,
+// with MIRADOR_BROWSER=firefox), the native renderer's PNG files decoded to
+// RGBA, seeded cameras and scene files.
 'use strict';
 
 const assert = require('node:assert');
@@ -15,22 +16,38 @@ const pageDir = process.env.MIRADOR_WEB_PAGE;
 const renderer = process.env.MIRADOR_RENDER;
 const examples = process.env.MIRADOR_EXAMPLES;
 const chromium = process.env.MIRADOR_CHROMIUM || '/usr/bin/chromium';
+const firefox = process.env.MIRADOR_FIREFOX || '/usr/bin/firefox-esr';
+const browserName = process.env.MIRADOR_BROWSER || 'chromium';
 assert.ok(pageDir && renderer && examples, 'MIRADOR_WEB_PAGE, MIRADOR_RENDER and MIRADOR_EXAMPLES name the page, the renderer and the examples');
 
 // puppeteer-core from the project's node_modules (npm ci, pinned by package-lock.json).
 const puppeteer = require(path.join(__dirname, '..', '..', 'node_modules', 'puppeteer-core'));
 
 // The page opened from its folder (or from `origin`, a server's address
-// ending in "/"), in headless Chromium with `language` ("es-ES" gives the
+// ending in "/"), in the headless browser with `language` ("es-ES" gives the
 // decimal comma). Returns {browser, page}.
 async function openPage(language = 'en-US', viewport = { width: 1366, height: 768 }, origin = null) {
-  const browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', `--lang=${language}`, `--accept-lang=${language}`],
-    env: { ...process.env, LANGUAGE: language.replace('-', '_'), LANG: `${language.replace('-', '_')}.UTF-8` },
-  });
+  const env = { ...process.env, LANGUAGE: language.replace('-', '_'), LANG: `${language.replace('-', '_')}.UTF-8` };
+  // Firefox saves downloads where its preferences say, from the start.
+  const firefoxDownloads = browserName === 'firefox' ? fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-firefox-')) : null;
+  const browser = browserName === 'firefox'
+    ? await puppeteer.launch({
+      browser: 'firefox', executablePath: firefox, headless: true, env,
+      extraPrefsFirefox: {
+        'intl.accept_languages': language, 'intl.locale.requested': language,
+        'browser.download.folderList': 2, 'browser.download.dir': firefoxDownloads,
+        'browser.download.useDownloadDir': true, 'browser.download.always_ask_before_handling_new_types': false,
+      },
+    })
+    : await puppeteer.launch({
+      executablePath: chromium,
+      headless: true,
+      args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', `--lang=${language}`, `--accept-lang=${language}`],
+      env,
+    });
+  if (firefoxDownloads) browser.on('disconnected', () => fs.rmSync(firefoxDownloads, { recursive: true, force: true }));
   const page = await browser.newPage();
+  page.downloadFolder = firefoxDownloads;
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.errors = errors;
@@ -41,6 +58,19 @@ async function openPage(language = 'en-US', viewport = { width: 1366, height: 76
   await page.goto(origin ? origin + 'index.html' : 'file://' + path.join(pageDir, 'index.html'));
   await page.evaluate(() => window.miradorPage.ready);
   return { browser, page };
+}
+
+// A folder where the page's downloads land from now on, and a function that
+// removes it and what was saved there.
+async function downloads(page) {
+  if (page.downloadFolder) {
+    const dir = page.downloadFolder;
+    return { dir, done: () => { for (const f of fs.readdirSync(dir)) fs.rmSync(path.join(dir, f), { force: true }); } };
+  }
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-download-'));
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  return { dir, done: () => fs.rmSync(dir, { recursive: true, force: true }) };
 }
 
 // The scene's pixels as the page shows them: a SHA-256 of the canvas's
@@ -197,6 +227,6 @@ async function closeErrorBox(page) {
 }
 
 module.exports = {
-  openPage, sceneDigest, sha256, decodePng, renderPng, cameraArgs, random, camera, sceneText, drawCamera,
+  openPage, downloads, sceneDigest, sha256, decodePng, renderPng, cameraArgs, random, camera, sceneText, drawCamera,
   openScene, errorBox, closeErrorBox, examples, pageDir, execFileSync,
 };
