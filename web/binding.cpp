@@ -25,6 +25,7 @@
 #include "model/scene_reader.h"
 #include "canvas/image.h"
 #include "canvas/image_surface.h"
+#include "canvas/line.h"
 #include "core/open_scene.h"
 #include "core/printable.h"
 #include "core/report.h"
@@ -59,8 +60,8 @@ struct Area {
     {
         x0 = std::min(x0, std::clamp(p.x, 0, kSide));
         y0 = std::min(y0, std::clamp(p.y, 0, kSide));
-        x1 = std::max(x1, std::clamp(p.x + 1, 0, kSide));
-        y1 = std::max(y1, std::clamp(p.y + 1, 0, kSide));
+        x1 = std::max(x1, std::clamp(p.x, -1, kSide - 1) + 1);
+        y1 = std::max(y1, std::clamp(p.y, -1, kSide - 1) + 1);
     }
     void add(const Area& a)
     {
@@ -73,18 +74,35 @@ struct Area {
 };
 constexpr Area kWholeScene{0, 0, kSide, kSide};
 
+// A line of the scene as the drawing asked for it: from the pen's position
+// to the next one.
+struct Line {
+    Pixel from, to;
+    friend bool operator==(const Line&, const Line&) = default;
+};
+
+// A colour as the page's RGBA bytes, read as one little-endian word.
+std::uint32_t rgba_word(Rgb c)
+{
+    const unsigned char bytes[4] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                                    static_cast<unsigned char>(c), 255};
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes, 4);
+    return word;
+}
+
+// The scene is its lines: the canvas module draws them into the RGBA
+// picture that the page shows (the same pixels as on an Image), and into
+// the indexed picture when a PNG file is made of it.
 struct Page {
     ViewerState state;
+    std::vector<Line> lines;
+    std::vector<std::uint32_t> rgba = std::vector<std::uint32_t>(std::size_t(kSide) * kSide, rgba_word(kBackgroundColour));
+    // Where the RGBA picture changed since the page last copied it.
+    Area changed = kWholeScene;
+    // The indexed picture, drawn from the lines when asked for.
     Image scene{kSide, kSide, {kBackgroundColour, kLineColour}};
-    // Where the scene has lines (outside it, every pixel is background),
-    // and where the RGBA copy (and the page's canvas) had them when last
-    // copied: a copy looks only at their union.
-    Area inked;
-    Area copied = kWholeScene;
-    std::vector<unsigned char> rgba = std::vector<unsigned char>(std::size_t(kSide) * kSide * 4);
-    // The colour indices the RGBA copy shows; at first none that a picture
-    // has, so that the first copy writes every pixel.
-    std::vector<ColourIndex> shown = std::vector<ColourIndex>(std::size_t(kSide) * kSide, 0xff);
+    bool scene_drawn = true;
     std::string separator = ".";
     // The failure of the last redraw command when it ended before drawing.
     struct FailureBeforeDrawing {
@@ -95,27 +113,44 @@ struct Page {
     std::optional<FailureBeforeDrawing> before_drawing;
 };
 
-// Draws on the scene's picture and keeps the area of every line: a line's
-// pixels lie between its two ends.
-class InkedSurface : public Surface {
+// Keeps the lines a drawing asks for.
+class LineSurface : public Surface {
 public:
-    InkedSurface(Image& image, Area& inked) : pen_(image), inked_(inked) {}
-    void move_to(Pixel p) override
-    {
-        pen_.move_to(p);
-        inked_.add(p);
-    }
+    explicit LineSurface(std::vector<Line>& lines) : lines_(lines) {}
+    void move_to(Pixel p) override { pen_ = p; }
     void line_to(Pixel p) override
     {
-        pen_.line_to(p);
-        inked_.add(p);
+        lines_.push_back({pen_, p});
+        pen_ = p;
     }
-    std::int32_t client_height() const override { return pen_.client_height(); }
+    std::int32_t client_height() const override { return kSide; }
 
 private:
-    ImageSurface pen_;
-    Area& inked_;
+    std::vector<Line>& lines_;
+    Pixel pen_;
 };
+
+// Shows `lines` as the scene: in the RGBA picture the old lines are drawn
+// again in the background's colour, then the new ones, and the area between
+// their ends is what changed (a line's pixels lie between its two ends).
+// The same lines as before are the same pixels.
+void show(Page& p, std::vector<Line>&& lines)
+{
+    if (lines == p.lines) return;
+    const PixelRows32 rows{p.rgba.data(), kSide, kSide, kSide};
+    for (const Line& l : p.lines) {
+        draw_line(rows, l.from, l.to, rgba_word(kBackgroundColour));
+        p.changed.add(l.from);
+        p.changed.add(l.to);
+    }
+    for (const Line& l : lines) {
+        draw_line(rows, l.from, l.to, rgba_word(kLineColour));
+        p.changed.add(l.from);
+        p.changed.add(l.to);
+    }
+    p.lines = std::move(lines);
+    p.scene_drawn = false;
+}
 
 Page& page()
 {
@@ -199,19 +234,36 @@ val succeeded()
     return out;
 }
 
-// Erases the scene and draws the model with the current parameters.
+// Erases the scene and draws the model with the current parameters; after
+// a fault, the lines drawn before it.
 void draw(Page& p)
 {
     p.before_drawing.reset();
-    // Only where lines were is there anything to erase.
-    if (!p.inked.empty()) {
-        for (std::int32_t y = p.inked.y0; y < p.inked.y1; ++y) {
-            std::memset(p.scene.pixels() + std::size_t(y) * kSide + p.inked.x0, 0, std::size_t(p.inked.x1 - p.inked.x0));
-        }
+    std::vector<Line> lines;
+    lines.reserve(p.lines.size());
+    LineSurface surface(lines);
+    try {
+        redraw(p.state.params, p.state.model, surface);
+    } catch (...) {
+        show(p, std::move(lines));
+        throw;
     }
-    p.inked = {};
-    InkedSurface surface(p.scene, p.inked);
-    redraw(p.state.params, p.state.model, surface);
+    show(p, std::move(lines));
+}
+
+// The indexed picture of the scene's lines, as a scene window draws them.
+const Image& scene_picture(Page& p)
+{
+    if (!p.scene_drawn) {
+        p.scene.fill(0);
+        ImageSurface pen(p.scene);
+        for (const Line& l : p.lines) {
+            pen.move_to(l.from);
+            pen.line_to(l.to);
+        }
+        p.scene_drawn = true;
+    }
+    return p.scene;
 }
 
 FieldTextViews views_of(const FieldTexts& texts)
@@ -259,9 +311,7 @@ void start(const std::string& separator)
     Page& p = page();
     p.separator = separator;
     initialize_viewer_state(p.state);
-    p.scene.fill(0);
-    p.copied.add(p.inked);
-    p.inked = {};
+    show(p, {});
 }
 
 val initial_texts() { return texts_array(initial_field_texts(page().separator)); }
@@ -409,96 +459,18 @@ val fit_command()
     });
 }
 
-namespace {
-
-// The key of eight pixels of a two-colour picture (each index 0 or 1), read
-// as one little-endian word: pixel k's index lands in bit 7 - k.
-std::uint32_t eight_pixel_key(std::uint64_t indices)
-{
-    return static_cast<std::uint32_t>((indices * 0x0102040810204080u) >> 56);
-}
-
-}  // namespace
-
 // The scene's pixels as RGBA bytes, row by row from the top, in the
 // module's memory: {rgba, x, y, width, height}, where the rectangle holds
 // every pixel that changed since the last call (nothing when it is empty).
-// The view is valid until the next call and until the memory grows. Only
-// the pixels that changed are written; a picture of two colours (the
-// scene's) is compared and copied eight pixels at a time, from a table of
-// every eight-pixel pattern.
+// The view is valid until the memory grows.
 val scene_rgba()
 {
     Page& p = page();
-    Area area = p.copied;
-    area.add(p.inked);
-    p.copied = p.inked;
-    Area changed;
-    // Whole groups of eight pixels.
-    area.x0 &= ~7;
-    area.x1 = std::min((area.x1 + 7) & ~7, kSide);
-
-    const std::vector<Rgb>& palette = p.scene.palette();
-    std::uint32_t words[256];
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        const Rgb c = palette[i];
-        const unsigned char rgba[4] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
-                                       static_cast<unsigned char>(c), 255};
-        std::memcpy(&words[i], rgba, 4);
-    }
-    static std::uint32_t patterns[256][8];
-    static std::uint32_t patterns_of[2] = {0, 0};
-    if (palette.size() == 2 && (patterns_of[0] != words[0] || patterns_of[1] != words[1])) {
-        patterns_of[0] = words[0];
-        patterns_of[1] = words[1];
-        for (unsigned bits = 0; bits < 256; ++bits) {
-            std::uint64_t indices = 0;
-            for (unsigned k = 0; k < 8; ++k) indices |= std::uint64_t(bits >> k & 1) << (8 * k);
-            for (unsigned k = 0; k < 8; ++k) patterns[eight_pixel_key(indices)][k] = words[bits >> k & 1];
-        }
-    }
-    for (std::int32_t y = area.y0; y < area.y1; ++y) {
-        const ColourIndex* px = p.scene.row(y);
-        ColourIndex* was = p.shown.data() + std::size_t(y) * kSide;
-        unsigned char* out = p.rgba.data() + std::size_t(y) * kSide * 4;
-        // The row's first and last pixel that changed.
-        std::int32_t first = kSide, last = -1;
-        std::int32_t x = area.x0;
-        if (palette.size() == 2) {
-            for (; x + 8 <= area.x1; x += 8) {
-                // Past 32 pixels that are as they were, four words at a time.
-                while (x + 32 <= area.x1) {
-                    std::uint64_t now[4], then[4];
-                    std::memcpy(now, px + x, 32);
-                    std::memcpy(then, was + x, 32);
-                    if (((now[0] ^ then[0]) | (now[1] ^ then[1]) | (now[2] ^ then[2]) | (now[3] ^ then[3])) != 0) break;
-                    x += 32;
-                }
-                if (x + 8 > area.x1) break;
-                std::uint64_t indices, before;
-                std::memcpy(&indices, px + x, 8);
-                std::memcpy(&before, was + x, 8);
-                if (indices == before) continue;
-                std::memcpy(was + x, &indices, 8);
-                std::memcpy(out + 4 * x, patterns[eight_pixel_key(indices)], 32);
-                first = std::min(first, x);
-                last = x + 7;
-            }
-        }
-        for (; x < area.x1; ++x) {
-            if (px[x] == was[x]) continue;
-            was[x] = px[x];
-            std::memcpy(out + 4 * x, &words[px[x]], 4);
-            first = std::min(first, x);
-            last = x;
-        }
-        if (last >= 0) {
-            changed.add(Pixel{first, y});
-            changed.add(Pixel{last, y});
-        }
-    }
+    const Area changed = p.changed;
+    p.changed = {};
     val out = val::object();
-    out.set("rgba", val(emscripten::typed_memory_view(p.rgba.size(), p.rgba.data())));
+    out.set("rgba", val(emscripten::typed_memory_view(p.rgba.size() * 4,
+                                                      reinterpret_cast<const unsigned char*>(p.rgba.data()))));
     out.set("x", changed.empty() ? 0 : changed.x0);
     out.set("y", changed.empty() ? 0 : changed.y0);
     out.set("width", changed.empty() ? 0 : changed.x1 - changed.x0);
@@ -625,7 +597,7 @@ val point_cells(const Vec4& v)
 }  // namespace
 
 // "Guardar imagen...": the scene's picture, ready for the page's PNG writer.
-val scene_png_picture() { return picture_for_png(page().scene); }
+val scene_png_picture() { return picture_for_png(scene_picture(page())); }
 
 // "Etapas": the last redraw again, onto no picture, with its trace: the two
 // stage pictures (world with its azimuth and elevation, normalized), the
