@@ -495,7 +495,9 @@
       const file = $('OpenDialog1').files[0];
       if (file) openFile(file);
     });
-    sceneContext = $('Scene').getContext('2d');
+    // The scene is opaque: its pixels go in as they are, with nothing to
+    // premultiply.
+    sceneContext = $('Scene').getContext('2d', { alpha: false });
     // A file dropped anywhere on the page is opened, as on either window of
     // the desktop.
     document.addEventListener('dragover', (e) => {
