@@ -411,6 +411,7 @@
   // The module's picture of the step, and over it the labels beside their
   // points on a light ground, or why it cannot be drawn.
   function paintStep(picture) {
+    state.stepPicture = picture;
     const canvas = $('EtapaPaso');
     if (canvas.width !== picture.width || canvas.height !== picture.height) {
       canvas.width = picture.width;
@@ -774,6 +775,9 @@
     stages: () => { stagesCommand(); },
     // Resolves when the step view's move between two steps has ended.
     stepSettled: () => move.done,
+    // The module's step picture as last painted, before its labels:
+    // {rgba, width, height}.
+    stepPicture: () => state.stepPicture,
   };
   window.miradorPage.ready = new Promise((resolve, reject) => {
     const run = () => start().then(resolve, reject);
