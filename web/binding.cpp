@@ -1156,6 +1156,22 @@ val label_boxes(const val& boxes)
     return out;
 }
 
+// The legend of the stage pictures: each kind's Spanish name and colour
+// ("#rrggbb"), in the order of the kinds.
+val legend()
+{
+    val out = val::array();
+    for (const SegmentKindRow& row : kSegmentKinds) {
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%06x", static_cast<unsigned>(stage_colour(row.kind)));
+        val item = val::object();
+        item.set("name", std::string(row.spanish));
+        item.set("colour", std::string(colour));
+        out.call<void>("push", item);
+    }
+    return out;
+}
+
 // "Guardar etapa...": the step picture as last shown, {ok, svg} as SVG
 // for `svg` (the step with its labels in English, as the renderer writes
 // it; the device picture as the scene's SVG), else {ok, picture} for the
@@ -1227,5 +1243,6 @@ EMSCRIPTEN_BINDINGS(mirador)
     emscripten::function("moveFrame", &move_frame);
     emscripten::function("labelBoxes", &label_boxes);
     emscripten::function("saveStage", &save_stage_command);
+    emscripten::function("legend", &legend);
     emscripten::function("saveTrace", &save_trace_command);
 }

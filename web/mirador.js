@@ -752,6 +752,13 @@
     state.module = await createMiradorModule();
     state.module.start(state.separator);
     state.descriptions = state.module.fieldDescriptions();
+    // The legend of the stage pictures, in their own colours.
+    $('Leyenda').replaceChildren(...state.module.legend().map((k) => {
+      const entry = document.createElement('span');
+      entry.style.color = k.colour;
+      entry.textContent = '\u25ac ' + k.name;
+      return entry;
+    }));
     state.descriptions.forEach((d, i) => state.fields[i].setAttribute('aria-label', d));
     showTexts(state.module.initialTexts());
     $('Button1').focus();

@@ -541,6 +541,35 @@ test('"Etapas": "Guardar etapa..." and "Guardar traza..." download what the rend
   }
 });
 
+// Where the step view's controls stand with "Etapas" open, and whether the
+// control panel's controls can still be clicked.
+async function stagesLayout(p) {
+  await p.click('#Ver1');
+  await p.click('#EtapasDelProceso1');
+  return p.evaluate(() => {
+    const box = (id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return [r.left, r.top, r.right, r.bottom];
+    };
+    const reachable = ['Button1'].concat(Array.from({ length: 18 }, (_, i) => 'Edit' + (i + 1))).filter((id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2).id === id;
+    });
+    return { viewport: [innerWidth, innerHeight], dialog: box('Etapas'),
+      controls: ['PasoEtapa', 'TituloPaso', 'EtapaPaso', 'FactorPaso', 'NumerosExactos', 'GuardarEtapa', 'GuardarTraza',
+        'StageWorld'].map(box), reachable };
+  });
+}
+
+test('"Etapas" at 1366 x 768: the step view whole on the screen, the control panel still in reach', async () => {
+  const layout = await stagesLayout(page);
+  for (const b of layout.controls.concat([layout.dialog])) {
+    assert.ok(b[0] >= 0 && b[1] >= 0 && b[2] <= 1366 && b[3] <= 768, JSON.stringify(layout));
+  }
+  assert.strictEqual(layout.reachable.length, 19, JSON.stringify(layout));
+  await page.click('#EtapasClose');
+});
+
 test('served over HTTP, the page loads every file it names and draws the house', async () => {
   const http = require('node:http');
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' };
@@ -573,6 +602,11 @@ test('the page works at a tablet\'s size', async () => {
     }));
     for (const b of boxes) assert.ok(b[2] <= 768, JSON.stringify(boxes));
     assert.strictEqual(await s.sceneDigest(tablet.page), s.sha256(s.decodePng(house.bytes).rgba));
+    // "Etapas" fits the width, its step view whole on the screen.
+    const layout = await stagesLayout(tablet.page);
+    for (const b of layout.controls.concat([layout.dialog])) {
+      assert.ok(b[0] >= 0 && b[1] >= 0 && b[2] <= 768 && b[3] <= 1024, JSON.stringify(layout));
+    }
   } finally {
     await tablet.browser.close();
   }
