@@ -53,6 +53,24 @@ test('in Spanish the fields use the decimal comma and the house is the same', as
     assert.deepStrictEqual(await s.errorBox(spanish.page),
       { message: "'28.28' is not a valid floating point value.",
         details: "El texto de PRP z no es un número.\n'28.28' se leería con '.' como separador decimal, pero este sistema usa ','." });
+    await s.closeErrorBox(spanish.page);
+    // "Etapas" writes its numbers with the comma too, and sets a point's
+    // coordinates apart by semicolons.
+    await spanish.page.$eval('#Edit12', (e) => { e.value = '28,28'; });
+    await spanish.page.click('#Button1');
+    await spanish.page.click('#Ver1');
+    await spanish.page.click('#EtapasDelProceso1');
+    const stages = await spanish.page.evaluate(() => ({
+      factor: document.getElementById('FactorPaso').textContent,
+      vertex: [...document.querySelectorAll('#EtapasTables table')].find((t) => t.caption.textContent === 'Vértices')
+        .tBodies[0].rows[0].cells[2].textContent,
+      header: [...document.querySelectorAll('#EtapasTables table')].find((t) => t.caption.textContent === 'Vértices')
+        .tHead.rows[0].cells[2].textContent,
+    }));
+    assert.strictEqual(stages.factor, 'Mpp = 1 0      0      0\n      0 1      0      0\n      0 0 1,9093 0,9093\n' +
+      '      0 0     -1      0');
+    assert.match(stages.vertex, /^\(-?[0-9,]+; -?[0-9,]+; -?[0-9,]+; 1\)$/);
+    assert.strictEqual(stages.header, 'Visión (u; v; n; w)');
   } finally {
     await spanish.browser.close();
   }
@@ -455,6 +473,13 @@ test('"Etapas": the step picture turns and zooms as the other views do, and foll
   await s.closeErrorBox(page);
   await showStep(5);
   assert.strictEqual((await shownStep()).failure, 'the redraw ended before this step');
+  // It cannot be saved either: the box says so.
+  await page.click('#GuardarEtapa');
+  await page.waitForFunction(() => document.getElementById('GuardarDialogo').open);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('ErrorBox').open);
+  assert.deepStrictEqual(await s.errorBox(page), { message: 'Cannot save a stage that cannot be drawn.', details: '' });
+  await s.closeErrorBox(page);
   await showStep(0);
   assert.strictEqual((await shownStep()).failure, null);
   // Nothing drawn: nothing to show.
