@@ -692,6 +692,11 @@
     bindStageView('StageWorld', 'world', WORLD_VIEW);
     bindStageView('StageNormalized', 'normalized', NORMALIZED_VIEW);
     bindStageView('EtapaPaso', 'step', STEP_VIEW, showStep, () => state.step === DEVICE_STEP);
+    // How the pictures are turned, in their tooltip, as in the viewer.
+    for (const id of ['StageWorld', 'EtapaPaso', 'StageNormalized']) {
+      $(id).title = 'Arrastre o flechas para girar, rueda o +/- para acercar, doble clic o Inicio para volver a la ' +
+        'vista inicial. Los campos de la cámara no cambian.';
+    }
     $('PasoEtapa').addEventListener('input', stepChanged);
     $('NumerosExactos').addEventListener('change', showStages);
     $('GuardarEtapa').addEventListener('click', () => askSave('stage'));
