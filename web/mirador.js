@@ -29,6 +29,7 @@
     fields: [],
     stageViews: null,
     busy: false,  // a modal box is open
+    step: -1,  // the step view's step, as the core numbers it
   };
   const timings = { loadToFirstDrawing: null, lastRedraw: null };
 
@@ -266,10 +267,23 @@
 
   const WORLD_VIEW = { azimuth: -55, elevation: 45, zoom: 1 };
   const NORMALIZED_VIEW = { azimuth: 30, elevation: 25, zoom: 1 };
+  const STEP_VIEW = { azimuth: -35, elevation: 30, zoom: 1 };
+
+  function numberCell(row, cell) {
+    // A number's cell: [as shown, exact]; the exact text is its tooltip.
+    const td = row.insertCell();
+    if (Array.isArray(cell)) {
+      td.textContent = cell[0];
+      td.title = cell[1];
+    } else {
+      td.textContent = cell === undefined ? '' : cell;
+    }
+    return td;
+  }
 
   function tableOf(caption, head, rows) {
     const table = document.createElement('table');
-    table.createCaption().textContent = caption;
+    if (caption) table.createCaption().textContent = caption;
     const h = table.createTHead().insertRow();
     for (const cell of head) {
       const th = document.createElement('th');
@@ -279,27 +293,39 @@
     const body = table.createTBody();
     for (const row of rows) {
       const r = body.insertRow();
-      for (const cell of row) r.insertCell().textContent = cell;
+      for (const cell of row) numberCell(r, cell);
     }
     return table;
   }
 
-  // The trace's numbers with the page's decimal separator.
-  function local(text) { return state.separator === '.' ? text : text.replace('.', state.separator); }
+  function exactNumbers() { return $('NumerosExactos').checked; }
+
+  function paintNothing(id, text) {
+    const canvas = $(id);
+    if (canvas.width !== 360 || canvas.height !== 360) {
+      canvas.width = 360;
+      canvas.height = 360;
+    }
+    const context = canvas.getContext('2d');
+    context.fillStyle = '#efefef';
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    context.fillStyle = '#000';
+    context.font = '11px sans-serif';
+    context.fillText(text, 8, 16);
+  }
 
   function showStages() {
     const v = state.stageViews;
     const s = state.module.stages(v.world.azimuth, v.world.elevation, v.world.zoom,
-      v.normalized.azimuth, v.normalized.elevation, v.normalized.zoom);
+      v.normalized.azimuth, v.normalized.elevation, v.normalized.zoom, exactNumbers());
     if (s.beforeDrawing) {
       const b = s.beforeDrawing;
-      for (const id of ['StageWorld', 'StageNormalized']) {
-        const context = $(id).getContext('2d');
-        context.fillStyle = '#efefef';
-        context.fillRect(0, 0, 360, 360);
-        context.fillStyle = '#000';
-        context.fillText('nada que mostrar, el último redibujado no llegó a dibujar', 8, 16);
+      endMove();
+      for (const id of ['StageWorld', 'StageNormalized', 'EtapaPaso']) {
+        paintNothing(id, 'nada que mostrar, el último redibujado no llegó a dibujar');
       }
+      $('TituloPaso').textContent = '';
+      $('FactorPaso').textContent = '';
       $('EtapasStatus').textContent = 'El último redibujado se detuvo antes de dibujar, al leer los campos, por ' +
         b.inWords + ' (el mensaje «' + b.message + '»).' + b.hints.map((h) => '\n' + h).join('');
       $('EtapasTables').replaceChildren();
@@ -318,6 +344,7 @@
         context.fillText(picture.failure, 8, 16);
       }
     }
+    showStep();
     const counted = (n, one, many) => n + ' ' + (n === 1 ? one : many);
     let status;
     if (s.fault) {
@@ -333,15 +360,202 @@
     const tables = $('EtapasTables');
     tables.replaceChildren();
     for (const m of s.matrices) {
-      tables.appendChild(tableOf(m.label + ': ' + m.meaning, ['', '1', '2', '3', '4'],
-        m.rows.map((row, i) => [String(i + 1)].concat(row.map(local)))));
+      const rows = m.rows.map((row, i) => [String(i + 1)].concat(row));
+      // The viewport's matrix ends with the row that makes a pixel of X', Y', W'.
+      if (m.label === 'Viewport' && s.pixelRow) rows.push(['píxel', "x = X'/W'", s.pixelRow, '', '']);
+      tables.appendChild(tableOf(m.label + ': ' + m.meaning, ['', '1', '2', '3', '4'], rows));
     }
-    tables.appendChild(tableOf('Vértices', ['N', 'Mundo (x, y, z, w)', 'Coordenadas de visión (u, v, n, w)',
-      'Normalizado (x, y, z, w)'], s.vertices.map((vx) => [String(vx.number), vx.world.map(local).join('  '),
-      vx.viewReference ? vx.viewReference.map(local).join('  ') : '', vx.normalized.map(local).join('  ')])));
-    tables.appendChild(tableOf('Aristas', ['N', 'De', 'A', 'Resultado', 'Píxeles'],
-      s.edges.map((e) => [String(e.number), String(e.from), String(e.to),
-        FATES[e.fate] + (e.rejectedBy ? ' por el plano ' + BOUNDARIES[e.rejectedBy] : ''), e.pixels || ''])));
+    tables.appendChild(tableOf('Vértices', s.vertexHeaders, s.vertices.map((vx) => [String(vx.number), vx.world,
+      vx.viewReference || '-', vx.normalized])));
+    tables.appendChild(tableOf('Aristas', ['Nº', 'Vértices', 'Resultado', 't entrada (plano)', 't salida (plano)',
+      'Píxeles'], s.edges.map((e) => [String(e.number), e.vertices, e.fate, e.enter || '', e.leave || '',
+      e.pixels || ''])));
+  }
+
+  // ---- the step view of "Etapas" ----
+
+  // The step the slider shows, by the core's number of it (the device
+  // picture after the last); -1 until the first showing, which opens at the
+  // last step before the device picture.
+  const DEVICE_STEP = 8;
+  const MOVE_MILLISECONDS = 400;
+  const move = { id: 0, running: false, done: Promise.resolve() };
+  let stepNumbers = [];
+
+  function stepAt(position) { return position < stepNumbers.length ? stepNumbers[position] : DEVICE_STEP; }
+
+  // The slider's step: its caption, its picture and its factor's matrix.
+  function showStep() {
+    endMove();
+    const v = state.stageViews.step;
+    const shown = state.module.stepView(state.step, v.azimuth, v.elevation, v.zoom, exactNumbers());
+    if (shown.nothing) {
+      paintNothing('EtapaPaso', 'nada que mostrar, el último redibujado no llegó a dibujar');
+      return null;
+    }
+    stepNumbers = shown.steps;
+    const slider = $('PasoEtapa');
+    slider.max = String(shown.steps.length);
+    slider.value = String(shown.position);
+    state.step = stepAt(shown.position);
+    slider.setAttribute('aria-valuetext', shown.caption);
+    $('TituloPaso').textContent = shown.caption;
+    $('FactorPaso').textContent = shown.factor;
+    paintStep(shown.picture);
+    return shown;
+  }
+
+  const LABEL_FONT = '11px "Liberation Sans", Arial, sans-serif';
+  const LABEL_HEIGHT = 13;
+
+  // The module's picture of the step, and over it the labels beside their
+  // points on a light ground, or why it cannot be drawn.
+  function paintStep(picture) {
+    state.stepPicture = picture;
+    const canvas = $('EtapaPaso');
+    if (canvas.width !== picture.width || canvas.height !== picture.height) {
+      canvas.width = picture.width;
+      canvas.height = picture.height;
+    }
+    const context = canvas.getContext('2d');
+    context.putImageData(new ImageData(new Uint8ClampedArray(picture.rgba), picture.width, picture.height), 0, 0);
+    context.font = LABEL_FONT;
+    context.textBaseline = 'top';
+    if (picture.labels.length > 0) {
+      const sizes = [];
+      for (const l of picture.labels) sizes.push(l.x, l.y, Math.ceil(context.measureText(l.text).width) + 2, LABEL_HEIGHT);
+      const boxes = state.module.labelBoxes(sizes);
+      picture.labels.forEach((l, i) => {
+        const x = boxes[2 * i], y = boxes[2 * i + 1];
+        context.fillStyle = 'rgba(239, 239, 239, 0.816)';
+        context.fillRect(x, y, sizes[4 * i + 2], LABEL_HEIGHT);
+        context.fillStyle = '#000';
+        context.fillText(l.text, x + 1, y + 1);
+      });
+    }
+    if (picture.device) {
+      // The picture is shown scaled to the view: the note keeps its size.
+      const scale = picture.width / 360;
+      const note = '(0, 0) arriba a la izquierda; fila = alto - y';
+      context.font = `${Math.round(11 * scale)}px "Liberation Sans", Arial, sans-serif`;
+      const width = context.measureText(note).width + 6 * scale;
+      context.fillStyle = 'rgba(239, 239, 239, 0.816)';
+      context.fillRect(2 * scale, 2 * scale, width, (LABEL_HEIGHT + 2) * scale);
+      context.fillStyle = '#000';
+      context.fillText(note, 5 * scale, 3 * scale);
+    }
+    if (picture.failure) {
+      context.fillStyle = '#000';
+      context.textAlign = 'center';
+      const words = ('No se puede dibujar esta etapa: ' + picture.failure + '.').split(' ');
+      const lines = [];
+      for (const word of words) {
+        const last = lines.length - 1;
+        if (last >= 0 && context.measureText(lines[last] + ' ' + word).width <= canvas.width - 16) lines[last] += ' ' + word;
+        else lines.push(word);
+      }
+      const top = canvas.height / 2 - (lines.length * 14) / 2;
+      lines.forEach((line, i) => context.fillText(line, canvas.width / 2, top + i * 14));
+      context.textAlign = 'start';
+    }
+  }
+
+  function endMove() {
+    move.id++;
+    move.running = false;
+  }
+
+  // A move by one step shows the volume deforming: every point moves from
+  // one step to the other under one observer; the end is the step itself.
+  function stepChanged() {
+    const slider = $('PasoEtapa');
+    const from = state.step;
+    const fromPosition = stepNumbers.indexOf(from);
+    const position = Number(slider.value);
+    state.step = stepAt(position);
+    const shown = showStep();
+    if (!shown || shown.picture.failure || fromPosition < 0 || Math.abs(fromPosition - position) !== 1) return;
+    if (window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches) return;
+    const v = state.stageViews.step;
+    if (!state.module.startMove(from, state.step, v.azimuth, v.elevation, v.zoom)) return;
+    const id = ++move.id;
+    move.running = true;
+    const start = performance.now();
+    move.done = new Promise((resolve) => {
+      const frame = (now) => {
+        if (id !== move.id) {
+          resolve();
+          return;
+        }
+        const t = Math.min(1, (now - start) / MOVE_MILLISECONDS);
+        if (t >= 1) {
+          // The step itself, as showStep drew it.
+          showStep();
+          resolve();
+          return;
+        }
+        const eased = t < 0.5 ? 2 * t * t : 1 - ((-2 * t + 2) ** 2) / 2;
+        const picture = state.module.moveFrame(eased);
+        if (picture) paintStep(picture);
+        requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    });
+  }
+
+  // "Guardar etapa..." and "Guardar traza...": a name and a type, as the
+  // desktop's save dialogs ask, then a download.
+  const SAVE_KINDS = {
+    stage: { title: 'Guardar etapa', name: 'etapa', types: [['png', 'Imagen PNG (*.png)'], ['svg', 'Imagen SVG (*.svg)']] },
+    trace: { title: 'Guardar traza', name: 'traza', types: [['json', 'Traza JSON (*.json)'], ['txt', 'Traza de texto (*.txt)']] },
+  };
+
+  function askSave(kind) {
+    const k = SAVE_KINDS[kind];
+    const box = $('GuardarDialogo');
+    $('GuardarDialogoTitle').textContent = k.title;
+    const type = $('GuardarTipo');
+    type.replaceChildren(...k.types.map(([value, text]) => new Option(text, value)));
+    const name = $('GuardarNombre');
+    name.value = k.name + '.' + k.types[0][0];
+    // A new type changes the name's extension.
+    type.onchange = () => { name.value = name.value.replace(/(\.[^.]*)?$/, '.' + type.value); };
+    state.busy = true;
+    box.returnValue = '';
+    box.addEventListener('close', () => {
+      state.busy = false;
+      if (box.returnValue === 'ok' && name.value.trim() !== '') saveCommand(kind, name.value.trim());
+    }, { once: true });
+    box.showModal();
+    name.focus();
+    name.setSelectionRange(0, name.value.lastIndexOf('.') > 0 ? name.value.lastIndexOf('.') : name.value.length);
+  }
+
+  // What the desktop writes for the name: SVG for ".svg", else PNG; JSON
+  // for ".json", else text.
+  function savedFile(kind, name) {
+    if (kind === 'stage') {
+      const svg = /\.svg$/i.test(name);
+      const answer = state.module.saveStage(svg);
+      if (!answer.ok) return answer;
+      return { ok: true, blob: svg ? new Blob([answer.svg], { type: 'image/svg+xml' })
+        : new Blob([MiradorPng.encode(answer.picture)], { type: 'image/png' }) };
+    }
+    const json = /\.json$/i.test(name);
+    const answer = state.module.saveTrace(json);
+    if (!answer.ok) return answer;
+    return { ok: true, blob: new Blob([answer.text], { type: json ? 'application/json' : 'text/plain' }) };
+  }
+
+  function saveCommand(kind, name) {
+    // A move ends first: what is saved is the step itself.
+    if (move.running) showStep();
+    const file = savedFile(kind, name);
+    if (!file.ok) {
+      report(file);
+      return;
+    }
+    download(file.blob, name);
   }
 
   // The outcomes of the edge table, as "Etapas" names them in the viewer.
@@ -350,32 +564,40 @@
     top: 'superior y=w', front: 'frontal z=0', back: 'trasero z=-w' };
 
   function resetStageViews() {
-    state.stageViews = { world: { ...WORLD_VIEW }, normalized: { ...NORMALIZED_VIEW } };
+    state.stageViews = { world: { ...WORLD_VIEW }, normalized: { ...NORMALIZED_VIEW }, step: { ...STEP_VIEW } };
   }
 
-  function bindStageView(id, key, initial) {
+  // Drag, wheel, double click and keys turn, zoom and reset a view, which
+  // `redraw` then draws again; `still` says when the view does not turn
+  // (the device picture).
+  function bindStageView(id, key, initial, redraw = showStages, still = () => false) {
     const canvas = $(id);
     let drag = null;
     canvas.addEventListener('pointerdown', (e) => { drag = { x: e.clientX, y: e.clientY }; canvas.setPointerCapture(e.pointerId); });
     canvas.addEventListener('pointermove', (e) => {
-      if (!drag) return;
+      if (!drag || still()) return;
       const view = state.stageViews[key];
       view.azimuth += (e.clientX - drag.x) * 0.5;
       view.elevation = Math.max(-89, Math.min(89, view.elevation + (e.clientY - drag.y) * 0.5));
       drag = { x: e.clientX, y: e.clientY };
-      showStages();
+      redraw();
     });
     canvas.addEventListener('pointerup', () => { drag = null; });
     canvas.addEventListener('wheel', (e) => {
       e.preventDefault();
+      if (still()) return;
       const view = state.stageViews[key];
       view.zoom = Math.max(0.1, Math.min(20, view.zoom * (e.deltaY < 0 ? 1.1 : 1 / 1.1)));
-      showStages();
+      redraw();
     }, { passive: false });
-    canvas.addEventListener('dblclick', () => { state.stageViews[key] = { ...initial }; showStages(); });
+    canvas.addEventListener('dblclick', () => { state.stageViews[key] = { ...initial }; redraw(); });
     canvas.addEventListener('keydown', (e) => {
       const view = state.stageViews[key];
       const steps = { ArrowLeft: [-5, 0], ArrowRight: [5, 0], ArrowUp: [0, -5], ArrowDown: [0, 5] };
+      if ((steps[e.key] || e.key === '+' || e.key === '-') && still()) {
+        e.preventDefault();
+        return;
+      }
       if (steps[e.key]) {
         view.azimuth += steps[e.key][0];
         view.elevation = Math.max(-89, Math.min(89, view.elevation + steps[e.key][1]));
@@ -387,7 +609,7 @@
         return;
       }
       e.preventDefault();
-      showStages();
+      redraw();
     });
   }
 
@@ -469,6 +691,28 @@
     resetStageViews();
     bindStageView('StageWorld', 'world', WORLD_VIEW);
     bindStageView('StageNormalized', 'normalized', NORMALIZED_VIEW);
+    bindStageView('EtapaPaso', 'step', STEP_VIEW, showStep, () => state.step === DEVICE_STEP);
+    // How the pictures are turned, in their tooltip, as in the viewer.
+    for (const id of ['StageWorld', 'EtapaPaso', 'StageNormalized']) {
+      $(id).title = 'Arrastre o flechas para girar, rueda o +/- para acercar, doble clic o Inicio para volver a la ' +
+        'vista inicial. Los campos de la cámara no cambian.';
+    }
+    $('PasoEtapa').addEventListener('input', stepChanged);
+    $('NumerosExactos').addEventListener('change', showStages);
+    $('GuardarEtapa').addEventListener('click', () => askSave('stage'));
+    $('GuardarTraza').addEventListener('click', () => askSave('trace'));
+    // Alt with a control's underlined letter, while "Etapas" is open.
+    $('Etapas').addEventListener('keydown', (e) => {
+      if (!e.altKey || state.busy) return;
+      const key = e.key.toLowerCase();
+      if (key === 'p') $('PasoEtapa').focus();
+      else if (key === 'x') $('NumerosExactos').click();
+      else if (key === 'e') $('GuardarEtapa').click();
+      else if (key === 't') $('GuardarTraza').click();
+      else return;
+      e.preventDefault();
+      e.stopPropagation();
+    });
     $('EtapasClose').addEventListener('click', () => $('Etapas').close());
     $('Button1').addEventListener('click', () => redrawCommand());
     // The Tab order goes round as in the viewer's panel: after Edit18 comes
@@ -515,6 +759,13 @@
     state.module = await createMiradorModule();
     state.module.start(state.separator);
     state.descriptions = state.module.fieldDescriptions();
+    // The legend of the stage pictures, in their own colours.
+    $('Leyenda').replaceChildren(...state.module.legend().map((k) => {
+      const entry = document.createElement('span');
+      entry.style.color = k.colour;
+      entry.textContent = '\u25ac ' + k.name;
+      return entry;
+    }));
     state.descriptions.forEach((d, i) => state.fields[i].setAttribute('aria-label', d));
     showTexts(state.module.initialTexts());
     $('Button1').focus();
@@ -536,6 +787,11 @@
     fit: fitCommand,
     pngBytes,
     stages: () => { stagesCommand(); },
+    // Resolves when the step view's move between two steps has ended.
+    stepSettled: () => move.done,
+    // The module's step picture as last painted, before its labels:
+    // {rgba, width, height}.
+    stepPicture: () => state.stepPicture,
   };
   window.miradorPage.ready = new Promise((resolve, reject) => {
     const run = () => start().then(resolve, reject);

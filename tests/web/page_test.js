@@ -53,6 +53,24 @@ test('in Spanish the fields use the decimal comma and the house is the same', as
     assert.deepStrictEqual(await s.errorBox(spanish.page),
       { message: "'28.28' is not a valid floating point value.",
         details: "El texto de PRP z no es un número.\n'28.28' se leería con '.' como separador decimal, pero este sistema usa ','." });
+    await s.closeErrorBox(spanish.page);
+    // "Etapas" writes its numbers with the comma too, and sets a point's
+    // coordinates apart by semicolons.
+    await spanish.page.$eval('#Edit12', (e) => { e.value = '28,28'; });
+    await spanish.page.click('#Button1');
+    await spanish.page.click('#Ver1');
+    await spanish.page.click('#EtapasDelProceso1');
+    const stages = await spanish.page.evaluate(() => ({
+      factor: document.getElementById('FactorPaso').textContent,
+      vertex: [...document.querySelectorAll('#EtapasTables table')].find((t) => t.caption.textContent === 'Vértices')
+        .tBodies[0].rows[0].cells[2].textContent,
+      header: [...document.querySelectorAll('#EtapasTables table')].find((t) => t.caption.textContent === 'Vértices')
+        .tHead.rows[0].cells[2].textContent,
+    }));
+    assert.strictEqual(stages.factor, 'Mpp = 1 0      0      0\n      0 1      0      0\n      0 0 1,9093 0,9093\n' +
+      '      0 0     -1      0');
+    assert.match(stages.vertex, /^\(-?[0-9,]+; -?[0-9,]+; -?[0-9,]+; 1\)$/);
+    assert.strictEqual(stages.header, 'Visión (u; v; n; w)');
   } finally {
     await spanish.browser.close();
   }
@@ -315,6 +333,262 @@ test('"Etapas del proceso" shows both stages and the tables of the last redraw',
   await initialCamera();
 });
 
+// The step view: moves the slider to `position` as a user's drag does, and
+// waits for the move between the steps to end.
+async function showStep(position) {
+  await page.$eval('#PasoEtapa', (e, p) => {
+    e.value = String(p);
+    e.dispatchEvent(new Event('input', { bubbles: true }));
+  }, position);
+  await page.evaluate(() => window.miradorPage.stepSettled());
+}
+
+async function shownStep() {
+  return page.evaluate(async () => {
+    const picture = window.miradorPage.stepPicture();
+    const digest = await crypto.subtle.digest('SHA-256', picture.rgba);
+    return {
+      value: document.getElementById('PasoEtapa').value,
+      max: document.getElementById('PasoEtapa').max,
+      caption: document.getElementById('TituloPaso').textContent,
+      factor: document.getElementById('FactorPaso').textContent,
+      size: [picture.width, picture.height],
+      labels: picture.labels.map((l) => l.text),
+      failure: picture.failure || null,
+      digest: [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join(''),
+    };
+  });
+}
+
+async function openStages() {
+  if (!(await page.$eval('#Etapas', (e) => e.open))) {
+    await page.click('#Ver1');
+    await page.click('#EtapasDelProceso1');
+  }
+}
+
+// The renderer's step picture (360 x 360, as the page shows it) decoded.
+function stepDigest(key, args = [], observer = ['-35', '30', '1']) {
+  const png = s.renderFile([...args, '--stage', key, '--size', '360x360', '--observer', ...observer], 'png');
+  return s.sha256(s.decodePng(png).rgba);
+}
+
+const PERSPECTIVE_STEPS = [
+  ['camera', 'el mundo: el modelo, la cámara y los ejes x, y, z'],
+  ['translate-vrp', 'tras T(-VRP), traslación de VRP al origen'],
+  ['rotate', 'tras R, rotación de u, v, n sobre x, y, z'],
+  ['translate-prp', 'tras T(-PRP), traslación del PRP al origen (perspectiva)'],
+  ['shear', 'tras SH, inclinación que lleva la recta del PRP al centro de la ventana sobre el eje z'],
+  ['scale', 'tras S, escala al volumen canónico: el volumen canónico de perspectiva'],
+  ['canonical', 'tras Mpp, de volumen en perspectiva a volumen paralelo: el volumen canónico paralelo que usa el recorte'],
+];
+const PARALLEL_STEPS = [
+  ['camera', 'el mundo: el modelo, la cámara y los ejes x, y, z'],
+  ['translate-vrp', 'tras T(-VRP), traslación de VRP al origen'],
+  ['rotate', 'tras R, rotación de u, v, n sobre x, y, z'],
+  ['shear', 'tras SH, inclinación que lleva la recta del PRP al centro de la ventana sobre el eje z'],
+  ['translate-window', 'tras T(-CW, -F), traslación del centro de la ventana y de F al origen (paralela)'],
+  ['scale', 'tras S, escala al volumen canónico: el volumen canónico paralelo'],
+];
+const DEVICE_CAPTION = 'la ventana de dispositivo: los píxeles, con la fila contada hacia abajo';
+
+test('"Etapas": the slider goes through every step, each drawn as the renderer draws it', async () => {
+  await initialCamera();
+  await openStages();
+  // It opens at the last step before the device picture.
+  let shown = await shownStep();
+  assert.deepStrictEqual([shown.value, shown.max], ['6', '7']);
+  assert.strictEqual(await page.$eval('#PasoEtapa', (e) => e.getAttribute('aria-label')), 'Paso del proceso');
+  assert.strictEqual(await page.$eval('label[for="PasoEtapa"]', (e) => e.textContent), 'Paso:');
+  for (const [projection, steps, args] of [['perspective', PERSPECTIVE_STEPS, []], ['parallel', PARALLEL_STEPS, ['--parallel']]]) {
+    if (projection === 'parallel') await page.click('#RadioGroup1Item1');
+    const count = steps.length + 1;
+    let previous = null;
+    for (let i = 0; i < count; i++) {
+      await showStep(i);
+      shown = await shownStep();
+      const label = `${projection} step ${i}`;
+      assert.strictEqual(shown.value, String(i), label);
+      assert.strictEqual(shown.max, String(steps.length), label);
+      assert.strictEqual(shown.failure, null, label);
+      if (i < steps.length) {
+        assert.strictEqual(shown.caption, `Paso ${i + 1} de ${count}: ${steps[i][1]}`, label);
+        assert.deepStrictEqual(shown.size, [360, 360], label);
+        assert.strictEqual(shown.digest, stepDigest(steps[i][0], args), label);
+        // The labels in Spanish.
+        if (i === 0) assert.ok(shown.labels.includes('VRP') && shown.labels.includes('ventana'), label);
+      } else {
+        // The device picture is the scene's.
+        assert.strictEqual(shown.caption, `Paso ${count} de ${count}: ${DEVICE_CAPTION}`, label);
+        assert.deepStrictEqual(shown.size, [400, 400], label);
+        assert.strictEqual(shown.digest, s.sha256(s.decodePng(s.renderPng(args).bytes).rgba), label);
+        assert.match(shown.factor, /^Viewport = .*   píxel: x = X'\/W', fila = 400 − Y'\/W'\n/, label);
+      }
+      // Each step draws another picture, but a translation: the observer
+      // is fitted to what the step draws, so a moved volume looks the same.
+      const translation = i < steps.length && steps[i][0].startsWith('translate-');
+      if (previous) assert.strictEqual(shown.digest === previous, translation, label);
+      previous = shown.digest;
+    }
+  }
+  // A new projection keeps the step where it can: the device picture stays.
+  await page.click('#RadioGroup1Item0');
+  assert.strictEqual((await shownStep()).value, '7');
+  // The keys move the slider, and the move ends on the step itself.
+  await page.focus('#PasoEtapa');
+  await page.keyboard.press('ArrowLeft');
+  await page.evaluate(() => window.miradorPage.stepSettled());
+  await page.keyboard.press('Home');
+  await page.evaluate(() => window.miradorPage.stepSettled());
+  await page.keyboard.press('ArrowRight');
+  await page.evaluate(() => window.miradorPage.stepSettled());
+  shown = await shownStep();
+  assert.strictEqual(shown.value, '1');
+  assert.strictEqual(shown.digest, stepDigest('translate-vrp'));
+  assert.deepStrictEqual(page.errors, []);
+  await page.click('#EtapasClose');
+});
+
+test('"Etapas": the step picture turns and zooms as the other views do, and follows every redraw', async () => {
+  await initialCamera();
+  await openStages();
+  await showStep(2);
+  await page.focus('#EtapaPaso');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('ArrowUp');
+  assert.strictEqual((await shownStep()).digest, stepDigest('rotate', [], ['-40', '25', '1']));
+  await page.keyboard.press('Home');
+  assert.strictEqual((await shownStep()).digest, stepDigest('rotate'));
+  // A redraw with another camera draws the step again.
+  const texts = ['10', '5', '40', '1', '0.5', '1', '0', '1', '0', '0', '20', '30', '2', '-30', '-25', '-10', '25', '40'];
+  await s.drawCamera(page, texts, false);
+  assert.strictEqual((await shownStep()).digest, stepDigest('rotate', s.cameraArgs(texts, false)));
+  // A step the redraw did not reach says why it is not drawn.
+  await page.$eval('#Edit15', (e) => { e.value = '25'; });
+  await page.click('#Button1');
+  await s.closeErrorBox(page);
+  await showStep(5);
+  assert.strictEqual((await shownStep()).failure, 'the redraw ended before this step');
+  // It cannot be saved either: the box says so.
+  await page.click('#GuardarEtapa');
+  await page.waitForFunction(() => document.getElementById('GuardarDialogo').open);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('ErrorBox').open);
+  assert.deepStrictEqual(await s.errorBox(page), { message: 'Cannot save a stage that cannot be drawn.', details: '' });
+  await s.closeErrorBox(page);
+  await showStep(0);
+  assert.strictEqual((await shownStep()).failure, null);
+  // Nothing drawn: nothing to show.
+  await page.$eval('#Edit15', (e) => { e.value = 'abc'; });
+  await page.click('#Button1');
+  await s.closeErrorBox(page);
+  assert.strictEqual(await page.$eval('#TituloPaso', (e) => e.textContent), '');
+  await page.click('#EtapasClose');
+  await initialCamera();
+});
+
+test('"Etapas": "Números exactos" shows every digit in the factor and the tables, a tooltip always does', async () => {
+  await initialCamera();
+  await openStages();
+  await showStep(2);
+  const rounded = await shownStep();
+  assert.strictEqual(rounded.factor,
+    'R = 0.7071 0 -0.7071 0\n         0 1       0 0\n    0.7071 0  0.7071 0\n         0 0       0 1');
+  const cell = () => page.evaluate(() => {
+    const td = [...document.querySelectorAll('#EtapasTables table')][1].tBodies[0].rows[0].cells[1];
+    return [td.textContent, td.title];
+  });
+  assert.deepStrictEqual(await cell(), ['0.7071', '0.7071067811865476']);
+  await page.click('#NumerosExactos');
+  // Every digit, as the trace writes the numbers, the sign of zero too.
+  const exact = await shownStep();
+  assert.strictEqual(exact.factor, 'R = 0.7071067811865476 0 -0.7071067811865476 0\n' +
+    '                    -0 1                   0 0\n' +
+    '    0.7071067811865475 0  0.7071067811865475 0\n' +
+    '                     0 0                   0 1');
+  assert.deepStrictEqual(await cell(), ['0.7071067811865476', '0.7071067811865476']);
+  const trace = s.renderFile([], 'trace').toString();
+  assert.ok(trace.includes('matrix rotation R\n  0.7071067811865476 0 -0.7071067811865476 0\n  -0 1 0 0\n' +
+    '  0.7071067811865475 0 0.7071067811865475 0\n'), trace.slice(0, 600));
+  // Alt+X toggles it back.
+  await page.focus('#PasoEtapa');
+  await page.keyboard.down('Alt');
+  await page.keyboard.press('x');
+  await page.keyboard.up('Alt');
+  assert.strictEqual(await page.$eval('#NumerosExactos', (e) => e.checked), false);
+  assert.strictEqual((await shownStep()).factor, rounded.factor);
+  await page.click('#EtapasClose');
+});
+
+test('"Etapas": "Guardar etapa..." and "Guardar traza..." download what the renderer writes', async () => {
+  const { dir, done } = await s.downloads(page);
+  const texts = ['10', '5', '40', '1', '0.5', '1', '0', '1', '0', '0', '20', '30', '2', '-30', '-25', '-10', '25', '40'];
+  try {
+    await initialCamera();
+    await s.drawCamera(page, texts, true);
+    await openStages();
+    await showStep(4);
+    const save = async (button, type, name) => {
+      await page.click(button);
+      await page.waitForFunction(() => document.getElementById('GuardarDialogo').open);
+      await page.select('#GuardarTipo', type);
+      assert.strictEqual(await page.$eval('#GuardarNombre', (e) => e.value), name);
+      await page.click('#GuardarAceptar');
+      const saved = path.join(dir, name);
+      for (let i = 0; i < 100 && !fs.existsSync(saved); i++) await new Promise((r) => setTimeout(r, 50));
+      return fs.readFileSync(saved);
+    };
+    const args = [...s.cameraArgs(texts, true), '--stage', 'translate-window', '--size', '360x360', '--observer', '-35', '30', '1'];
+    assert.ok((await save('#GuardarEtapa', 'png', 'etapa.png')).equals(s.renderFile(args, 'png')));
+    assert.ok((await save('#GuardarEtapa', 'svg', 'etapa.svg')).equals(s.renderFile(args, 'svg')));
+    // The device picture: the scene's files.
+    await showStep(6);
+    fs.rmSync(path.join(dir, 'etapa.svg'));
+    assert.ok((await save('#GuardarEtapa', 'svg', 'etapa.svg')).equals(s.renderFile(s.cameraArgs(texts, true), 'svg')));
+    assert.ok((await save('#GuardarTraza', 'json', 'traza.json')).equals(s.renderFile(s.cameraArgs(texts, true), 'json')));
+    assert.ok((await save('#GuardarTraza', 'txt', 'traza.txt')).equals(s.renderFile(s.cameraArgs(texts, true), 'trace')));
+    // Cancelled: nothing is saved.
+    await page.click('#GuardarTraza');
+    await page.waitForFunction(() => document.getElementById('GuardarDialogo').open);
+    await page.click('#GuardarCancelar');
+    assert.strictEqual(await page.$eval('#GuardarDialogo', (e) => e.open), false);
+    assert.deepStrictEqual(fs.readdirSync(dir).sort(), ['etapa.png', 'etapa.svg', 'traza.json', 'traza.txt']);
+  } finally {
+    done();
+    if (await page.$eval('#Etapas', (e) => e.open)) await page.click('#EtapasClose');
+    await initialCamera();
+  }
+});
+
+// Where the step view's controls stand with "Etapas" open, and whether the
+// control panel's controls can still be clicked.
+async function stagesLayout(p) {
+  await p.click('#Ver1');
+  await p.click('#EtapasDelProceso1');
+  return p.evaluate(() => {
+    const box = (id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return [r.left, r.top, r.right, r.bottom];
+    };
+    const reachable = ['Button1'].concat(Array.from({ length: 18 }, (_, i) => 'Edit' + (i + 1))).filter((id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2).id === id;
+    });
+    return { viewport: [innerWidth, innerHeight], dialog: box('Etapas'),
+      controls: ['PasoEtapa', 'TituloPaso', 'EtapaPaso', 'FactorPaso', 'NumerosExactos', 'GuardarEtapa', 'GuardarTraza',
+        'StageWorld'].map(box), reachable };
+  });
+}
+
+test('"Etapas" at 1366 x 768: the step view whole on the screen, the control panel still in reach', async () => {
+  const layout = await stagesLayout(page);
+  for (const b of layout.controls.concat([layout.dialog])) {
+    assert.ok(b[0] >= 0 && b[1] >= 0 && b[2] <= 1366 && b[3] <= 768, JSON.stringify(layout));
+  }
+  assert.strictEqual(layout.reachable.length, 19, JSON.stringify(layout));
+  await page.click('#EtapasClose');
+});
+
 test('served over HTTP, the page loads every file it names and draws the house', async () => {
   const http = require('node:http');
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' };
@@ -347,6 +621,11 @@ test('the page works at a tablet\'s size', async () => {
     }));
     for (const b of boxes) assert.ok(b[2] <= 768, JSON.stringify(boxes));
     assert.strictEqual(await s.sceneDigest(tablet.page), s.sha256(s.decodePng(house.bytes).rgba));
+    // "Etapas" fits the width, its step view whole on the screen.
+    const layout = await stagesLayout(tablet.page);
+    for (const b of layout.controls.concat([layout.dialog])) {
+      assert.ok(b[0] >= 0 && b[1] >= 0 && b[2] <= 768 && b[3] <= 1024, JSON.stringify(layout));
+    }
   } finally {
     await tablet.browser.close();
   }

@@ -134,6 +134,17 @@ function renderPng(args) {
   return bytes ? { bytes, stderr: run.stderr } : null;
 }
 
+// The renderer's output for `args` in `format` (png, svg, json, trace), as
+// bytes; null when it fails.
+function renderFile(args, format) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-web-'));
+  const out = path.join(dir, 'out');
+  const run = spawnSync(renderer, [...args, '--format', format, '--output', out], { encoding: 'utf8' });
+  const bytes = run.status === 0 ? fs.readFileSync(out) : null;
+  fs.rmSync(dir, { recursive: true, force: true });
+  return bytes;
+}
+
 // The renderer's options for eighteen field texts (edit order) and a projection.
 function cameraArgs(texts, parallel) {
   const t = texts;
@@ -227,6 +238,7 @@ async function closeErrorBox(page) {
 }
 
 module.exports = {
-  openPage, downloads, sceneDigest, sha256, decodePng, renderPng, cameraArgs, random, camera, sceneText, drawCamera,
+  openPage, downloads, sceneDigest, sha256, decodePng, renderPng, renderFile, cameraArgs, random, camera, sceneText,
+  drawCamera,
   openScene, errorBox, closeErrorBox, examples, pageDir, execFileSync,
 };
