@@ -78,7 +78,7 @@ test(`${STEP_CAMERAS} seeded cameras: every step picture of "Etapas" is the rend
   const house = require('node:path').join(s.examples, 'house.scene');
   await s.openScene(page, 'house.scene', require('node:fs').readFileSync(house, 'latin1'));
   // No move between the steps: each step at once.
-  await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+  await s.reduceMotion(page);
   await page.click('#Ver1');
   await page.click('#EtapasDelProceso1');
   let compared = 0;

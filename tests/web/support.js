@@ -37,6 +37,8 @@ async function openPage(language = 'en-US', viewport = { width: 1366, height: 76
         'intl.accept_languages': language, 'intl.locale.requested': language,
         'browser.download.folderList': 2, 'browser.download.dir': firefoxDownloads,
         'browser.download.useDownloadDir': true, 'browser.download.always_ask_before_handling_new_types': false,
+        // As reduceMotion() asks of Chromium.
+        'ui.prefersReducedMotion': 1,
       },
     })
     : await puppeteer.launch({
@@ -48,6 +50,7 @@ async function openPage(language = 'en-US', viewport = { width: 1366, height: 76
   if (firefoxDownloads) browser.on('disconnected', () => fs.rmSync(firefoxDownloads, { recursive: true, force: true }));
   const page = await browser.newPage();
   page.downloadFolder = firefoxDownloads;
+  page.browserName = browserName;
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.errors = errors;
@@ -71,6 +74,12 @@ async function downloads(page) {
   const session = await page.createCDPSession();
   await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
   return { dir, done: () => fs.rmSync(dir, { recursive: true, force: true }) };
+}
+
+// The page as a browser that asks for reduced motion shows it: no move
+// between the steps of "Etapas". (Firefox is started so.)
+async function reduceMotion(page) {
+  if (page.browserName === 'chromium') await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
 }
 
 // The scene's pixels as the page shows them: a SHA-256 of the canvas's
@@ -238,7 +247,7 @@ async function closeErrorBox(page) {
 }
 
 module.exports = {
-  openPage, downloads, sceneDigest, sha256, decodePng, renderPng, renderFile, cameraArgs, random, camera, sceneText,
+  openPage, downloads, reduceMotion, sceneDigest, sha256, decodePng, renderPng, renderFile, cameraArgs, random, camera, sceneText,
   drawCamera,
   openScene, errorBox, closeErrorBox, examples, pageDir, execFileSync,
 };
