@@ -6,8 +6,9 @@
 //   pixels that changed), performance.now() around batches of 20 synchronous
 //   clicks, median of ROUNDS batches (default 100); for the house and for
 //   examples/grid100.scene (100 vertices, 100 edges). The first figure is
-//   the median of the first five batches of a page just loaded, which runs
-//   the module as the browser's baseline compiler made it; the main one
+//   the median of the first five batches of a page just loaded (for
+//   grid100, just opened in that page), which runs much of the module as
+//   the browser's baseline compiler made it; the main one
 //   comes after 1000 unmeasured clicks, once the browser has optimized the
 //   functions that run most. Beside it, the same with the camera changed
 //   before every click (VRP x alternating between its value and a quarter
@@ -101,9 +102,10 @@ function desktop() {
   }
   await browser.close();
   const module = fs.statSync(path.join(folder, 'mirador3d-module.js')).size;
-  for (const [name, f] of [['house', alone.all.house], ['grid100 (100/100)', alone.all.grid100]]) {
+  for (const [name, f, first] of [['house', alone.all.house, 'just loaded'],
+    ['grid100 (100/100)', alone.all.grid100, 'just opened']]) {
     console.log(`redraw, ${name}: median ${f.steady.toFixed(1)} us over ${rounds} batches ` +
-      `(just loaded: ${f.first.toFixed(1)} us; camera changed every time: ${f.moving.toFixed(1)} us)`);
+      `(${first}: ${f.first.toFixed(1)} us; camera changed every time: ${f.moving.toFixed(1)} us)`);
   }
   for (const [i, p] of pairs.entries()) {
     console.log(`pair ${i + 1}: house page ${p.page.house.toFixed(1)} us, desktop ${p.desktop.house.toFixed(1)} us, ` +
