@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+// The page's state, one Page for the whole module, and what its commands
+// share: the scene as lines and its pictures, and the answers JavaScript
+// gets, where a failure is the texts of the desktop's error box (the
+// message with its full stop, the diagnosis in Spanish) and the fields to
+// focus, never an exception.
+#pragma once
+
+#include <emscripten/val.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "canvas/image.h"
+#include "canvas/stage_palette.h"
+#include "core/failure.h"
+#include "core/viewer_state.h"
+#include "diagnosis/diagnosis.h"
+#include "viewing/drawing.h"
+#include "viewing/stages.h"
+#include "viewing/trace.h"
+
+namespace mirador::web {
+
+constexpr std::int32_t kSide = 400;   // the scene's client area
+constexpr std::int32_t kStageSide = 360;  // each picture of "Etapas"
+
+// Rows and columns of the scene: [x0, x1) x [y0, y1), empty when x0 >= x1.
+struct Area {
+    std::int32_t x0 = kSide, y0 = kSide, x1 = 0, y1 = 0;
+    [[nodiscard]] bool empty() const { return x0 >= x1 || y0 >= y1; }
+    void add(Pixel p)
+    {
+        x0 = std::min(x0, std::clamp(p.x, 0, kSide));
+        y0 = std::min(y0, std::clamp(p.y, 0, kSide));
+        x1 = std::max(x1, std::clamp(p.x, -1, kSide - 1) + 1);
+        y1 = std::max(y1, std::clamp(p.y, -1, kSide - 1) + 1);
+    }
+    void add(const Area& a)
+    {
+        if (a.empty()) return;
+        x0 = std::min(x0, a.x0);
+        y0 = std::min(y0, a.y0);
+        x1 = std::max(x1, a.x1);
+        y1 = std::max(y1, a.y1);
+    }
+};
+constexpr Area kWholeScene{0, 0, kSide, kSide};
+
+// A line of the scene as the drawing asked for it: from the pen's position
+// to the next one.
+struct Line {
+    Pixel from, to;
+    friend bool operator==(const Line&, const Line&) = default;
+};
+
+// A colour as the page's RGBA bytes, read as one little-endian word.
+inline std::uint32_t rgba_word(Rgb c)
+{
+    const unsigned char bytes[4] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                                    static_cast<unsigned char>(c), 255};
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes, 4);
+    return word;
+}
+
+// The scene is its lines: the canvas module draws them into the RGBA
+// picture that the page shows (the same pixels as on an Image), and into
+// the indexed picture when a PNG file is made of it.
+struct Page {
+    ViewerState state;
+    std::vector<Line> lines;
+    std::vector<std::uint32_t> rgba = std::vector<std::uint32_t>(std::size_t(kSide) * kSide, rgba_word(kBackgroundColour));
+    // Where the RGBA picture changed since the page last copied it.
+    Area changed = kWholeScene;
+    // The indexed picture, drawn from the lines when asked for.
+    Image scene{kSide, kSide, {kBackgroundColour, kLineColour}};
+    bool scene_drawn = true;
+    std::string separator = ".";
+    // The failure of the last redraw command when it ended before drawing.
+    struct FailureBeforeDrawing {
+        std::string message;
+        std::string in_words;
+        std::vector<std::string> hints;
+    };
+    std::optional<FailureBeforeDrawing> before_drawing;
+    // The last trace "Etapas" showed, with the camera and the model it
+    // was drawn with: the step view and the saved trace read it.
+    struct Traced {
+        ViewParams camera;
+        WireModel model;
+        Trace trace;
+    };
+    std::unique_ptr<Traced> traced;
+    // The step picture as last drawn, for "Guardar etapa...": the step
+    // (none for the device picture), the picture, what it drew and where
+    // its labels are, and why it could not be drawn.
+    struct StepShown {
+        std::optional<StageStep> step;
+        Projection projection = Projection::Perspective;
+        Image picture{kStageSide, kStageSide, stage_palette()};
+        std::vector<StageLine> lines;
+        std::vector<PlacedLabel> labels;
+        std::string failure;
+    };
+    StepShown step_shown;
+    // A move between two neighbouring steps: both steps and one observer.
+    struct Move {
+        StepStage from;
+        StepStage to;
+        ViewParams observer;
+    };
+    std::optional<Move> move;
+};
+
+// The module's one page.
+Page& page();
+
+// The answer of a command that failed: {ok: false, message, details, fields}.
+emscripten::val failed(const std::string& message, const Diagnosis& diagnosis = {});
+emscripten::val succeeded();
+// The error box's main line for `failure`, as the viewer says it: the
+// program's fixed messages (faults, a text that is not a number, a scene
+// file that cannot be read) as they stand, the others in Spanish. Of those,
+// the page meets a scene file beyond the model's capacity or naming a
+// missing vertex, and a lack of memory.
+std::string box_message(const std::exception& failure);
+// What the diagnosis reads of the page: Spanish, the decimal separator, the
+// camera, the model and the scene file's name.
+DiagnosisContext context_of(const Page& p, std::string_view scene_path = {});
+// The fault that ended a drawing in a few Spanish words, for "Etapas".
+std::string fault_in_words(const TracedFault& fault);
+
+// Erases the scene and draws the model with the current parameters; after
+// a fault, the lines drawn before it.
+void draw(Page& p);
+// Erases the scene: no lines.
+void erase_scene(Page& p);
+// The indexed picture of the scene's lines, as a scene window draws them.
+const Image& scene_picture(Page& p);
+// A picture as the page's PNG writer takes it.
+emscripten::val picture_for_png(const Image& image);
+
+// Runs `command`; a failure becomes the error box's texts, with the
+// diagnosis that `diagnosed` asks for.
+template <typename Command>
+emscripten::val run(Page& p, bool diagnosed, std::string_view scene_path, Command command)
+{
+    try {
+        return command();
+    } catch (const Failure& failure) {
+        if (!diagnosed) return failed(box_message(failure));
+        return failed(box_message(failure), diagnose(failure, context_of(p, scene_path)));
+    } catch (const std::bad_alloc& failure) {
+        return failed(box_message(failure));
+    }
+}
+
+}  // namespace mirador::web

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// "Etapas" in the page: the stage pictures of the last redraw, its step by
+// step view and the moves between its steps, the tables of its trace, and
+// the stage and trace files it saves. Each gives its answer to JavaScript,
+// a failure as the error box's texts.
+#pragma once
+
+#include <emscripten/val.h>
+
+namespace mirador::web {
+
+// "Etapas": the last redraw again, onto no picture, with its trace: the two
+// stage pictures (world with its azimuth and elevation, normalized), the
+// matrices, vertices and edges in the number form `exact` asks for, and
+// the fault that ended it. The trace is kept for the step view.
+emscripten::val stages(double world_azimuth, double world_elevation, double world_zoom, double normalized_azimuth,
+                       double normalized_elevation, double normalized_zoom, bool exact);
+
+// The step view of "Etapas" over the last trace: `wanted` names the step
+// to show (a StageStep, kStageStepCount for the device picture, -1 for the
+// first showing), seen from azimuth, elevation and zoom. Returns {nothing}
+// when the last redraw drew nothing, else {steps (the slider's StageStep
+// numbers, the device picture after them), position, caption, factor,
+// picture}.
+emscripten::val step_view(int wanted, double azimuth, double elevation, double zoom, bool exact);
+
+// A move from the step `from` to its neighbour `to` (StageStep numbers):
+// both steps under one observer fitted to both. False when the two cannot
+// be moved between (Canonical, a step not drawn); the frames then come
+// from move_frame.
+bool start_move(int from, int to, double azimuth, double elevation, double zoom);
+
+// The frame of the move at the fraction t (0 to 1) of the way: the step
+// picture as step_view's, or null when there is no move.
+emscripten::val move_frame(double t);
+
+// Where the labels of a step picture go: `boxes` holds each label's point
+// and size (x, y, width, height, ...), the answer each box's top left
+// corner (x, y, ...), as place_label_boxes puts them in the picture.
+emscripten::val label_boxes(const emscripten::val& boxes);
+
+// The legend of the stage pictures: each kind's Spanish name and colour
+// ("#rrggbb"), in the order of the kinds.
+emscripten::val legend();
+
+// "Guardar etapa...": the step picture as last shown, {ok, svg} as SVG
+// for `svg` (the step with its labels in English, as the renderer writes
+// it; the device picture as the scene's SVG), else {ok, picture} for the
+// page's PNG writer.
+emscripten::val save_stage_command(bool svg);
+
+// "Guardar traza...": the last trace as JSON for `json`, else as text, as
+// the renderer's --format json and --format trace write it.
+emscripten::val save_trace_command(bool json);
+
+}  // namespace mirador::web
