@@ -12,8 +12,8 @@
 #pragma once
 
 #include <bit>
-#include <compare>
 #include <charconv>
+#include <compare>
 #include <concepts>
 #include <cstdint>
 #include <limits>
@@ -27,6 +27,9 @@
 namespace mirador {
 
 namespace extended_detail {
+
+// (__builtin_bit_cast stands for std::bit_cast, which not every C++ library
+// has yet.)
 
 // An unsigned integer of 128 bits in two 64-bit halves. (Where the compiler
 // has no 128-bit arithmetic of the processor's, in WebAssembly for one, each
