@@ -620,13 +620,7 @@ MIRADOR_EXTENDED_STEP constexpr PortableExtended PortableExtended::add(PortableE
                 --e;
             }
         }
-        if (rest > half || (rest == half && (kept & 1) != 0)) {
-            if (++kept == 0) {
-                kept = half;
-                ++e;
-            }
-        }
-        return {negative, e, kept};
+        return round_normalised(negative, Wide(kept, rest), e);
     }
     // a's significand at bits 125..62, b's aligned below it; bits shifted out
     // past the bottom leave a sticky bit.
@@ -661,15 +655,7 @@ MIRADOR_EXTENDED_STEP constexpr PortableExtended operator*(PortableExtended a, P
         const int top = static_cast<int>(product.high() >> 63);
         std::uint64_t kept = top != 0 ? product.high() : product.high() << 1 | product.low() >> 63;
         const std::uint64_t rest = top != 0 ? product.low() : product.low() << 1;
-        constexpr std::uint64_t half = std::uint64_t(1) << 63;
-        std::int32_t e = static_cast<std::int32_t>(exponent + 126 + top);
-        if (rest > half || (rest == half && (kept & 1) != 0)) {
-            if (++kept == 0) {
-                kept = half;
-                ++e;
-            }
-        }
-        return {negative, e, kept};
+        return PortableExtended::round_normalised(negative, Wide(kept, rest), exponent + 126 + top);
     }
     return PortableExtended::round_parts(negative, product.high(), product.low(), exponent);
 }
@@ -689,42 +675,21 @@ MIRADOR_EXTENDED_STEP constexpr PortableExtended operator/(PortableExtended a, P
     const std::uint64_t high = top ? a.significand_ - divisor : a.significand_;
     std::uint64_t low_quotient = 0, remainder = 0;
     extended_detail::divide_wide(high, 0, divisor, low_quotient, remainder);
-    // The usual case, a normal quotient: its 64 bits, the next one and
-    // whether any is set below it.
+    // The quotient's 64 bits, then the next one and whether any is set
+    // below it.
+    constexpr std::uint64_t half = std::uint64_t(1) << 63;
+    std::uint64_t kept = low_quotient;
+    bool next = false, sticky = remainder != 0;
+    if (top) {
+        kept = half | low_quotient >> 1;
+        next = (low_quotient & 1) != 0;
+    } else {
+        // 2 remainder against the divisor, in 65 bits.
+        next = remainder >= divisor - remainder;
+        sticky = (next ? remainder - (divisor - remainder) : remainder) != 0;
+    }
     const std::int64_t lead = std::int64_t(a.exponent_) - b.exponent_ - (top ? 0 : 1);
-    if (lead >= PortableExtended::kMinExponent && lead < PortableExtended::kMaxExponent) [[likely]] {
-        constexpr std::uint64_t half = std::uint64_t(1) << 63;
-        std::uint64_t kept = low_quotient;
-        bool next = false, sticky = remainder != 0;
-        if (top) {
-            kept = half | low_quotient >> 1;
-            next = (low_quotient & 1) != 0;
-        } else {
-            // 2 remainder against the divisor, in 65 bits.
-            next = remainder >= divisor - remainder;
-            sticky = (next ? remainder - (divisor - remainder) : remainder) != 0;
-        }
-        auto e = static_cast<std::int32_t>(lead);
-        if (next && (sticky || (kept & 1) != 0)) {
-            if (++kept == 0) {
-                kept = half;
-                ++e;
-            }
-        }
-        return {negative, e, kept};
-    }
-    Wide quotient = Wide(top ? 1 : 0) << 64 | low_quotient;
-    std::int64_t exponent = std::int64_t(a.exponent_) - b.exponent_ - 64;
-    if (!top) {
-        // The next bit: 2 remainder against the divisor, in 65 bits.
-        const bool bit = remainder >= divisor - remainder;
-        remainder = bit ? remainder - (divisor - remainder) : remainder << 1;
-        quotient = quotient << 1 | (bit ? 1 : 0);
-        --exponent;
-    }
-    // quotient has 65 bits, the sticky bit below them.
-    quotient = quotient << 63 | (remainder != 0 ? 1 : 0);
-    return PortableExtended::round_normalised(negative, quotient, exponent + 64);
+    return PortableExtended::round_normalised(negative, Wide(kept, (next ? half : 0) | (sticky ? 1 : 0)), lead);
 }
 
 constexpr PortableExtended sqrt(PortableExtended a) noexcept
