@@ -9,10 +9,6 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <unistd.h>
-
-#include <cstring>
-#include <sys/stat.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +17,7 @@
 #include "core/printable.h"
 #include "core/report.h"
 #include "page.h"
+#include "scene_slices.h"
 #include "stages.h"
 #include "view_settings/camera_file.h"
 #include "view_settings/fields.h"
@@ -31,9 +28,6 @@ using emscripten::val;
 namespace mirador::web {
 
 namespace {
-
-// Scene files chosen in the page are read from here, under their own name.
-constexpr const char* kOpenFolder = "/abrir";
 
 val texts_array(const FieldTexts& texts)
 {
@@ -109,7 +103,7 @@ val redraw_command(const std::string& texts)
                                                                                       : "un desbordamiento",
                             {}};
         for (const std::string& h : diagnosis.hints) p.before_drawing->hints.push_back(as_sentence(h));
-        return failed(box_message(failure), diagnosis);
+        return failed(failure, diagnosis);
     }
     return run(p, true, {}, [&] {
         draw(p);
@@ -117,64 +111,47 @@ val redraw_command(const std::string& texts)
     });
 }
 
-namespace {
-
-// Where the file `name` chosen in the page is put for the reader: only the
-// name's last part, as a browser gives no folder.
-std::string open_base(const std::string& name)
-{
-    std::string base = name.substr(name.find_last_of('/') + 1);
-    if (base.empty() || base == "." || base == "..") base = "escena";
-    return base;
-}
-
-}  // namespace
-
-// The path at which the page writes the bytes of the file `name` before
-// open_command reads them (in the module's memory file system).
-std::string open_path(const std::string& name)
-{
-    mkdir(kOpenFolder, 0700);
-    return std::string(kOpenFolder) + "/" + open_base(name);
-}
-
-// The open command for a file chosen in the page, whose bytes the page has
-// written at open_path(name): the core's scene reader reads them under the
-// file's name, and they are removed. On success the answer holds the fitted
-// texts; the picture is erased and drawn.
-val open_command(const std::string& name)
+// The open command for a file chosen in the page, once the page's worker
+// has read it (scene_slices.h): its model, or its failure thrown again, as
+// the core's scene reader gives them for a file of the same bytes named
+// `name`. On success the answer holds the fitted texts; the picture is
+// erased and drawn.
+val open_loaded_command(const std::string& name, const val& answer)
 {
     Page& p = page();
-    const std::string path = open_path(name);
-    val answer = run(p, true, name, [&] {
-        if (chdir(kOpenFolder) != 0) throw Failure("Cannot read the chosen file");
+    return run(p, true, name, [&] {
         // A model without vertices has nothing to frame: the fields stay.
-        const std::optional<FieldTexts> fitted = open_scene(p.state, open_base(name), p.separator);
+        const std::optional<FieldTexts> fitted = open_loaded_scene(p.state, loaded_model(answer), p.separator);
         val out = succeeded();
         if (fitted) out.set("texts", texts_array(*fitted));
         // The fitted texts are shown even when the drawing faults.
         try {
             draw(p);
         } catch (const Failure& failure) {
-            val f = failed(box_message(failure), diagnose(failure, context_of(p)));
+            val f = failed(failure, diagnose(failure, context_of(p)));
             if (fitted) f.set("texts", texts_array(*fitted));
             return f;
         }
         return out;
     });
-    std::remove(path.c_str());
-    return answer;
 }
 
-// "Abrir cámara...": the camera file `name` with `bytes` (at most a few
-// hundred bytes; the page refuses more than kMaxCameraFileSize before it
-// reads them). On success {ok, texts, parallel} for the fields and the
+// The model the page's worker starts a load from.
+val current_model_bytes() { return model_bytes(page().state.model); }
+
+// The progress dialog's line for the file `name`.
+std::string opening_text(const std::string& name) { return "Abriendo " + printable(name) + "..."; }
+
+// "Abrir cámara...": the camera file `name` with `bytes` (the page reads at
+// most one byte more than kMaxCameraFileSize: more is no camera file, as
+// read_camera_file says). On success {ok, texts, parallel} for the fields and the
 // projection, which the page then draws as a redraw command does; nothing
 // changes otherwise.
 val open_camera_command(const std::string& name, const std::string& bytes)
 {
     Page& p = page();
     return run(p, false, {}, [&] {
+        if (bytes.size() > kMaxCameraFileSize) throw CameraFileError(CameraFileError::Kind::TooLarge, name, 0, {});
         const CameraFile camera = parse_camera_file(bytes, name);
         val out = succeeded();
         out.set("texts", texts_array(field_texts_of(camera, p.separator)));
@@ -201,18 +178,19 @@ val save_camera_command(const std::string& texts)
 
 std::size_t max_camera_file_size() { return kMaxCameraFileSize; }
 
-// "Ver > Ajustar al modelo": the fit again on the current model.
+// "Ver > Ajustar al modelo": the fit again on the current model; a failure
+// comes with its diagnosis, as every command's.
 val fit_command()
 {
     Page& p = page();
-    return run(p, false, {}, [&] {
+    return run(p, true, {}, [&] {
         const std::optional<FieldTexts> fitted = refit_scene(p.state, p.separator);
         val out = succeeded();
         if (fitted) out.set("texts", texts_array(*fitted));
         try {
             draw(p);
         } catch (const Failure& failure) {
-            val f = failed(box_message(failure));
+            val f = failed(failure, diagnose(failure, context_of(p)));
             if (fitted) f.set("texts", texts_array(*fitted));
             return f;
         }
@@ -252,8 +230,10 @@ EMSCRIPTEN_BINDINGS(mirador)
     emscripten::function("fieldDescriptions", &field_descriptions);
     emscripten::function("setParallel", &set_parallel);
     emscripten::function("redraw", &redraw_command);
-    emscripten::function("openPath", &open_path);
-    emscripten::function("open", &open_command);
+    emscripten::function("openLoaded", &open_loaded_command);
+    emscripten::function("modelBytes", &current_model_bytes);
+    emscripten::function("loadSceneSlices", &load_scene_slices);
+    emscripten::function("openingText", &opening_text);
     emscripten::function("fit", &fit_command);
     emscripten::function("openCamera", &open_camera_command);
     emscripten::function("saveCamera", &save_camera_command);

@@ -118,13 +118,19 @@
       // "Mostrar los detalles...".
       const message = shortened(answer.message);
       const details = answer.details.map(shortened);
+      // The program's fixed messages are English, in a Spanish page.
+      const english = answer.lang === 'en';
       $('ErrorText').textContent = message;
+      $('ErrorText').lang = english ? 'en' : 'es';
       $('ErrorDetails').textContent = details.join('\n');
       $('ErrorDetails').hidden = answer.details.length === 0;
       const whole = message !== answer.message || details.some((d, i) => d !== answer.details[i]);
       $('ErrorWhole').hidden = !whole;
       $('ErrorWhole').open = false;
-      $('ErrorWholeText').textContent = whole ? [answer.message].concat(answer.details).join('\n') : '';
+      const wholeMessage = document.createElement('span');
+      wholeMessage.lang = english ? 'en' : 'es';
+      wholeMessage.textContent = answer.message;
+      $('ErrorWholeText').replaceChildren(...(whole ? [wholeMessage].concat(answer.details.map((d) => '\n' + d)) : []));
       state.busy = true;
       box.addEventListener('close', () => {
         state.busy = false;
@@ -164,42 +170,155 @@
 
   function selectPerspective() { $('RadioGroup1Item0').checked = true; }
 
-  // "Abrir...": the file's bytes go to the core's scene reader under its
-  // name, through the module's file system in pieces of 16 MiB, so that a
-  // long file (a comment of a gigabyte) is never whole in JavaScript's memory.
-  const PIECE = 16 << 20;
-  async function writeForModule(file) {
-    const FS = state.module.FS;
-    const path = state.module.openPath(file.name);
-    const stream = FS.open(path, 'w');
-    try {
-      for (let at = 0; at < file.size; at += PIECE) {
-        const piece = new Uint8Array(await file.slice(at, at + PIECE).arrayBuffer());
-        FS.write(stream, piece, 0, piece.length);
-      }
-    } finally {
-      FS.close(stream);
+  // "Abrir...": the file is read by a second copy of the module in a worker
+  // of the page, in slices (FileReaderSync over file.slice()), so that the
+  // page goes on painting and never holds the file; the page's module gets
+  // the loaded model or the failure (scene_slices.h). As on the desktop, a
+  // load that runs longer than PROGRESS_DELAY shows a progress dialog with
+  // "Cancelar", which leaves the model, the camera and the fields as they
+  // were; meanwhile no control takes input.
+  const PROGRESS_DELAY = 500;
+  const PROGRESS_STEPS = 1000;
+
+  // What runs in the worker, after the module's own script: it reads the
+  // file for the module's scene reader and posts how far it has got.
+  function sceneWorker() {
+    const SLICE = 1 << 20;
+    const REPORT_MILLISECONDS = 50;
+    const started = createMiradorModule();
+    self.onmessage = async (event) => {
+      const module = await started;
+      const { file, model } = event.data;
+      const reader = new FileReaderSync();
+      // Each slice is read as a string, which the worker's collector
+      // reclaims as it goes; array buffers it would hold until the read ends.
+      let slice = null;
+      let sliceAt = 0;
+      let reported = 0;
+      module.readSlice = (offset, buffer, capacity, heap) => {
+        if (slice === null || offset < sliceAt || offset >= sliceAt + slice.length) {
+          if (offset >= file.size) return 0;
+          try {
+            slice = reader.readAsBinaryString(file.slice(offset, offset + SLICE));
+          } catch (e) {
+            slice = null;
+            return -5;  // EIO: the file changed or went away
+          }
+          sliceAt = offset;
+          const now = performance.now();
+          if (now - reported >= REPORT_MILLISECONDS) {
+            reported = now;
+            self.postMessage({ read: offset, size: file.size });
+          }
+        }
+        const from = offset - sliceAt;
+        const n = Math.min(capacity, slice.length - from);
+        for (let i = 0; i < n; i++) heap[buffer + i] = slice.charCodeAt(from + i);
+        return n;
+      };
+      const answer = module.loadSceneSlices(model);
+      slice = null;
+      self.postMessage({ answer });
+    };
+  }
+
+  // The worker, made once and kept; a cancelled load ends it. Its script
+  // is the module's own (the function createMiradorModule, which holds the
+  // WebAssembly) and sceneWorker, so that it starts also from a folder.
+  let workerUrl = null;
+  function newWorker() {
+    if (!workerUrl) {
+      const source = 'var _scriptDir = undefined;\nvar createMiradorModule = ' + createMiradorModule.toString() +
+        ';\n(' + sceneWorker.toString() + ')();\n';
+      workerUrl = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     }
+    return new Worker(workerUrl);
+  }
+
+  const loading = { id: 0, worker: null, cancel: null };
+
+  // Reads `file` in the worker: resolves with its answer, or with null once
+  // cancelled; `progress(fraction)` follows it.
+  function readInWorker(file, progress) {
+    if (!loading.worker) loading.worker = newWorker();
+    const worker = loading.worker;
+    const id = ++loading.id;
+    return new Promise((resolve) => {
+      const end = (answer) => {
+        worker.onmessage = null;
+        worker.onerror = null;
+        loading.cancel = null;
+        resolve(answer);
+      };
+      loading.cancel = () => {
+        // The worker may be held in a read: it goes, and a new one reads
+        // the next file. An answer already on its way is dropped with it.
+        worker.terminate();
+        if (loading.worker === worker) loading.worker = null;
+        end(null);
+      };
+      worker.onmessage = (event) => {
+        if (id !== loading.id) return;
+        if (event.data.answer) end(event.data.answer);
+        else if (event.data.size > 0) progress(event.data.read / event.data.size);
+      };
+      worker.onerror = (event) => {
+        event.preventDefault();
+        worker.terminate();
+        if (loading.worker === worker) loading.worker = null;
+        end({ ok: false, kind: 'other', code: 0, message: 'Cannot read the chosen file', record: 0, number: 0,
+          line: 0, offset: 0, text: new Uint8Array(0) });
+      };
+      worker.postMessage({ file, model: state.module.modelBytes() });
+    });
+  }
+
+  // Nothing but the progress dialog takes input while a load runs.
+  function excludeInput(excluded) {
+    for (const id of ['Desktop', 'Etapas']) $(id).inert = excluded;
   }
 
   async function openFile(file) {
+    // A second open while one is loading (a drop meanwhile) is dropped.
+    if (state.loading) return;
+    const focus = focusToRestore();
+    state.loading = true;
     state.busy = true;
-    try {
-      await writeForModule(file);
-    } catch (e) {
-      state.busy = false;
-      try { state.module.FS.unlink(state.module.openPath(file.name)); } catch (ignored) { /* never written */ }
-      report({ ok: false, message: 'No hay memoria suficiente.', details: [], fields: [] });
+    excludeInput(true);
+    const dialog = $('ProgressDialog1');
+    const bar = $('ProgressDialog1Bar');
+    let fraction = 0;
+    bar.value = 0;
+    const timer = setTimeout(() => {
+      $('ProgressDialog1Text').textContent = state.module.openingText(file.name);
+      bar.value = Math.floor(fraction * PROGRESS_STEPS);
+      dialog.showModal();
+      $('ProgressDialog1Cancel').focus();
+    }, PROGRESS_DELAY);
+    const answer = await readInWorker(file, (f) => {
+      fraction = f;
+      if (dialog.open) bar.value = Math.floor(f * PROGRESS_STEPS);
+    });
+    clearTimeout(timer);
+    if (dialog.open) dialog.close();
+    excludeInput(false);
+    state.loading = false;
+    state.busy = false;
+    if (!answer) {
+      // Cancelled: nothing changed.
+      restoreFocus(focus);
       return;
     }
-    state.busy = false;
-    const answer = state.module.open(file.name);
-    if (answer.texts) {
-      showTexts(answer.texts);
+    const opened = state.module.openLoaded(file.name, answer);
+    if (opened.texts) {
+      showTexts(opened.texts);
       selectPerspective();
     }
-    finish(answer);
+    restoreFocus(focus);
+    finish(opened);
   }
+
+  function cancelLoad() { if (loading.cancel) loading.cancel(); }
 
   function fitCommand() {
     const answer = state.module.fit();
@@ -621,16 +740,38 @@
 
   // ---- menus ----
 
-  // At most one menu is open; every click on the page closes it.
+  // At most one menu is open; every click on the page closes it. As on the
+  // desktop, a menu takes the focus only while it is open: a click on it
+  // leaves the focus where it was, and when it closes the focus goes back
+  // to the control that had it.
   let openTitle = null;
-  function closeMenus() {
+  let focusBeforeMenu = null;
+  function closeMenus(restore = false) {
     if (!openTitle) return;
     openTitle.setAttribute('aria-expanded', 'false');
     openTitle.nextElementSibling.hidden = true;
     openTitle = null;
+    if (restore && (inMenus(document.activeElement) || document.activeElement === document.body)) {
+      restoreFocus(focusBeforeMenu || $('Button1'));
+    }
+  }
+
+  function inMenus(element) { return Boolean(element && element.closest && element.closest('.menubar')); }
+
+  // Where the focus goes back after a command: the control that had it
+  // before the command (or its menu) began.
+  function focusToRestore() {
+    const active = document.activeElement;
+    if (active && active !== document.body && !inMenus(active)) return active;
+    return focusBeforeMenu && focusBeforeMenu.isConnected ? focusBeforeMenu : $('Button1');
+  }
+
+  function restoreFocus(element) {
+    if (element && element.isConnected) element.focus({ preventScroll: true });
   }
 
   function openMenu(title, focusFirst) {
+    if (!openTitle && !inMenus(document.activeElement)) focusBeforeMenu = document.activeElement;
     closeMenus();
     title.setAttribute('aria-expanded', 'true');
     openTitle = title;
@@ -642,6 +783,9 @@
   function bindMenus() {
     const titles = [...document.querySelectorAll('.menutitle')];
     for (const title of titles) {
+      // A click does not move the focus into the menu bar.
+      title.addEventListener('mousedown', (e) => e.preventDefault());
+      title.nextElementSibling.addEventListener('mousedown', (e) => e.preventDefault());
       title.addEventListener('click', () => {
         if (title.getAttribute('aria-expanded') === 'true') closeMenus();
         else openMenu(title, false);
@@ -657,8 +801,7 @@
           const t = titles.indexOf(title);
           openMenu(titles[(t + (e.key === 'ArrowRight' ? 1 : titles.length - 1)) % titles.length], true);
         } else if (e.key === 'Escape') {
-          closeMenus();
-          $('Button1').focus();
+          closeMenus(true);
         }
       });
     }
@@ -673,7 +816,7 @@
         openMenu(title, true);
       }
     });
-    const command = (id, run) => $(id).addEventListener('click', () => { closeMenus(); run(); });
+    const command = (id, run) => $(id).addEventListener('click', () => { closeMenus(true); run(); });
     command('Abrir1', () => { $('OpenDialog1').value = ''; $('OpenDialog1').click(); });
     command('GuardarImagen1', savePictureCommand);
     command('AbrirCamara1', () => { $('OpenCameraDialog1').value = ''; $('OpenCameraDialog1').click(); });
@@ -735,6 +878,12 @@
       const file = $('OpenCameraDialog1').files[0];
       if (file) openCameraFile(file);
     });
+    $('ProgressDialog1Cancel').addEventListener('click', cancelLoad);
+    // Escape is "Cancelar", as in the desktop's progress dialog.
+    $('ProgressDialog1').addEventListener('cancel', (e) => {
+      e.preventDefault();
+      cancelLoad();
+    });
     $('OpenDialog1').addEventListener('change', () => {
       const file = $('OpenDialog1').files[0];
       if (file) openFile(file);
@@ -784,6 +933,11 @@
     redraw: redrawCommand,
     openFile,
     openCameraFile,
+    // Resolves when no scene file is loading.
+    loaded: () => new Promise((resolve) => {
+      const wait = () => (state.loading ? setTimeout(wait, 10) : resolve());
+      wait();
+    }),
     fit: fitCommand,
     pngBytes,
     stages: () => { stagesCommand(); },

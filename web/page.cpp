@@ -120,6 +120,11 @@ std::string box_message(const std::exception& failure)
     return failure.what();
 }
 
+std::string_view message_language(const std::exception& failure)
+{
+    return box_message(failure) == failure.what() ? "en" : "es";
+}
+
 std::string fault_in_words(const TracedFault& fault)
 {
     if (!fault.kind) return fault.message;
@@ -131,11 +136,17 @@ std::string fault_in_words(const TracedFault& fault)
     return fault.message;
 }
 
-val failed(const std::string& message, const Diagnosis& diagnosis)
+val failed(const std::exception& failure, const Diagnosis& diagnosis)
+{
+    return failed(box_message(failure), diagnosis, message_language(failure));
+}
+
+val failed(const std::string& message, const Diagnosis& diagnosis, std::string_view lang)
 {
     val out = val::object();
     out.set("ok", false);
     out.set("message", report_text(message));
+    out.set("lang", std::string(lang));
     val details = val::array();
     for (const std::string& hint : diagnosis.hints) details.call<void>("push", as_sentence(hint));
     out.set("details", details);

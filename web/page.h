@@ -124,8 +124,12 @@ struct Page {
 // The module's one page.
 Page& page();
 
-// The answer of a command that failed: {ok: false, message, details, fields}.
-emscripten::val failed(const std::string& message, const Diagnosis& diagnosis = {});
+// The answer of a command that failed: {ok: false, message, details, fields,
+// lang}, where lang is the message's language ("es" or "en"; the details are
+// always Spanish).
+emscripten::val failed(const std::string& message, const Diagnosis& diagnosis = {}, std::string_view lang = "en");
+// The same for `failure`: its box message, in its language.
+emscripten::val failed(const std::exception& failure, const Diagnosis& diagnosis = {});
 emscripten::val succeeded();
 // The error box's main line for `failure`, as the viewer says it: the
 // program's fixed messages (faults, a text that is not a number, a scene
@@ -133,6 +137,9 @@ emscripten::val succeeded();
 // the page meets a scene file beyond the model's capacity or naming a
 // missing vertex, and a lack of memory.
 std::string box_message(const std::exception& failure);
+// "es" where box_message says `failure` in Spanish, "en" where it gives the
+// program's fixed English message.
+std::string_view message_language(const std::exception& failure);
 // What the diagnosis reads of the page: Spanish, the decimal separator, the
 // camera, the model and the scene file's name.
 DiagnosisContext context_of(const Page& p, std::string_view scene_path = {});
@@ -157,10 +164,10 @@ emscripten::val run(Page& p, bool diagnosed, std::string_view scene_path, Comman
     try {
         return command();
     } catch (const Failure& failure) {
-        if (!diagnosed) return failed(box_message(failure));
-        return failed(box_message(failure), diagnose(failure, context_of(p, scene_path)));
+        if (!diagnosed) return failed(failure);
+        return failed(failure, diagnose(failure, context_of(p, scene_path)));
     } catch (const std::bad_alloc& failure) {
-        return failed(box_message(failure));
+        return failed(failure);
     }
 }
 
