@@ -5,7 +5,8 @@
 // the kernel counts it; the browser's own interface aside), the page's main thread never runs a task of 50 ms
 // or more (the browser's own long-task entries), the progress dialog shows
 // the file's name and how far the load has got, and the drawing is the
-// renderer's. MIRADOR_LARGE_SCENE_MB sets another size.
+// renderer's. "Cancelar" leaves everything as it was. MIRADOR_LARGE_SCENE_MB
+// sets another size.
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -61,6 +62,52 @@ after(async () => {
   fs.rmSync(dir, { recursive: true, force: true });
 });
 
+async function fieldValues() {
+  return page.evaluate(() => Array.from({ length: 18 }, (_, i) => document.getElementById('Edit' + (i + 1)).value));
+}
+
+async function choose(name) {
+  const [chooser] = await Promise.all([page.waitForFileChooser(), (async () => {
+    await page.click('#Archivo1');
+    await page.click('#Abrir1');
+  })()]);
+  await chooser.accept([name]);
+}
+
+test('"Cancelar" or Escape in the progress dialog leaves the model, the camera and the fields as they were; ' +
+     'no control takes input while the file loads', async () => {
+  for (const how of ['Cancelar', 'Escape']) {
+    // What "Ajustar al modelo" gives for the model before the load.
+    await page.click('#Ver1');
+    await page.click('#AjustarAlModelo1');
+    const fitted = await fieldValues();
+    await page.$eval('#Edit1', (e) => { e.value = '3'; });
+    await page.click('#RadioGroup1Item1');
+    const texts = await fieldValues();
+    const picture = await s.sceneDigest(page);
+    await page.focus('#Edit2');
+    await choose(file);
+    // Typing meanwhile changes nothing, before the dialog and with it.
+    await page.click('#Edit1');
+    await page.keyboard.type('99');
+    await page.waitForFunction(() => document.getElementById('ProgressDialog1').open);
+    await page.keyboard.type('77');
+    if (how === 'Escape') await page.keyboard.press('Escape');
+    else await page.click('#ProgressDialog1Cancel');
+    await page.evaluate(() => window.miradorPage.loaded());
+    assert.strictEqual(await page.$eval('#ProgressDialog1', (e) => e.open), false, how);
+    assert.strictEqual(await s.errorBox(page), null, how);
+    assert.deepStrictEqual(await fieldValues(), texts, how);
+    assert.strictEqual(await page.$eval('#RadioGroup1Item1', (e) => e.checked), true, how);
+    assert.strictEqual(await s.sceneDigest(page), picture, how);
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'Edit2', how);
+    await page.click('#Ver1');
+    await page.click('#AjustarAlModelo1');
+    assert.deepStrictEqual(await fieldValues(), fitted, how);
+  }
+  assert.deepStrictEqual(page.errors, []);
+});
+
 test(`a scene file of ${megabytes} MB: bounded memory, no long task, the progress dialog, the renderer's drawing`, async () => {
   await page.evaluate(() => {
     window.longTasks = [];
@@ -82,11 +129,8 @@ test(`a scene file of ${megabytes} MB: bounded memory, no long task, the progres
   // The peak resident memory of each process counts from here.
   for (const pid of pids) { try { fs.writeFileSync(`/proc/${pid}/clear_refs`, '5'); } catch (e) { /* gone */ } }
   const start = new Map(pids.map((pid) => [pid, statusKb(pid, 'VmRSS')]));
-  const [chooser] = await Promise.all([page.waitForFileChooser(), (async () => {
-    await page.click('#Archivo1');
-    await page.click('#Abrir1');
-  })()]);
-  await chooser.accept([file]);
+  await page.focus('#Button1');
+  await choose(file);
   await page.waitForFunction(() => document.getElementById('Edit3').value !== '54', { timeout: 120000 });
   await page.evaluate(() => window.miradorPage.loaded());
   let grown = 0;

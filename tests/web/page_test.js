@@ -264,9 +264,70 @@ test('"Guardar cámara..." downloads the fields as a camera file, and "Abrir cá
     assert.ok(box && box.message.startsWith('mala.camera'), JSON.stringify(box));
     await s.closeErrorBox(page);
     assert.deepStrictEqual(await fieldValues(), texts);
+    // The size limit, as the desktop's reader has it: 64 KiB of comment is
+    // a camera file (every name at its start-up value), a byte more is none.
+    const sized = (size) => page.evaluate((n) => window.miradorPage.openCameraFile(
+      new File(['#'.repeat(n - 1) + '\n'], 'grande.camera')), size);
+    await sized(64 * 1024 + 1);
+    assert.deepStrictEqual(await s.errorBox(page), { message: 'No se puede leer grande.camera: pasa de 64 KiB, y ' +
+      'ningún archivo de cámara es tan grande.', details: '' });
+    await s.closeErrorBox(page);
+    assert.deepStrictEqual(await fieldValues(), texts);
+    await sized(64 * 1024);
+    assert.strictEqual(await s.errorBox(page), null);
+    assert.deepStrictEqual(await fieldValues(),
+      ['16', '0', '54', '1', '0', '1', '0', '1', '0', '0', '25', '28.28', '1', '-29', '-20', '-5', '20', '35']);
+    assert.deepStrictEqual(page.errors, []);
   } finally {
     done();
     await initialCamera();
+  }
+});
+
+test('the error box is an alert dialog described by its message, the English lines marked as English', async () => {
+  const described = async () => {
+    const box = await page.$('#ErrorBox');
+    const node = await page.accessibility.snapshot({ root: box, interestingOnly: false });
+    return { role: node.role, name: node.name, description: node.description,
+      lang: await page.$eval('#ErrorText', (e) => e.lang) };
+  };
+  await initialCamera();
+  await page.$eval('#Edit1', (e) => { e.value = 'abc'; });
+  await page.click('#Button1');
+  assert.deepStrictEqual(await described(), { role: 'alertdialog', name: 'Mirador 3D',
+    description: "'abc' is not a valid floating point value. El texto de VRP x no es un número.", lang: 'en' });
+  await s.closeErrorBox(page);
+  await s.openScene(page, 'roto.scene', '2\n1 2 3\n4 5 6\n1\n1 9\n');
+  assert.strictEqual((await described()).lang, 'es');
+  await s.closeErrorBox(page);
+  await initialCamera();
+});
+
+test('after a file\'s error box the focus is back where it was before the command', async (t) => {
+  t.after(async () => {
+    await s.openScene(page, 'house.scene', fs.readFileSync(path.join(s.examples, 'house.scene'), 'latin1'));
+    await initialCamera();
+  });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-focus-'));
+  try {
+    const broken = path.join(dir, 'roto.scene');
+    fs.writeFileSync(broken, '2\n1 2 3\n4 5 6\n1\n1 9\n');
+    const camera = path.join(dir, 'mala.camera');
+    fs.writeFileSync(camera, 'zoom=2\n');
+    for (const [focused, entry, file] of [['Button1', '#Abrir1', broken], ['Edit5', '#Abrir1', broken],
+      ['Edit7', '#AbrirCamara1', camera]]) {
+      await page.focus('#' + focused);
+      const [chooser] = await Promise.all([page.waitForFileChooser(), (async () => {
+        await page.click('#Archivo1');
+        await page.click(entry);
+      })()]);
+      await chooser.accept([file]);
+      await page.waitForFunction(() => document.getElementById('ErrorBox').open);
+      await s.closeErrorBox(page);
+      assert.strictEqual(await page.evaluate(() => document.activeElement.id), focused, `${focused} ${entry}`);
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
   }
 });
 
