@@ -1,6 +1,27 @@
 // SPDX-License-Identifier: MIT
-// Every text of the viewer, in one place (filled in as the faces move here).
+// Every text of the viewer, in one place: what it says about a failure.
+//
+// The error box's main line is the failure's message. The messages of the
+// arithmetic faults, of a field that is not a number and of the scene files
+// that cannot be read are the program's own fixed texts and stand as they
+// are; every other failure (a picture that cannot be saved, a scene file
+// beyond the model's capacity, a lack of memory) is said in Spanish.
 #pragma once
 
+#include <exception>
+#include <string>
+
 namespace mirador::app {
+
+// The main line of the error box for `failure`, without its full stop.
+[[nodiscard]] std::string box_message(const std::exception& failure);
+
+// The failure named in a few Spanish words for the texts of "Etapas": "una
+// división por cero", "un texto que no es un número".
+[[nodiscard]] std::string failure_in_words(const std::exception& failure);
+
+// The system's error `number` in Spanish, for the errors a file can meet;
+// others as "error del sistema N".
+[[nodiscard]] std::string system_error_text(int number);
+
 }  // namespace mirador::app
