@@ -108,67 +108,93 @@
       : word.slice(0, LONGEST_WORD / 2 - 1) + '…' + word.slice(word.length - LONGEST_WORD / 2 + 1))).join(' ');
   }
 
-  // The command that failed has ended when the box opens; the box stays
-  // until the user closes it.
-  function report(answer) {
+  // The error box the viewer opens: its text, what it means below it, one
+  // button. Once it is closed the fields it names are ready to be
+  // corrected (the first with the focus, each with its text selected and
+  // marked as invalid), and the viewer is told, which may open the next box.
+  function report(box) {
     {
-      const box = $('ErrorBox');
+      const dialog = $('ErrorBox');
       // A long word (a bad text of thousands of digits) cannot be wrapped:
       // it is shortened in its middle, and the whole message is kept under
       // "Mostrar los detalles...".
-      const message = shortened(answer.message);
-      const details = answer.details.map(shortened);
+      const message = shortened(box.message);
+      const details = box.details.map(shortened);
       // The program's fixed messages are English, in a Spanish page.
-      const english = answer.lang === 'en';
+      const english = box.lang === 'en';
       $('ErrorText').textContent = message;
       $('ErrorText').lang = english ? 'en' : 'es';
       $('ErrorDetails').textContent = details.join('\n');
-      $('ErrorDetails').hidden = answer.details.length === 0;
-      const whole = message !== answer.message || details.some((d, i) => d !== answer.details[i]);
+      $('ErrorDetails').hidden = box.details.length === 0;
+      const whole = message !== box.message || details.some((d, i) => d !== box.details[i]);
       $('ErrorWhole').hidden = !whole;
       $('ErrorWhole').open = false;
       const wholeMessage = document.createElement('span');
       wholeMessage.lang = english ? 'en' : 'es';
-      wholeMessage.textContent = answer.message;
-      $('ErrorWholeText').replaceChildren(...(whole ? [wholeMessage].concat(answer.details.map((d) => '\n' + d)) : []));
+      wholeMessage.textContent = box.message;
+      $('ErrorWholeText').replaceChildren(...(whole ? [wholeMessage].concat(box.details.map((d) => '\n' + d)) : []));
       state.busy = true;
-      box.addEventListener('close', () => {
+      dialog.addEventListener('close', () => {
         state.busy = false;
-        if (answer.fields.length > 0) {
-          const field = state.fields[answer.fields[0] - 1];
+        for (const field of state.fields) field.removeAttribute('aria-invalid');
+        for (const n of box.fields) {
+          const field = state.fields[n - 1];
+          field.setAttribute('aria-invalid', 'true');
+          field.setSelectionRange(0, field.value.length, 'backward');
+        }
+        if (box.fields.length > 0) {
+          const field = state.fields[box.fields[0] - 1];
           field.focus();
           field.setSelectionRange(0, field.value.length, 'backward');
         }
+        apply(state.module.boxClosed(joinedTexts()));
       }, { once: true });
-      box.showModal();
+      dialog.showModal();
       $('ErrorOk').focus();
     }
   }
 
-  // Every command ends here: the picture as the module has it now (after a
-  // failure, whatever was drawn before it), then the box if it failed.
-  function finish(answer) {
+  // Every call into the viewer ends here, with what it showed: the fields,
+  // the projection, the picture as the module has it now (after a failure,
+  // whatever was drawn before it), "Etapas", a download, a scene file to
+  // load, and the error box.
+  function apply(shown) {
+    if (shown.texts) showTexts(shown.texts);
+    if (shown.parallel !== undefined) $(shown.parallel ? 'RadioGroup1Item1' : 'RadioGroup1Item0').checked = true;
     paintScene();
     if ($('Etapas').open) showStages();
-    if (!answer.ok) report(answer);
+    if (shown.download) {
+      const d = shown.download;
+      if (d.picture) download(new Blob([MiradorPng.encode(d.picture)], { type: 'image/png' }), d.name);
+      else download(new Blob([d.text], { type: 'text/plain' }), d.name);
+    }
+    if (shown.load) loadScene(shown.load);
+    if (shown.box) report(shown.box);
+  }
+
+  function clearInvalid() { for (const field of state.fields) field.removeAttribute('aria-invalid'); }
+
+  // A command of the user's: nothing while a box is open or a file loads.
+  function run(command) {
+    if (state.busy) return;
+    clearInvalid();
+    apply(command(joinedTexts()));
   }
 
   function redrawCommand() {
     if (state.busy) return;
     const start = performance.now();
-    const answer = state.module.redraw(joinedTexts());
+    clearInvalid();
+    const shown = state.module.redraw(joinedTexts());
     paintScene();
     timings.lastRedraw = performance.now() - start;
-    if ($('Etapas').open) showStages();
-    if (!answer.ok) report(answer);
+    apply(shown);
   }
 
   function projectionChanged() {
-    state.module.setParallel($('RadioGroup1Item1').checked);
-    redrawCommand();
+    const parallel = $('RadioGroup1Item1').checked;
+    run((texts) => state.module.chooseProjection(texts, parallel));
   }
-
-  function selectPerspective() { $('RadioGroup1Item0').checked = true; }
 
   // "Abrir...": the file is read by a second copy of the module in a worker
   // of the page, in slices (FileReaderSync over file.slice()), so that the
@@ -188,8 +214,18 @@
     const started = createMiradorModule();
     self.onmessage = async (event) => {
       const module = await started;
-      const { file, model } = event.data;
+      const { name, file, model } = event.data;
       const reader = new FileReaderSync();
+      // What opening the file would say: it may have gone since it was chosen.
+      const ERRORS = { NotFoundError: 2, NotReadableError: 13, SecurityError: 13 };
+      module.openSlices = () => {
+        try {
+          reader.readAsArrayBuffer(file.slice(0, 1));
+          return 0;
+        } catch (e) {
+          return ERRORS[e.name] || 5;
+        }
+      };
       // Each slice is read as a string, which the worker's collector
       // reclaims as it goes; array buffers it would hold until the read ends.
       let slice = null;
@@ -216,7 +252,7 @@
         for (let i = 0; i < n; i++) heap[buffer + i] = slice.charCodeAt(from + i);
         return n;
       };
-      const answer = module.loadSceneSlices(model);
+      const answer = module.loadSceneSlices(name, model);
       slice = null;
       self.postMessage({ answer });
     };
@@ -239,7 +275,7 @@
 
   // Reads `file` in the worker: resolves with its answer, or with null once
   // cancelled; `progress(fraction)` follows it.
-  function readInWorker(file, progress) {
+  function readInWorker(name, file, progress) {
     if (!loading.worker) loading.worker = newWorker();
     const worker = loading.worker;
     const id = ++loading.id;
@@ -269,7 +305,7 @@
         end({ ok: false, kind: 'other', code: 0, message: 'Cannot read the chosen file', record: 0, number: 0,
           line: 0, offset: 0, text: new Uint8Array(0) });
       };
-      worker.postMessage({ file, model: state.module.modelBytes() });
+      worker.postMessage({ name, file, model: state.module.modelBytes() });
     });
   }
 
@@ -278,98 +314,93 @@
     for (const id of ['Desktop', 'Etapas']) $(id).inert = excluded;
   }
 
-  async function openFile(file) {
-    // A second open while one is loading (a drop meanwhile) is dropped.
-    if (state.loading) return;
+  // The files the user chose or dropped, by the name the viewer knows
+  // them by, until the viewer asks for one.
+  const chosen = new Map();
+
+  // "Abrir...": the viewer asks for the file to be loaded (apply's load).
+  function openFile(file) {
+    if (state.busy) return Promise.resolve();
+    chosen.set(file.name, file);
+    run((texts) => state.module.open(texts, file.name));
+    return state.loadDone || Promise.resolve();
+  }
+
+  async function loadScene(name) {
+    const file = chosen.get(name);
     const focus = focusToRestore();
     state.loading = true;
     state.busy = true;
+    let done;
+    state.loadDone = new Promise((resolve) => { done = resolve; });
     excludeInput(true);
     const dialog = $('ProgressDialog1');
     const bar = $('ProgressDialog1Bar');
     let fraction = 0;
     bar.value = 0;
     const timer = setTimeout(() => {
-      $('ProgressDialog1Text').textContent = state.module.openingText(file.name);
+      $('ProgressDialog1Text').textContent = state.module.openingText(name);
       bar.value = Math.floor(fraction * PROGRESS_STEPS);
       dialog.showModal();
       $('ProgressDialog1Cancel').focus();
     }, PROGRESS_DELAY);
-    const answer = await readInWorker(file, (f) => {
+    const answer = file ? await readInWorker(name, file, (f) => {
       fraction = f;
       if (dialog.open) bar.value = Math.floor(f * PROGRESS_STEPS);
-    });
+    }) : null;
     clearTimeout(timer);
     if (dialog.open) dialog.close();
     excludeInput(false);
     state.loading = false;
     state.busy = false;
-    if (!answer) {
-      // Cancelled: nothing changed.
-      restoreFocus(focus);
-      return;
-    }
-    const opened = state.module.openLoaded(file.name, answer);
-    if (opened.texts) {
-      showTexts(opened.texts);
-      selectPerspective();
-    }
     restoreFocus(focus);
-    finish(opened);
+    // Cancelled (null): nothing changes.
+    apply(state.module.sceneLoaded(joinedTexts(), name, answer));
+    state.loadDone = null;
+    done();
   }
 
   function cancelLoad() { if (loading.cancel) loading.cancel(); }
 
-  function fitCommand() {
-    const answer = state.module.fit();
-    if (answer.texts) {
-      showTexts(answer.texts);
-      selectPerspective();
-    }
-    finish(answer);
-  }
+  function fitCommand() { run((texts) => state.module.fit(texts)); }
 
-  function initialCameraCommand() {
-    showTexts(state.module.initialTexts());
-    selectPerspective();
-    state.module.setParallel(false);
-    redrawCommand();
-  }
+  function initialCameraCommand() { run((texts) => state.module.initialCamera(texts)); }
 
   // "Guardar imagen...": the scene's picture as the PNG file the renderer
   // writes for the same camera, offered as a download.
   function pngBytes() { return MiradorPng.encode(state.module.scenePngPicture()); }
 
-  function savePictureCommand() { download(new Blob([pngBytes()], { type: 'image/png' }), 'escena.png'); }
+  function savePictureCommand() { run((texts) => state.module.savePicture(texts)); }
+
+  // A file's first bytes, as many as a camera file may have and one more,
+  // so that the viewer reads it as it reads a file of that size; null when
+  // it cannot be read.
+  async function firstBytes(file) {
+    try {
+      return new Uint8Array(await file.slice(0, state.module.maxCameraFileSize() + 1).arrayBuffer());
+    } catch (e) {
+      return null;
+    }
+  }
 
   // "Abrir cámara...": the fields and the projection of a camera file, then
   // a redraw; "Guardar cámara...": the fields as a camera file, downloaded.
   async function openCameraFile(file) {
-    if (file.size > state.module.maxCameraFileSize()) {
-      // The core's reader refuses it without reading more than its limit.
-      const bytes = new Uint8Array(await file.slice(0, state.module.maxCameraFileSize() + 1).arrayBuffer());
-      report(state.module.openCamera(file.name, bytes));
-      return;
-    }
-    const answer = state.module.openCamera(file.name, new Uint8Array(await file.arrayBuffer()));
-    if (!answer.ok) {
-      report(answer);
-      return;
-    }
-    showTexts(answer.texts);
-    $(answer.parallel ? 'RadioGroup1Item1' : 'RadioGroup1Item0').checked = true;
-    state.module.setParallel(answer.parallel);
-    redrawCommand();
+    if (state.busy) return;
+    const head = await firstBytes(file);
+    run((texts) => state.module.openCamera(texts, file.name, head));
   }
 
-  function saveCameraCommand() {
-    const answer = state.module.saveCamera(joinedTexts());
-    if (!answer.ok) {
-      report(answer);
-      return;
-    }
-    download(new Blob([answer.text], { type: 'text/plain' }), 'camara.camera');
+  // A file dropped on the page: a camera file or a scene, as the viewer
+  // tells them apart.
+  async function openDropped(file) {
+    if (state.busy) return;
+    const head = await firstBytes(file);
+    chosen.set(file.name, file);
+    run((texts) => state.module.openPath(texts, file.name, head));
   }
+
+  function saveCameraCommand() { run((texts) => state.module.saveCamera(texts)); }
 
   function download(blob, name) {
     const url = URL.createObjectURL(blob);
@@ -734,6 +765,7 @@
 
   function stagesCommand() {
     const box = $('Etapas');
+    state.module.setStagesShown(true);
     if (!box.open) box.show();
     showStages();
   }
@@ -857,6 +889,7 @@
       e.stopPropagation();
     });
     $('EtapasClose').addEventListener('click', () => $('Etapas').close());
+    $('Etapas').addEventListener('close', () => state.module.setStagesShown(false));
     $('Button1').addEventListener('click', () => redrawCommand());
     // The Tab order goes round as in the viewer's panel: after Edit18 comes
     // "Redibujar" again, and Shift+Tab from it comes back to Edit18.
@@ -901,12 +934,10 @@
       if (!file) return;
       e.preventDefault();
       if (state.busy) return;
-      // A camera file is known by its extension, as on the desktop.
-      if (/\.camera$/i.test(file.name)) openCameraFile(file);
-      else openFile(file);
+      openDropped(file);
     });
     state.module = await createMiradorModule();
-    state.module.start(state.separator);
+    const started = state.module.start(state.separator);
     state.descriptions = state.module.fieldDescriptions();
     // The legend of the stage pictures, in their own colours.
     $('Leyenda').replaceChildren(...state.module.legend().map((k) => {
@@ -916,10 +947,10 @@
       return entry;
     }));
     state.descriptions.forEach((d, i) => state.fields[i].setAttribute('aria-label', d));
-    showTexts(state.module.initialTexts());
+    showTexts(started.texts);
     $('Button1').focus();
     // The first drawing, as the desktop's first repaint of the panel.
-    redrawCommand();
+    apply(state.module.firstDrawing(joinedTexts()));
     timings.loadToFirstDrawing = performance.now();
     timings.moduleReady = performance.now() - loadStart;
   }
@@ -933,6 +964,8 @@
     redraw: redrawCommand,
     openFile,
     openCameraFile,
+    // Whether a box is open or a file loads: the controls take no command.
+    busy: () => state.busy,
     // Resolves when no scene file is loading.
     loaded: () => new Promise((resolve) => {
       const wait = () => (state.loading ? setTimeout(wait, 10) : resolve());

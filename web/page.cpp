@@ -1,41 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "page.h"
 
+#include "app/texts.h"
 #include "canvas/image_surface.h"
 #include "canvas/line.h"
 #include "core/printable.h"
 #include "core/report.h"
-#include "model/scene_reader.h"
-#include "view_settings/camera_file.h"
 
 using emscripten::val;
 
 namespace mirador::web {
 
-namespace {
-
-// Keeps the lines a drawing asks for.
-class LineSurface : public Surface {
-public:
-    explicit LineSurface(std::vector<Line>& lines) : lines_(lines) {}
-    void move_to(Pixel p) override { pen_ = p; }
-    void line_to(Pixel p) override
-    {
-        lines_.push_back({pen_, p});
-        pen_ = p;
-    }
-    std::int32_t client_height() const override { return kSide; }
-
-private:
-    std::vector<Line>& lines_;
-    Pixel pen_;
-};
-
-// Shows `lines` as the scene: in the RGBA picture the old lines are drawn
-// again in the background's colour, then the new ones, and the area between
-// their ends is what changed (a line's pixels lie between its two ends).
-// The same lines as before are the same pixels.
-void show(Page& p, std::vector<Line>&& lines)
+// In the RGBA picture the old lines are drawn again in the background's
+// colour, then the new ones, and the area between their ends is what
+// changed (a line's pixels lie between its two ends). The same lines as
+// before are the same pixels.
+void show_lines(Page& p, std::vector<Line>&& lines)
 {
     if (lines == p.lines) return;
     const PixelRows32 rows{p.rgba.data(), kSide, kSide, kSide};
@@ -52,6 +32,8 @@ void show(Page& p, std::vector<Line>&& lines)
     p.lines = std::move(lines);
     p.scene_drawn = false;
 }
+
+namespace {
 
 // A picture's rows as a PNG's image data before compression: each row a
 // filter byte (0, none) and its colour indices packed at `depth` bits, the
@@ -102,23 +84,7 @@ DiagnosisContext context_of(const Page& p, std::string_view scene_path)
     return context;
 }
 
-std::string box_message(const std::exception& failure)
-{
-    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return "No hay memoria suficiente";
-    if (const auto* camera = dynamic_cast<const CameraFileError*>(&failure)) return printable(camera->spanish());
-    if (const auto* scene = dynamic_cast<const SceneFileError*>(&failure)) {
-        switch (scene->code()) {
-        case kTooManyVertices: return "El archivo de escena supera la capacidad de 100 vértices";
-        case kTooManyEdges: return "El archivo de escena supera la capacidad de 100 aristas";
-        case kMissingVertex:
-            return "La arista " + std::to_string(scene->position().number) +
-                   " del archivo de escena nombra un vértice que no existe";
-        case kNotRegularFile: return "No es un archivo normal";
-        default: break;
-        }
-    }
-    return failure.what();
-}
+std::string box_message(const std::exception& failure) { return app::box_message(failure); }
 
 std::string_view message_language(const std::exception& failure)
 {
@@ -162,23 +128,6 @@ val succeeded()
     out.set("ok", true);
     return out;
 }
-
-void draw(Page& p)
-{
-    p.before_drawing.reset();
-    std::vector<Line> lines;
-    lines.reserve(p.lines.size());
-    LineSurface surface(lines);
-    try {
-        redraw(p.state.params, p.state.model, surface);
-    } catch (...) {
-        show(p, std::move(lines));
-        throw;
-    }
-    show(p, std::move(lines));
-}
-
-void erase_scene(Page& p) { show(p, {}); }
 
 const Image& scene_picture(Page& p)
 {

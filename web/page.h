@@ -72,7 +72,8 @@ inline std::uint32_t rgba_word(Rgb c)
     return word;
 }
 
-// The scene is its lines: the canvas module draws them into the RGBA
+// The viewer's state as the viewer last left it, and the scene as its
+// lines: the canvas module draws them into the RGBA
 // picture that the page shows (the same pixels as on an Image), and into
 // the indexed picture when a PNG file is made of it.
 struct Page {
@@ -131,11 +132,8 @@ emscripten::val failed(const std::string& message, const Diagnosis& diagnosis = 
 // The same for `failure`: its box message, in its language.
 emscripten::val failed(const std::exception& failure, const Diagnosis& diagnosis = {});
 emscripten::val succeeded();
-// The error box's main line for `failure`, as the viewer says it: the
-// program's fixed messages (faults, a text that is not a number, a scene
-// file that cannot be read) as they stand, the others in Spanish. Of those,
-// the page meets a scene file beyond the model's capacity or naming a
-// missing vertex, and a lack of memory.
+// The error box's main line for `failure`, as the viewer says it
+// (app/texts.h).
 std::string box_message(const std::exception& failure);
 // "es" where box_message says `failure` in Spanish, "en" where it gives the
 // program's fixed English message.
@@ -146,11 +144,8 @@ DiagnosisContext context_of(const Page& p, std::string_view scene_path = {});
 // The fault that ended a drawing in a few Spanish words, for "Etapas".
 std::string fault_in_words(const TracedFault& fault);
 
-// Erases the scene and draws the model with the current parameters; after
-// a fault, the lines drawn before it.
-void draw(Page& p);
-// Erases the scene: no lines.
-void erase_scene(Page& p);
+// Shows `lines` as the scene.
+void show_lines(Page& p, std::vector<Line>&& lines);
 // The indexed picture of the scene's lines, as a scene window draws them.
 const Image& scene_picture(Page& p);
 // A picture as the page's PNG writer takes it.

@@ -21,6 +21,10 @@ EM_JS(long, mirador_read_slice, (double offset, unsigned char* buffer, unsigned 
     return Module['readSlice'](offset, buffer, capacity, HEAPU8);
 });
 
+// Whether the chosen file can be read at all, as opening it would tell: 0,
+// or the system's error number the worker script gives for it.
+EM_JS(int, mirador_open_slices, (), { return Module['openSlices'](); });
+
 namespace mirador::web {
 
 namespace {
@@ -90,11 +94,12 @@ val model_bytes(const WireModel& model)
     return bytes_of(bytes);
 }
 
-val load_scene_slices(const std::string& start)
+val load_scene_slices(const std::string& name, const std::string& start)
 {
     WireModel loaded;
     if (start.size() == sizeof loaded) std::memcpy(&loaded, start.data(), sizeof loaded);
     try {
+        if (const int code = mirador_open_slices(); code != 0) throw scene_reading::open_error(code, name);
         SliceSource source;
         scene_reading::parse_scene(source, loaded);
     } catch (const SceneNumberOverflow& overflow) {

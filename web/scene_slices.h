@@ -16,13 +16,15 @@
 
 namespace mirador::web {
 
-// In the worker: reads the file that its script's readSlice(offset,
-// capacity) serves (a Uint8Array of at most `capacity` bytes from `offset`,
-// empty at the end, or minus an error number), starting from the model
+// In the worker: reads the file `name` that its script serves: openSlices()
+// gives 0 or the error number of a file that cannot be read (one gone since
+// it was chosen), and readSlice(offset, buffer, capacity, heap) puts up to
+// `capacity` bytes from `offset` into the module's memory and says how many
+// (0 at the end, or minus an error number). The load starts from the model
 // `start` (the page's model as model_bytes gives it). Answers {ok: true,
 // model} or {ok: false, kind, code, message, record, number, line, offset,
 // text}; kind is "scene", "overflow", "memory" or "other".
-emscripten::val load_scene_slices(const std::string& start);
+emscripten::val load_scene_slices(const std::string& name, const std::string& start);
 
 // The model as bytes, as load_scene_slices takes and gives it.
 emscripten::val model_bytes(const WireModel& model);

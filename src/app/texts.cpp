@@ -130,4 +130,6 @@ std::string failure_in_words(const std::exception& failure)
     return message;
 }
 
+std::string opening_text(std::string_view name) { return "Abriendo " + printable(name) + "..."; }
+
 }  // namespace mirador::app

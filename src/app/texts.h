@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace mirador::app {
 
@@ -23,5 +24,9 @@ namespace mirador::app {
 // The system's error `number` in Spanish, for the errors a file can meet;
 // others as "error del sistema N".
 [[nodiscard]] std::string system_error_text(int number);
+
+// The progress dialog's line while the scene file `name` (its last part)
+// loads: "Abriendo casa.scene...".
+[[nodiscard]] std::string opening_text(std::string_view name);
 
 }  // namespace mirador::app

@@ -43,6 +43,9 @@ struct Box {
     std::string text;
     std::vector<std::string> details;
     std::vector<int> fields;
+    // The program's fixed messages stand in English (texts.h); the details
+    // are always Spanish. A face marks the text's language for readers.
+    bool english = false;
     friend bool operator==(const Box&, const Box&) = default;
 };
 
@@ -161,6 +164,7 @@ private:
         std::string message;   // the box's main line, without its full stop
         std::string in_words;  // the failure in a few Spanish words
         Diagnosis diagnosis;
+        bool english = false;  // the message is the failure's own English text
     };
 
     std::optional<FailureReport> attempt(const std::function<void()>& command, std::string_view scene_path = {});

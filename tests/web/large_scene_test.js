@@ -5,7 +5,8 @@
 // the kernel counts it; the browser's own interface aside), the page's main thread never runs a task of 50 ms
 // or more (the browser's own long-task entries), the progress dialog shows
 // the file's name and how far the load has got, and the drawing is the
-// renderer's. "Cancelar" leaves everything as it was. MIRADOR_LARGE_SCENE_MB
+// renderer's. Then (with the memory as the first load left it) "Cancelar"
+// leaves everything as it was. MIRADOR_LARGE_SCENE_MB
 // sets another size.
 'use strict';
 
@@ -74,40 +75,6 @@ async function choose(name) {
   await chooser.accept([name]);
 }
 
-test('"Cancelar" or Escape in the progress dialog leaves the model, the camera and the fields as they were; ' +
-     'no control takes input while the file loads', async () => {
-  for (const how of ['Cancelar', 'Escape']) {
-    // What "Ajustar al modelo" gives for the model before the load.
-    await page.click('#Ver1');
-    await page.click('#AjustarAlModelo1');
-    const fitted = await fieldValues();
-    await page.$eval('#Edit1', (e) => { e.value = '3'; });
-    await page.click('#RadioGroup1Item1');
-    const texts = await fieldValues();
-    const picture = await s.sceneDigest(page);
-    await page.focus('#Edit2');
-    await choose(file);
-    // Typing meanwhile changes nothing, before the dialog and with it.
-    await page.click('#Edit1');
-    await page.keyboard.type('99');
-    await page.waitForFunction(() => document.getElementById('ProgressDialog1').open);
-    await page.keyboard.type('77');
-    if (how === 'Escape') await page.keyboard.press('Escape');
-    else await page.click('#ProgressDialog1Cancel');
-    await page.evaluate(() => window.miradorPage.loaded());
-    assert.strictEqual(await page.$eval('#ProgressDialog1', (e) => e.open), false, how);
-    assert.strictEqual(await s.errorBox(page), null, how);
-    assert.deepStrictEqual(await fieldValues(), texts, how);
-    assert.strictEqual(await page.$eval('#RadioGroup1Item1', (e) => e.checked), true, how);
-    assert.strictEqual(await s.sceneDigest(page), picture, how);
-    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'Edit2', how);
-    await page.click('#Ver1');
-    await page.click('#AjustarAlModelo1');
-    assert.deepStrictEqual(await fieldValues(), fitted, how);
-  }
-  assert.deepStrictEqual(page.errors, []);
-});
-
 test(`a scene file of ${megabytes} MB: bounded memory, no long task, the progress dialog, the renderer's drawing`, async () => {
   await page.evaluate(() => {
     window.longTasks = [];
@@ -155,4 +122,38 @@ test(`a scene file of ${megabytes} MB: bounded memory, no long task, the progres
   // The same drawing as the renderer's of the file, and the focus back where it was.
   assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(s.renderPng(['--scene', file, '--fit']).bytes).rgba));
   assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'Button1');
+});
+
+test('"Cancelar" or Escape in the progress dialog leaves the model, the camera and the fields as they were; ' +
+     'no control takes input while the file loads', async () => {
+  for (const how of ['Cancelar', 'Escape']) {
+    // What "Ajustar al modelo" gives for the model before the load.
+    await page.click('#Ver1');
+    await page.click('#AjustarAlModelo1');
+    const fitted = await fieldValues();
+    await page.$eval('#Edit1', (e) => { e.value = '3'; });
+    await page.click('#RadioGroup1Item1');
+    const texts = await fieldValues();
+    const picture = await s.sceneDigest(page);
+    await page.focus('#Edit2');
+    await choose(file);
+    // Typing meanwhile changes nothing, before the dialog and with it.
+    await page.click('#Edit1');
+    await page.keyboard.type('99');
+    await page.waitForFunction(() => document.getElementById('ProgressDialog1').open);
+    await page.keyboard.type('77');
+    if (how === 'Escape') await page.keyboard.press('Escape');
+    else await page.click('#ProgressDialog1Cancel');
+    await page.evaluate(() => window.miradorPage.loaded());
+    assert.strictEqual(await page.$eval('#ProgressDialog1', (e) => e.open), false, how);
+    assert.strictEqual(await s.errorBox(page), null, how);
+    assert.deepStrictEqual(await fieldValues(), texts, how);
+    assert.strictEqual(await page.$eval('#RadioGroup1Item1', (e) => e.checked), true, how);
+    assert.strictEqual(await s.sceneDigest(page), picture, how);
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'Edit2', how);
+    await page.click('#Ver1');
+    await page.click('#AjustarAlModelo1');
+    assert.deepStrictEqual(await fieldValues(), fitted, how);
+  }
+  assert.deepStrictEqual(page.errors, []);
 });
