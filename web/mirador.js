@@ -216,14 +216,14 @@
       const module = await started;
       const { name, file, model } = event.data;
       const reader = new FileReaderSync();
-      // What opening the file would say: it may have gone since it was chosen.
-      const ERRORS = { NotFoundError: 2, NotReadableError: 13, SecurityError: 13 };
+      // Whether the file can be read at all: a file the user chose that
+      // cannot is one gone or changed since.
       module.openSlices = () => {
         try {
           reader.readAsArrayBuffer(file.slice(0, 1));
-          return 0;
+          return true;
         } catch (e) {
-          return ERRORS[e.name] || 5;
+          return false;
         }
       };
       // Each slice is read as a string, which the worker's collector
@@ -238,7 +238,7 @@
             slice = reader.readAsBinaryString(file.slice(offset, offset + SLICE));
           } catch (e) {
             slice = null;
-            return -5;  // EIO: the file changed or went away
+            return -1;  // the file changed or went away
           }
           sliceAt = offset;
           const now = performance.now();

@@ -16,14 +16,14 @@ using emscripten::val;
 
 // Puts up to `capacity` bytes of the chosen file from `offset` on into
 // `buffer`, through the worker script's Module.readSlice. Returns how many,
-// 0 at the end, or minus an error number.
+// 0 at the end, or -1 when the file cannot be read.
 EM_JS(long, mirador_read_slice, (double offset, unsigned char* buffer, unsigned long capacity), {
     return Module['readSlice'](offset, buffer, capacity, HEAPU8);
 });
 
-// Whether the chosen file can be read at all, as opening it would tell: 0,
-// or the system's error number the worker script gives for it.
-EM_JS(int, mirador_open_slices, (), { return Module['openSlices'](); });
+// Whether the chosen file can be read at all; one that cannot is gone or
+// changed since it was chosen.
+EM_JS(bool, mirador_open_slices, (), { return Module['openSlices'](); });
 
 namespace mirador::web {
 
@@ -38,11 +38,12 @@ public:
     {
         const long n = mirador_read_slice(static_cast<double>(at_), buffer, capacity);
         if (n > 0) at_ += static_cast<std::uint64_t>(n);
-        return n;
+        return n >= 0 ? n : -EIO;
     }
     long refill_from(std::uint64_t offset, unsigned char* buffer, std::size_t capacity) override
     {
-        return mirador_read_slice(static_cast<double>(offset), buffer, capacity);
+        const long n = mirador_read_slice(static_cast<double>(offset), buffer, capacity);
+        return n >= 0 ? n : -EIO;
     }
 
 private:
@@ -99,7 +100,8 @@ val load_scene_slices(const std::string& name, const std::string& start)
     WireModel loaded;
     if (start.size() == sizeof loaded) std::memcpy(&loaded, start.data(), sizeof loaded);
     try {
-        if (const int code = mirador_open_slices(); code != 0) throw scene_reading::open_error(code, name);
+        // As opening a file that is not there: the name alone is known.
+        if (!mirador_open_slices()) throw scene_reading::open_error(ENOENT, name);
         SliceSource source;
         scene_reading::parse_scene(source, loaded);
     } catch (const SceneNumberOverflow& overflow) {

@@ -17,10 +17,10 @@
 namespace mirador::web {
 
 // In the worker: reads the file `name` that its script serves: openSlices()
-// gives 0 or the error number of a file that cannot be read (one gone since
-// it was chosen), and readSlice(offset, buffer, capacity, heap) puts up to
-// `capacity` bytes from `offset` into the module's memory and says how many
-// (0 at the end, or minus an error number). The load starts from the model
+// says whether it can be read at all (one that cannot is gone since it was
+// chosen: "File not found"), and readSlice(offset, buffer, capacity, heap)
+// puts up to `capacity` bytes from `offset` into the module's memory and
+// says how many (0 at the end, -1 when reading fails: "I/O error"). The load starts from the model
 // `start` (the page's model as model_bytes gives it). Answers {ok: true,
 // model} or {ok: false, kind, code, message, record, number, line, offset,
 // text}; kind is "scene", "overflow", "memory" or "other".
