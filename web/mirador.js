@@ -136,7 +136,8 @@
       state.busy = true;
       dialog.addEventListener('close', () => {
         state.busy = false;
-        for (const field of state.fields) field.removeAttribute('aria-invalid');
+        clearInvalid();
+        marked = box.fields.length > 0;
         for (const n of box.fields) {
           const field = state.fields[n - 1];
           field.setAttribute('aria-invalid', 'true');
@@ -158,10 +159,10 @@
   // the projection, the picture as the module has it now (after a failure,
   // whatever was drawn before it), "Etapas", a download, a scene file to
   // load, and the error box.
-  function apply(shown) {
+  function apply(shown, painted = false) {
     if (shown.texts) showTexts(shown.texts);
     if (shown.parallel !== undefined) $(shown.parallel ? 'RadioGroup1Item1' : 'RadioGroup1Item0').checked = true;
-    paintScene();
+    if (!painted) paintScene();
     if ($('Etapas').open) showStages();
     if (shown.download) {
       const d = shown.download;
@@ -172,7 +173,13 @@
     if (shown.box) report(shown.box);
   }
 
-  function clearInvalid() { for (const field of state.fields) field.removeAttribute('aria-invalid'); }
+  // The fields the last box named stay marked until the next command.
+  let marked = false;
+  function clearInvalid() {
+    if (!marked) return;
+    marked = false;
+    for (const field of state.fields) field.removeAttribute('aria-invalid');
+  }
 
   // A command of the user's: nothing while a box is open or a file loads.
   function run(command) {
@@ -188,7 +195,7 @@
     const shown = state.module.redraw(joinedTexts());
     paintScene();
     timings.lastRedraw = performance.now() - start;
-    apply(shown);
+    apply(shown, true);
   }
 
   function projectionChanged() {
