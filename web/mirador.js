@@ -219,6 +219,8 @@
     const SLICE = 1 << 20;
     const REPORT_MILLISECONDS = 50;
     const started = createMiradorModule();
+    // A failure of the module is the worker's error, which the page sees.
+    self.onunhandledrejection = (event) => { throw event.reason; };
     self.onmessage = async (event) => {
       const module = await started;
       const { name, file, model } = event.data;
@@ -309,8 +311,9 @@
         event.preventDefault();
         worker.terminate();
         if (loading.worker === worker) loading.worker = null;
-        end({ ok: false, kind: 'other', code: 0, message: 'Cannot read the chosen file', record: 0, number: 0,
-          line: 0, offset: 0, text: new Uint8Array(0) });
+        // The worker's module stopped (most likely out of memory).
+        end({ ok: false, kind: 'memory', code: 0, message: '', record: 0, number: 0, line: 0, offset: 0,
+          text: new Uint8Array(0) });
       };
       worker.postMessage({ name, file, model: state.module.modelBytes() });
     });

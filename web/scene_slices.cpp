@@ -132,7 +132,7 @@ WireModel loaded_model(const val& answer)
     }
     const std::string bytes = answer["model"].as<std::string>();
     WireModel model;
-    if (bytes.size() != sizeof model) throw Failure("Cannot read the chosen file");
+    if (bytes.size() != sizeof model) throw scene_reading::io_error(EIO);
     std::memcpy(&model, bytes.data(), sizeof model);
     return model;
 }
