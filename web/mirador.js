@@ -402,12 +402,16 @@
   }
 
   // A file dropped on the page: a camera file or a scene, as the viewer
-  // tells them apart.
+  // tells them apart. One dropped while a scene file loads is the viewer's
+  // to open once the load is over; while a box is open, none is taken.
   async function openDropped(file) {
-    if (state.busy) return;
+    if (state.busy && !state.loading) return;
     const head = await firstBytes(file);
+    if (state.busy && !state.loading) return;
     chosen.set(file.name, file);
-    run((texts) => state.module.openPath(texts, file.name, head));
+    const shown = state.module.openPath(joinedTexts(), file.name, head);
+    if (!state.loading) clearInvalid();
+    apply(shown);
   }
 
   function saveCameraCommand() { run((texts) => state.module.saveCamera(texts)); }
@@ -943,7 +947,6 @@
       const file = e.dataTransfer && e.dataTransfer.files[0];
       if (!file) return;
       e.preventDefault();
-      if (state.busy) return;
       openDropped(file);
     });
     state.module = await createMiradorModule();

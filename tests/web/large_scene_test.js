@@ -157,3 +157,22 @@ test('"Cancelar" or Escape in the progress dialog leaves the model, the camera a
   }
   assert.deepStrictEqual(page.errors, []);
 });
+
+test('a file dropped while a scene file loads is opened once the load is over', async () => {
+  const other = fs.readFileSync(path.join(s.examples, 'grid100.scene'), 'latin1');
+  await choose(file);
+  await page.waitForFunction(() => window.miradorPage.busy());
+  await page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], 'grid100.scene'));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, other);
+  await page.evaluate(() => window.miradorPage.loaded());
+  // The long file first, then the dropped one: its fit and its drawing.
+  await page.waitForFunction(() => !window.miradorPage.busy());
+  await page.evaluate(() => window.miradorPage.loaded());
+  const expected = s.renderPng(['--scene', path.join(s.examples, 'grid100.scene'), '--fit']);
+  assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(expected.bytes).rgba));
+  assert.strictEqual(await s.errorBox(page), null);
+  assert.deepStrictEqual(page.errors, []);
+});
