@@ -234,6 +234,10 @@ void set_stages_shown(bool shown)
     if (shown) s.face.show_last_redraw(s.viewer.last_redraw());
 }
 
+// The scene's pixels as RGBA bytes, row by row from the top, in the
+// module's memory: {rgba, x, y, width, height}, where the rectangle holds
+// every pixel that changed since the last call (nothing when it is empty).
+// The view is valid until the memory grows.
 val scene_rgba()
 {
     Page& p = page();
