@@ -25,7 +25,10 @@ FieldTextViews views_of(const FieldTexts& texts)
 }  // namespace
 
 Viewer::Viewer(Face& face, std::string decimal_separator)
-    : face_(face), separator_(std::move(decimal_separator)), texts_(initial_field_texts(separator_))
+    : face_(face),
+      separator_(std::move(decimal_separator)),
+      texts_(initial_field_texts(separator_)),
+      history_({texts_, Projection::Perspective})
 {
     initialize_viewer_state(state_);
 }
@@ -196,6 +199,7 @@ void Viewer::redraw(Origin origin)
         client_height_ = state_.params.viewport.y_max;
         read_fields(state_.params, views_of(texts_), separator_);
         drawing = true;
+        drew_camera();
         unread_failure_.reset();
         erase_scene();
         draw_scene();
@@ -265,6 +269,7 @@ void Viewer::adopt_scene(const std::string& path, SceneLoad load)
                 // The fit is a perspective view; the choice follows it.
                 face_.show_projection(Projection::Perspective);
             }
+            drew_camera();
             unread_failure_.reset();
             erase_scene();
             draw_scene();
@@ -347,6 +352,7 @@ void Viewer::fit()
             face_.show_projection(Projection::Perspective);
         }
         face_.show_scene();
+        drew_camera();
         unread_failure_.reset();
         erase_scene();
         draw_scene();
@@ -360,6 +366,40 @@ void Viewer::initial_camera()
     face_.show_projection(Projection::Perspective);
     state_.params.projection = Projection::Perspective;
     redraw(Origin::Command);
+}
+
+void Viewer::drew_camera()
+{
+    history_.drew({texts_, state_.params.projection});
+}
+
+bool Viewer::drawn_texts_shown() const
+{
+    return history_.current() == CameraTexts{texts_, state_.params.projection};
+}
+
+void Viewer::restore(const CameraTexts& camera)
+{
+    show_texts(camera.texts);
+    face_.show_projection(camera.projection);
+    state_.params.projection = camera.projection;
+    redraw(Origin::Command);
+}
+
+void Viewer::undo()
+{
+    // Texts typed since the last drawing are undone first: the fields show
+    // the camera drawn last again.
+    if (!drawn_texts_shown()) {
+        restore(history_.current());
+        return;
+    }
+    if (const std::optional<CameraTexts> before = history_.undo()) restore(*before);
+}
+
+void Viewer::redo()
+{
+    if (const std::optional<CameraTexts> after = history_.redo()) restore(*after);
 }
 
 }  // namespace mirador::app

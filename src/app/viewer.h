@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/camera_history.h"
 #include "app/last_redraw.h"
 #include "core/viewer_state.h"
 #include "diagnosis/diagnosis.h"
@@ -142,6 +143,18 @@ public:
     // open_path() once the first redraw command after start-up has ended.
     void open_after_start(const std::string& path);
 
+    // "Deshacer" and "Rehacer": the camera drawn before (or after) the one
+    // drawn last, its texts and projection exactly as they were, drawn
+    // again. Every camera a command draws is a step (a typed one redrawn, a
+    // fit, the initial camera, a camera file, the projection); the moves
+    // between begin_gesture() and end_gesture() are one.
+    void undo();
+    void redo();
+    [[nodiscard]] bool can_undo() const { return history_.can_undo() || !drawn_texts_shown(); }
+    [[nodiscard]] bool can_redo() const { return history_.can_redo(); }
+    void begin_gesture() { history_.begin_gesture(); }
+    void end_gesture() { history_.end_gesture(); }
+
     // What the face reports back.
     void box_closed();
     void scene_loaded(const std::string& path, SceneLoad load);
@@ -176,6 +189,9 @@ private:
     void take_camera(const CameraFile& camera);
     void adopt_scene(const std::string& path, SceneLoad load);
     void show_stages_if_shown();
+    void drew_camera();
+    void restore(const CameraTexts& camera);
+    [[nodiscard]] bool drawn_texts_shown() const;
 
     Face& face_;
     std::string separator_;
@@ -194,6 +210,7 @@ private:
     std::deque<FailureReport> waiting_;
     // The messages shown since the last complete drawing.
     std::set<std::string> shown_since_change_;
+    CameraHistory history_;
 };
 
 }  // namespace mirador::app

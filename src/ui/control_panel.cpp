@@ -144,6 +144,7 @@ ControlPanel::ControlPanel(UserDialogs& dialogs, const QString& decimal_separato
 
     build_controls();
     add_stages_entry();
+    add_edit_menu();
     move(kLeft, kTop);
     resize(kOuterWidth, kOuterHeight);
 
@@ -313,6 +314,14 @@ bool ControlPanel::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (handle_file_drag(event)) {
         return true;
+    } else if (event->type() == QEvent::ShortcutOverride && qobject_cast<QLineEdit*>(watched) != nullptr) {
+        // The fields have no undo of their own: Ctrl+Z is the camera's, which
+        // brings back their texts exactly.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            (key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier)) {
+            return true;
+        }
     } else if (qobject_cast<QRadioButton*>(watched) != nullptr) {
         // The projection group is one stop of the tab order, and Tab into it
         // lands on the checked button (Qt would pick the one focused last).
@@ -599,6 +608,32 @@ void ControlPanel::add_stages_entry()
     QAction* stages_action = view_menu->addAction(QStringLiteral("&Etapas del proceso"));
     stages_action->setObjectName(QStringLiteral("EtapasDelProceso1"));
     connect(stages_action, &QAction::triggered, this, &ControlPanel::stages_command);
+}
+
+void ControlPanel::add_edit_menu()
+{
+    // After the menus of the window's first design.
+    QMenu* edit_menu = menuBar()->addMenu(QStringLiteral("&Editar"));
+    edit_menu->setObjectName(QStringLiteral("Editar1"));
+    edit_menu->menuAction()->setObjectName(QStringLiteral("Editar1"));
+    undo_action_ = edit_menu->addAction(QStringLiteral("&Deshacer"));
+    undo_action_->setObjectName(QStringLiteral("Deshacer1"));
+    undo_action_->setShortcuts(QKeySequence::Undo);
+    redo_action_ = edit_menu->addAction(QStringLiteral("&Rehacer"));
+    redo_action_->setObjectName(QStringLiteral("Rehacer1"));
+    redo_action_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    // Also while the scene window has the keyboard.
+    for (QAction* action : {undo_action_, redo_action_}) action->setShortcutContext(Qt::ApplicationShortcut);
+    connect(undo_action_, &QAction::triggered, this, [this] {
+        if (scene_ != nullptr) viewer_.undo();
+    });
+    connect(redo_action_, &QAction::triggered, this, [this] {
+        if (scene_ != nullptr) viewer_.redo();
+    });
+    connect(edit_menu, &QMenu::aboutToShow, this, [this] {
+        undo_action_->setEnabled(viewer_.can_undo());
+        redo_action_->setEnabled(viewer_.can_redo());
+    });
 }
 
 void ControlPanel::stages_command()

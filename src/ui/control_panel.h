@@ -121,6 +121,7 @@ private:
     void schedule_redraw();
     void projection_toggled(int id, bool checked);
     void add_stages_entry();
+    void add_edit_menu();
     void place_stages_window();
     bool handle_file_drag(QEvent* event);
 
@@ -134,6 +135,8 @@ private:
     QPushButton* exit_button_ = nullptr;
     QButtonGroup* projection_ = nullptr;
     QRadioButton* perspective_ = nullptr;
+    QAction* undo_action_ = nullptr;
+    QAction* redo_action_ = nullptr;
 
     bool redraw_scheduled_ = false;
     bool outer_size_fitted_ = false;

@@ -11,7 +11,7 @@ namespace mirador::parity {
 namespace {
 
 constexpr std::string_view kVerbs[] = {"type", "redraw", "projection", "open-scene",
-                                       "open-camera", "fit", "initial", "save-camera"};
+                                       "open-camera", "fit", "initial", "save-camera", "undo", "redo"};
 
 std::string escaped_lines(std::string_view bytes)
 {

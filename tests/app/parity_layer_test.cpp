@@ -44,6 +44,10 @@ public:
             viewer.fit();
         } else if (action.verb == "initial") {
             viewer.initial_camera();
+        } else if (action.verb == "undo") {
+            viewer.undo();
+        } else if (action.verb == "redo") {
+            viewer.redo();
         } else if (action.verb == "save-camera") {
             viewer.save_camera_file("camara.camera");
         }

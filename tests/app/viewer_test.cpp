@@ -163,5 +163,39 @@ TEST(ViewerRules, AStageShownFollowsEveryRedrawAndTheFailureBeforeDrawing)
     EXPECT_TRUE(run.viewer.last_redraw().stopped);
 }
 
+TEST(ViewerRules, UndoBringsBackEveryCameraDrawnWithItsExactTexts)
+{
+    LayerViewer run;
+    const FieldTexts start = run.viewer.field_texts();
+    run.viewer.set_field_text(1, "16.000");  // reads as 16, but its own text
+    run.viewer.redraw();
+    run.viewer.choose_projection(Projection::Parallel);
+    run.viewer.open_camera_bytes("c.camera", "vrp.x=1e-300\n", 13);
+    run.viewer.set_field_text(2, "5");  // typed, not drawn
+    EXPECT_TRUE(run.viewer.can_undo());
+
+    run.viewer.undo();  // the typed text first
+    EXPECT_EQ(run.viewer.field_texts()[1], "0");
+    EXPECT_EQ(run.face.shown_texts[0], "1e-300");
+    run.viewer.undo();
+    EXPECT_EQ(run.face.shown_texts[0], "16.000");
+    EXPECT_EQ(run.face.shown_projection, Projection::Parallel);
+    run.viewer.undo();
+    EXPECT_EQ(run.face.shown_projection, Projection::Perspective);
+    EXPECT_EQ(run.viewer.projection(), Projection::Perspective);
+    run.viewer.undo();
+    EXPECT_EQ(run.face.shown_texts, start);
+    EXPECT_FALSE(run.viewer.can_undo());
+    run.viewer.redo();
+    run.viewer.redo();
+    EXPECT_EQ(run.face.shown_texts[0], "16.000");
+    EXPECT_EQ(run.viewer.projection(), Projection::Parallel);
+    // The picture is the one the texts draw.
+    const std::uint64_t redone = picture_of(run.face.scene);
+    run.viewer.redraw();
+    EXPECT_EQ(picture_of(run.face.scene), redone);
+    EXPECT_TRUE(run.face.boxes.empty());
+}
+
 }  // namespace
 }  // namespace mirador

@@ -102,6 +102,10 @@ public:
             trigger("AjustarAlModelo1");
         } else if (action.verb == "initial") {
             trigger("CamaraInicial1");
+        } else if (action.verb == "undo" || action.verb == "redo") {
+            // The keys, wherever the keyboard is in the panel.
+            QWidget* focused = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &panel;
+            QTest::keyClick(focused, action.verb == "undo" ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
         } else if (action.verb == "save-camera") {
             const QString name = run_->out.filePath(QStringLiteral("camara.camera"));
             QFile::remove(name);
