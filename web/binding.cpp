@@ -217,6 +217,28 @@ val save_picture_command(const std::string& texts)
     return command(texts, [](app::Viewer& v) { v.save_picture("escena.png"); });
 }
 
+// "Editar > Deshacer" and "Rehacer", and what "Editar" offers:
+// {undo, redo}, whether each would do anything with the fields as they are.
+val undo_command(const std::string& texts)
+{
+    return command(texts, [](app::Viewer& v) { v.undo(); });
+}
+
+val redo_command(const std::string& texts)
+{
+    return command(texts, [](app::Viewer& v) { v.redo(); });
+}
+
+val edit_state(const std::string& texts)
+{
+    Session& s = *session();
+    s.viewer.set_field_texts(texts_of(texts));
+    val out = val::object();
+    out.set("undo", s.viewer.can_undo());
+    out.set("redo", s.viewer.can_redo());
+    return out;
+}
+
 // The error box was closed: the next failure waiting, if any, is shown.
 val box_closed_command(const std::string& texts)
 {
@@ -278,6 +300,9 @@ EMSCRIPTEN_BINDINGS(mirador)
     emscripten::function("saveCamera", &save_camera_command);
     emscripten::function("savePicture", &save_picture_command);
     emscripten::function("boxClosed", &box_closed_command);
+    emscripten::function("undo", &undo_command);
+    emscripten::function("redo", &redo_command);
+    emscripten::function("editState", &edit_state);
     emscripten::function("setStagesShown", &set_stages_shown);
     emscripten::function("maxCameraFileSize", &max_camera_file_size);
     emscripten::function("sceneRgba", &scene_rgba);

@@ -416,6 +416,10 @@
 
   function saveCameraCommand() { run((texts) => state.module.saveCamera(texts)); }
 
+  // "Editar > Deshacer" and "Rehacer": the camera drawn before or after.
+  function undoCommand() { run((texts) => state.module.undo(texts)); }
+  function redoCommand() { run((texts) => state.module.redo(texts)); }
+
   function download(blob, name) {
     const url = URL.createObjectURL(blob);
     const link = document.createElement('a');
@@ -819,11 +823,21 @@
   function openMenu(title, focusFirst) {
     if (!openTitle && !inMenus(document.activeElement)) focusBeforeMenu = document.activeElement;
     closeMenus();
+    // "Editar" offers what the viewer can undo and redo now.
+    if (title.id === 'Editar1') {
+      const can = state.module.editState(joinedTexts());
+      $('Deshacer1').disabled = !can.undo;
+      $('Rehacer1').disabled = !can.redo;
+    }
     title.setAttribute('aria-expanded', 'true');
     openTitle = title;
     const items = title.nextElementSibling;
     items.hidden = false;
-    if (focusFirst) items.querySelector('button').focus();
+    if (focusFirst) {
+      const first = items.querySelector('button:not(:disabled)');
+      if (first) first.focus();
+      else title.focus();
+    }
   }
 
   function bindMenus() {
@@ -841,7 +855,11 @@
         const i = items.indexOf(document.activeElement);
         if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
           e.preventDefault();
-          items[(i + (e.key === 'ArrowDown' ? 1 : items.length - 1)) % items.length].focus();
+          // Disabled entries are passed over.
+          const enabled = items.filter((b) => !b.disabled);
+          if (enabled.length === 0) return;
+          const j = enabled.indexOf(document.activeElement);
+          enabled[(j + (e.key === 'ArrowDown' ? 1 : enabled.length - 1) + (j < 0 ? 1 : 0)) % enabled.length].focus();
         } else if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
           e.preventDefault();
           const t = titles.indexOf(title);
@@ -856,7 +874,7 @@
     document.addEventListener('keydown', (e) => {
       if (!e.altKey || state.busy) return;
       const key = e.key.toLowerCase();
-      const title = key === 'a' ? $('Archivo1') : key === 'v' ? $('Ver1') : null;
+      const title = key === 'a' ? $('Archivo1') : key === 'v' ? $('Ver1') : key === 'e' ? $('Editar1') : null;
       if (title) {
         e.preventDefault();
         openMenu(title, true);
@@ -870,6 +888,20 @@
     command('AjustarAlModelo1', fitCommand);
     command('CamaraInicial1', initialCameraCommand);
     command('EtapasDelProceso1', stagesCommand);
+    command('Deshacer1', undoCommand);
+    command('Rehacer1', redoCommand);
+    // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z anywhere on the page, also in a field,
+    // which has no undo of its own: they are the camera's.
+    document.addEventListener('keydown', (e) => {
+      if (!e.ctrlKey || e.altKey || e.metaKey) return;
+      const key = e.key.toLowerCase();
+      const undo = key === 'z' && !e.shiftKey;
+      const redo = (key === 'y' && !e.shiftKey) || (key === 'z' && e.shiftKey);
+      if (!undo && !redo) return;
+      e.preventDefault();
+      if (undo) undoCommand();
+      else redoCommand();
+    }, true);
   }
 
   async function start() {

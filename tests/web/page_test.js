@@ -331,6 +331,50 @@ test('after a file\'s error box the focus is back where it was before the comman
   }
 });
 
+test('"Editar": "Deshacer" and "Rehacer" over the cameras drawn, offered when they would do something; ' +
+     'Ctrl+Z in a field is the camera\'s', async () => {
+  await initialCamera();
+  const offered = async () => {
+    await page.click('#Editar1');
+    const can = await page.evaluate(() => [!document.getElementById('Deshacer1').disabled,
+      !document.getElementById('Rehacer1').disabled]);
+    await page.click('#Editar1');
+    return can;
+  };
+  const ctrl = async (key) => {
+    await page.keyboard.down('Control');
+    await page.keyboard.press(key);
+    await page.keyboard.up('Control');
+  };
+  const house = s.sha256(s.decodePng(s.renderPng([]).bytes).rgba);
+  await page.click('#Edit1', { clickCount: 3 });
+  await page.keyboard.type('20');
+  // Typed, not drawn: undo brings back the texts drawn.
+  assert.deepStrictEqual(await offered(), [true, false]);
+  await page.focus('#Edit1');
+  await ctrl('z');
+  assert.strictEqual(await page.$eval('#Edit1', (e) => e.value), '16');
+  assert.deepStrictEqual(await offered(), [true, false]);
+  await page.click('#Edit1', { clickCount: 3 });
+  await page.keyboard.type('20');
+  await page.keyboard.press('Enter');
+  const twenty = await s.sceneDigest(page);
+  assert.notStrictEqual(twenty, house);
+  await page.focus('#Edit1');
+  await ctrl('z');
+  assert.strictEqual(await page.$eval('#Edit1', (e) => e.value), '16');
+  assert.strictEqual(await s.sceneDigest(page), house);
+  assert.deepStrictEqual(await offered(), [true, true]);
+  await ctrl('y');
+  assert.strictEqual(await page.$eval('#Edit1', (e) => e.value), '20');
+  assert.strictEqual(await s.sceneDigest(page), twenty);
+  await page.click('#Editar1');
+  await page.click('#Deshacer1');
+  assert.strictEqual(await s.sceneDigest(page), house);
+  assert.deepStrictEqual(page.errors, []);
+  await initialCamera();
+});
+
 test('keyboard: Tab from "Redibujar" to the projection and the fields in order and round, Enter redraws', async () => {
   await page.focus('#Button1');
   const order = [];

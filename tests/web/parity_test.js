@@ -2,7 +2,7 @@
 // The parity table (tests/app/parity) played against the page in headless
 // Chromium: each sequence from a fresh page, each action as a user does it
 // (typing into a field, clicks on "Redibujar", the projection and the
-// menus, files chosen in the page), and the transcript of what the page
+// menus, Ctrl+Y, files chosen in the page), and the transcript of what the page
 // shows, which must be the layer's expected.txt byte for byte. A file the
 // table names that does not exist is chosen and then removed before it is
 // read, the page's nearest to naming a missing file. MIRADOR_PARITY_WRITE=FILE
@@ -18,7 +18,8 @@ const s = require('./support.js');
 
 const parityDir = path.join(__dirname, '..', 'app', 'parity');
 const filesDir = path.join(parityDir, 'files');
-const VERBS = ['type', 'redraw', 'projection', 'open-scene', 'open-camera', 'fit', 'initial', 'save-camera'];
+const VERBS = ['type', 'redraw', 'projection', 'open-scene', 'open-camera', 'fit', 'initial', 'save-camera', 'undo',
+  'redo'];
 
 function readSequences(file) {
   const sequences = [];
@@ -139,6 +140,13 @@ async function play(action) {
   case 'fit': await click('#Ver1', '#AjustarAlModelo1'); break;
   case 'initial': await click('#Ver1', '#CamaraInicial1'); break;
   case 'save-camera': await click('#Archivo1', '#GuardarCamara1'); break;
+  // "Deshacer" from the menu, "Rehacer" by its keys.
+  case 'undo': await click('#Editar1', '#Deshacer1'); break;
+  case 'redo':
+    await page.keyboard.down('Control');
+    await page.keyboard.press('y');
+    await page.keyboard.up('Control');
+    break;
   default: throw new Error('unknown action ' + action.line);
   }
 }
