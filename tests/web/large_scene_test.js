@@ -97,9 +97,11 @@ test(`a scene file of ${megabytes} MB: bounded memory, no long task, the progres
   for (const pid of pids) { try { fs.writeFileSync(`/proc/${pid}/clear_refs`, '5'); } catch (e) { /* gone */ } }
   const start = new Map(pids.map((pid) => [pid, statusKb(pid, 'VmRSS')]));
   await page.focus('#Button1');
+  const started = Date.now();
   await choose(file);
   await page.waitForFunction(() => document.getElementById('Edit3').value !== '54', { timeout: 120000 });
   await page.evaluate(() => window.miradorPage.loaded());
+  const seconds = (Date.now() - started) / 1000;
   let grown = 0;
   for (const pid of browserProcesses(browser.process().pid)) {
     // The browser's own interface (no page of ours) aside.
@@ -111,7 +113,7 @@ test(`a scene file of ${megabytes} MB: bounded memory, no long task, the progres
   const longest = await page.evaluate(() => Math.max(0, ...window.longTasks));
   console.log(`# ${megabytes} MB: the browser's processes grew by at most ${(grown / 1024).toFixed(1)} MiB; ` +
     `longest task of the page: ${longest > 0 ? longest.toFixed(0) + ' ms' : 'none of 50 ms or more'}; ` +
-    `progress shown ${seen.length} times`);
+    `progress shown ${seen.length} times; loaded in ${seconds.toFixed(1)} s`);
   assert.ok(grown <= 50 * 1024, `grew by ${grown} kB`);
   assert.strictEqual(longest, 0, `a task of ${longest} ms`);
   assert.ok(seen.length > 0, 'the progress dialog appeared');
