@@ -179,7 +179,7 @@ test('a scene file without vertices: no box, the fields stay, nothing is drawn',
   assert.strictEqual(blank, true);
 });
 
-test('a scene file dropped on the page is opened as "Abrir..." opens it', async (t) => {
+test('a scene file dropped on the page is opened as "Abrir..." opens it, a camera file as "Abrir cámara..."', async (t) => {
   t.after(async () => {
     await s.openScene(page, 'house.scene', fs.readFileSync(path.join(s.examples, 'house.scene'), 'latin1'));
     await initialCamera();
@@ -192,6 +192,17 @@ test('a scene file dropped on the page is opened as "Abrir..." opens it', async 
   }, fs.readFileSync(file, 'latin1'));
   await page.waitForFunction(() => document.getElementById('Edit3').value !== '54');
   assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(s.renderPng(['--scene', file, '--fit']).bytes).rgba));
+  // A camera file dropped is taken as "Abrir cámara..." takes it.
+  const camera = path.join(s.examples, 'house.camera');
+  await page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], 'house.camera'));
+    document.getElementById('Scene').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, fs.readFileSync(camera, 'latin1'));
+  await page.waitForFunction(() => document.getElementById('Edit3').value === '54');
+  assert.strictEqual(await s.sceneDigest(page),
+    s.sha256(s.decodePng(s.renderPng(['--scene', file, '--camera', camera]).bytes).rgba));
+  assert.strictEqual(await s.errorBox(page), null);
 });
 
 test('a scene file of 40 MB (a long comment) is read in pieces and drawn as the renderer draws it', async (t) => {
