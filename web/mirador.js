@@ -894,6 +894,8 @@
     // which has no undo of its own: they are the camera's.
     document.addEventListener('keydown', (e) => {
       if (!e.ctrlKey || e.altKey || e.metaKey) return;
+      // A dialog's own text (the name to save under) keeps its undo.
+      if (e.target.closest && e.target.closest('dialog')) return;
       const key = e.key.toLowerCase();
       const undo = key === 'z' && !e.shiftKey;
       const redo = (key === 'y' && !e.shiftKey) || (key === 'z' && e.shiftKey);
