@@ -344,7 +344,9 @@ test('after a file\'s error box the focus is back where it was before the comman
 
 test('"Editar": "Deshacer" and "Rehacer" over the cameras drawn, offered when they would do something; ' +
      'Ctrl+Z in a field is the camera\'s', async () => {
-  await initialCamera();
+  // A fresh page: nothing drawn but the house.
+  await page.reload();
+  await page.evaluate(() => window.miradorPage.ready);
   const offered = async () => {
     await page.click('#Editar1');
     const can = await page.evaluate(() => [!document.getElementById('Deshacer1').disabled,
@@ -365,7 +367,7 @@ test('"Editar": "Deshacer" and "Rehacer" over the cameras drawn, offered when th
   await page.focus('#Edit1');
   await ctrl('z');
   assert.strictEqual(await page.$eval('#Edit1', (e) => e.value), '16');
-  assert.deepStrictEqual(await offered(), [true, false]);
+  assert.deepStrictEqual(await offered(), [false, false]);
   await page.click('#Edit1', { clickCount: 3 });
   await page.keyboard.type('20');
   await page.keyboard.press('Enter');
@@ -375,7 +377,7 @@ test('"Editar": "Deshacer" and "Rehacer" over the cameras drawn, offered when th
   await ctrl('z');
   assert.strictEqual(await page.$eval('#Edit1', (e) => e.value), '16');
   assert.strictEqual(await s.sceneDigest(page), house);
-  assert.deepStrictEqual(await offered(), [true, true]);
+  assert.deepStrictEqual(await offered(), [false, true]);
   await ctrl('y');
   assert.strictEqual(await page.$eval('#Edit1', (e) => e.value), '20');
   assert.strictEqual(await s.sceneDigest(page), twenty);
