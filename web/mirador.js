@@ -113,46 +113,44 @@
   // corrected (the first with the focus, each with its text selected and
   // marked as invalid), and the viewer is told, which may open the next box.
   function report(box) {
-    {
-      const dialog = $('ErrorBox');
-      // A long word (a bad text of thousands of digits) cannot be wrapped:
-      // it is shortened in its middle, and the whole message is kept under
-      // "Mostrar los detalles...".
-      const message = shortened(box.message);
-      const details = box.details.map(shortened);
-      // The program's fixed messages are English, in a Spanish page.
-      const english = box.lang === 'en';
-      $('ErrorText').textContent = message;
-      $('ErrorText').lang = english ? 'en' : 'es';
-      $('ErrorDetails').textContent = details.join('\n');
-      $('ErrorDetails').hidden = box.details.length === 0;
-      const whole = message !== box.message || details.some((d, i) => d !== box.details[i]);
-      $('ErrorWhole').hidden = !whole;
-      $('ErrorWhole').open = false;
-      const wholeMessage = document.createElement('span');
-      wholeMessage.lang = english ? 'en' : 'es';
-      wholeMessage.textContent = box.message;
-      $('ErrorWholeText').replaceChildren(...(whole ? [wholeMessage].concat(box.details.map((d) => '\n' + d)) : []));
-      state.busy = true;
-      dialog.addEventListener('close', () => {
-        state.busy = false;
-        clearInvalid();
-        marked = box.fields.length > 0;
-        for (const n of box.fields) {
-          const field = state.fields[n - 1];
-          field.setAttribute('aria-invalid', 'true');
-          field.setSelectionRange(0, field.value.length, 'backward');
-        }
-        if (box.fields.length > 0) {
-          const field = state.fields[box.fields[0] - 1];
-          field.focus();
-          field.setSelectionRange(0, field.value.length, 'backward');
-        }
-        apply(state.module.boxClosed(joinedTexts()));
-      }, { once: true });
-      dialog.showModal();
-      $('ErrorOk').focus();
-    }
+    const dialog = $('ErrorBox');
+    // A long word (a bad text of thousands of digits) cannot be wrapped:
+    // it is shortened in its middle, and the whole message is kept under
+    // "Mostrar los detalles...".
+    const message = shortened(box.message);
+    const details = box.details.map(shortened);
+    // The program's fixed messages are English, in a Spanish page.
+    const english = box.lang === 'en';
+    $('ErrorText').textContent = message;
+    $('ErrorText').lang = english ? 'en' : 'es';
+    $('ErrorDetails').textContent = details.join('\n');
+    $('ErrorDetails').hidden = box.details.length === 0;
+    const whole = message !== box.message || details.some((d, i) => d !== box.details[i]);
+    $('ErrorWhole').hidden = !whole;
+    $('ErrorWhole').open = false;
+    const wholeMessage = document.createElement('span');
+    wholeMessage.lang = english ? 'en' : 'es';
+    wholeMessage.textContent = box.message;
+    $('ErrorWholeText').replaceChildren(...(whole ? [wholeMessage].concat(box.details.map((d) => '\n' + d)) : []));
+    state.busy = true;
+    dialog.addEventListener('close', () => {
+      state.busy = false;
+      clearInvalid();
+      marked = box.fields.length > 0;
+      for (const n of box.fields) {
+        const field = state.fields[n - 1];
+        field.setAttribute('aria-invalid', 'true');
+        field.setSelectionRange(0, field.value.length, 'backward');
+      }
+      if (box.fields.length > 0) {
+        const field = state.fields[box.fields[0] - 1];
+        field.focus();
+        field.setSelectionRange(0, field.value.length, 'backward');
+      }
+      apply(state.module.boxClosed(joinedTexts()));
+    }, { once: true });
+    dialog.showModal();
+    $('ErrorOk').focus();
   }
 
   // Every call into the viewer ends here, with what it showed: the fields,
