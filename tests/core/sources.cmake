@@ -6,6 +6,7 @@ set(core_test_sources
   geometry/numeric_test.cpp
   geometry/vec_matrix_test.cpp
   geometry/number_chars_test.cpp
+  geometry/degrees_test.cpp
   viewing/viewing_test.cpp
   viewing/clipper_test.cpp
   viewing/drawing_test.cpp
