@@ -6,6 +6,7 @@ set(core_test_sources
   geometry/numeric_test.cpp
   geometry/vec_matrix_test.cpp
   geometry/number_chars_test.cpp
+  geometry/degrees_test.cpp
   viewing/viewing_test.cpp
   viewing/clipper_test.cpp
   viewing/drawing_test.cpp
@@ -18,5 +19,7 @@ set(core_test_sources
   view_settings/number_text_test.cpp
   view_settings/text_to_number_test.cpp
   view_settings/camera_file_test.cpp
+  view_settings/camera_moves_test.cpp
+  view_settings/presets_test.cpp
   printable_test.cpp)
 set(core_test_sources_beside model/scene_reader_test.cpp diagnosis/diagnosis_test.cpp)
