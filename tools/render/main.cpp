@@ -379,7 +379,7 @@ int run(const std::vector<std::string_view>& args)
                                                        : std::string_view(*options.scene);
         }
         context.client_height = options.height;
-        return report_failure(e, e.what(), context);
+        return report_failure(e, e.message(), context);
     }
     return 0;
 }
@@ -393,7 +393,7 @@ int main(int argc, char** argv)
     try {
         return run(std::vector<std::string_view>(argv + 1, argv + argc));
     } catch (const Failure& e) {
-        return report_failure(e, e.what());
+        return report_failure(e, e.message());
     } catch (const std::bad_alloc&) {
         return report_no_memory();
     }

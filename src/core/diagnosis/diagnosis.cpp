@@ -13,6 +13,7 @@
 #include "model/scene_reader.h"
 #include "view_settings/fields.h"
 #include "view_settings/text_to_number.h"
+#include "viewing/steps.h"
 #include "viewing/viewing.h"
 
 namespace mirador {
@@ -49,6 +50,7 @@ enum class Text {
     EdgeThroughEye,
     PixelBeyond32Bits,
     WorldStageTooLarge,
+    StageTooLarge,
     ModelTooDeep,
     FieldTooLarge,
     FieldNotNumber,
@@ -197,6 +199,11 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
      "mundo",
      "the world stage cannot be drawn: with VRP {0}, PRP {1}, the window {2}, F {3} and B {4}, the "
      "camera's view volume or the model goes beyond the range of numbers in world coordinates"},
+    {Text::StageTooLarge,
+     "la {0} no se puede dibujar: lo que muestra, visto desde el observador, sale del rango de los "
+     "números; la traza hasta ella está completa",
+     "the {0} cannot be drawn: what it shows, seen from the observer, goes beyond the range of "
+     "numbers; the trace up to it is whole"},
     {Text::ModelTooDeep,
      "el modelo de {0} es demasiado profundo para ajustarle una cámara: su extensión en z supera el mayor "
      "número representable",
@@ -413,6 +420,12 @@ Values edge_values(const Case& k, const Edge& e)
     return {std::to_string(k.number()), std::to_string(e.from), std::to_string(e.to)};
 }
 
+// A stage picture's name, as the table of steps gives it.
+std::optional<Values> stage_picture(const Case& k)
+{
+    return Values{step_label({k.fault.site().step, 0}, k.c.language)};
+}
+
 // Which faults a rule concerns.
 enum class When : std::uint8_t { Overflow, NotOverflow, Any };
 
@@ -618,6 +631,15 @@ const Rule kRules[] = {
      [](const Case& k) -> std::optional<Values> {
          return Values{k.vec(k.p.vrp), k.vec(k.p.prp), k.window(), k.n(k.p.planes.front), k.n(k.p.planes.back)};
      }},
+    {FaultStep::NormalizedStage, When::Any, Text::StageTooLarge, {}, stage_picture},
+    {FaultStep::CameraStage, When::Any, Text::StageTooLarge, {}, stage_picture},
+    {FaultStep::TranslateVrpStage, When::Any, Text::StageTooLarge, {}, stage_picture},
+    {FaultStep::RotateStage, When::Any, Text::StageTooLarge, {}, stage_picture},
+    {FaultStep::TranslatePrpStage, When::Any, Text::StageTooLarge, {}, stage_picture},
+    {FaultStep::ShearStage, When::Any, Text::StageTooLarge, {}, stage_picture},
+    {FaultStep::TranslateWindowStage, When::Any, Text::StageTooLarge, {}, stage_picture},
+    {FaultStep::ScaleStage, When::Any, Text::StageTooLarge, {}, stage_picture},
+    {FaultStep::CanonicalStage, When::Any, Text::StageTooLarge, {}, stage_picture},
 };
 
 // What a warning rule reads: a camera that drew without a fault, its model,

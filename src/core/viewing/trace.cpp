@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "viewing/trace.h"
 
+#include "core/printable.h"
+
 namespace mirador {
 
 const char* edge_fate_key(EdgeFate fate) noexcept
@@ -52,7 +54,9 @@ void TraceRecorder::segment(std::int32_t edge, Pixel from, Pixel to)
 
 void TraceRecorder::fault(const Failure& failure)
 {
-    TracedFault f{failure.what(), {}, {}};
+    // As the programs show it: one line, every byte of it, nothing a
+    // terminal obeys.
+    TracedFault f{printable(failure.message()), {}, {}};
     if (const auto* arithmetic = dynamic_cast<const FloatFault*>(&failure)) {
         f.kind = arithmetic->kind();
         f.site = arithmetic->site();
