@@ -26,19 +26,41 @@ CameraFile given_camera(const std::string& path)
 
 Options parsed(std::vector<std::string_view> args)
 {
-    return parse_options(args, given_camera);
+    return parse_options(args);
+}
+
+ViewParams camera_of(std::vector<std::string_view> args)
+{
+    return camera_in_effect(parse_options(args), given_camera);
 }
 
 TEST(Options, CameraOptionsActInTheirOrder)
 {
-    const Options after = parsed({"--front", "5", "--camera", "given.camera", "--vpn", "0", "0", "1"});
-    EXPECT_EQ(after.camera.vrp, (Vec3{1, 2, 3}));       // from the file
-    EXPECT_EQ(after.camera.vpn, (Vec3{0, 0, 1}));       // after it: overrides it
-    EXPECT_EQ(after.camera.planes.front, 1);            // before it: the file's start-up value wins
-    EXPECT_EQ(after.camera.projection, Projection::Parallel);
-    EXPECT_EQ(parsed({"--camera=given.camera", "--perspective"}).camera.projection, Projection::Perspective);
+    const ViewParams after = camera_of({"--front", "5", "--camera", "given.camera", "--vpn", "0", "0", "1"});
+    EXPECT_EQ(after.vrp, (Vec3{1, 2, 3}));       // from the file
+    EXPECT_EQ(after.vpn, (Vec3{0, 0, 1}));       // after it: overrides it
+    EXPECT_EQ(after.planes.front, 1);            // before it: the file's start-up value wins
+    EXPECT_EQ(after.projection, Projection::Parallel);
+    EXPECT_EQ(camera_of({"--camera=given.camera", "--perspective"}).projection, Projection::Perspective);
+    EXPECT_EQ(camera_of({"--parallel", "--camera=given.camera"}).projection, Projection::Parallel);
     // --window takes u-min, u-max, v-min, v-max.
-    EXPECT_EQ(parsed({"--window", "-1", "2", "-3", "4"}).camera.window, (ViewWindow{-1, 2, -3, 4}));
+    EXPECT_EQ(camera_of({"--window", "-1", "2", "-3", "4"}).window, (ViewWindow{-1, 2, -3, 4}));
+}
+
+// The parse reads no file: a camera file waits until every option is
+// understood, so that --help helps and a usage error comes first.
+TEST(Options, TheCameraFileIsReadAfterTheParse)
+{
+    EXPECT_EQ(parsed({"--camera", "/no/such.camera", "--help"}).action, Options::Action::Help);
+    const Options o = parsed({"--camera", "a.camera", "--camera", "b.camera", "--vrp", "1", "2", "3"});
+    EXPECT_EQ(o.camera_file, "b.camera");
+    int reads = 0;
+    (void)camera_in_effect(o, [&](const std::string& path) {
+        ++reads;
+        EXPECT_EQ(path, "b.camera");
+        return initial_camera_file();
+    });
+    EXPECT_EQ(reads, 1);
 }
 
 TEST(Options, FormatFromFormatElseTheExtension)
@@ -70,10 +92,9 @@ TEST(Options, OperandsAndTheEndOfOptions)
     EXPECT_EQ(parsed({"-V"}).action, Options::Action::Version);
     for (const std::vector<std::string_view>& bad :
          {std::vector<std::string_view>{"a", "b"}, {"--scene", "a", "b"}, {"--", "a", "b"}, {"--vrp=1"},
-          {"--fit=1"}, {"-x"}, {"-hV"}, {"--save-camera", "-"}, {"--camera", "-", "--scene", "-"}}) {
-        EXPECT_THROW((void)parse_options(bad, [](const std::string&) { return initial_camera_file(); }),
-                     UsageError)
-            << bad.front();
+          {"--fit=1"}, {"-x"}, {"-hV"}, {"--save-camera", "-"}, {"--camera", "-", "--scene", "-"},
+          {"--camera", "-", "--camera", "-"}, {"--stage", "camera", "--observer", "1e308", "0", "1"}}) {
+        EXPECT_THROW((void)parse_options(bad), UsageError) << bad.front();
     }
 }
 

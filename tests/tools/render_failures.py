@@ -279,6 +279,193 @@ def a_rename_that_would_make_another_file_writes_in_place(tmp):
         os.chmod(fixed, 0o755)
 
 
+def in_place_cases(tmp, old):
+    """Files a rename would make into another file, each holding `old`: a
+    second hard link, and (for the superuser, written as another user)
+    another user's file and a folder the writer may not write. Returns
+    [(what, path, preexec)] and a function that makes the folder writable
+    again."""
+    root = os.geteuid() == 0
+    os.chmod(tmp, 0o777)
+    linked = os.path.join(tmp, "linked.json")
+    with open(linked, "wb") as f:
+        f.write(old)
+    os.link(linked, os.path.join(tmp, "other-name.json"))
+    cases = [("hard link", linked, None)]
+    fixed = os.path.join(tmp, "fixed")
+    os.mkdir(fixed)
+    mine = os.path.join(fixed, "mine.json")
+    with open(mine, "wb") as f:
+        f.write(old)
+    if root:
+        os.chown(mine, 65534, 65534)
+        theirs = os.path.join(tmp, "theirs.json")
+        with open(theirs, "wb") as f:
+            f.write(old)
+        os.chmod(theirs, 0o666)
+        cases.append(("another user's file", theirs, as_other_user))
+    os.chmod(fixed, 0o555)
+    cases.append(("read-only folder", mine, as_other_user if root else None))
+    return cases, lambda: os.chmod(fixed, 0o755)
+
+
+@row
+def in_place_file_kept_when_the_new_length_does_not_fit(tmp):
+    # Written in place, a file that cannot take the new length (the file-size
+    # limit here, a full disk below) stays byte for byte as it was: the
+    # failure comes before the first old byte is overwritten.
+    old = b"{" + b"o" * 198 + b"}"
+    cases, restore = in_place_cases(tmp, old)
+
+    def limited(preexec):
+        def run_limited():
+            if preexec:
+                preexec()
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100, resource.RLIM_INFINITY))
+        return run_limited
+    try:
+        for what, path, preexec in cases:
+            failed_with(run(["--format", "json", "--output", path], preexec=limited(preexec)),
+                        f"Cannot write {path}: File too large.")
+            check(contents(path) == old, f"{what}: the old file changed")
+    finally:
+        restore()
+    check(contents(os.path.join(tmp, "other-name.json")) == old, "the second name changed")
+
+
+@row
+def in_place_file_kept_on_a_full_file_system(tmp):
+    # A full tmpfs of 2 MiB: a hard-linked 220-byte file meets the full disk
+    # before the overwrite. Needs the superuser and a system that lets it
+    # mount.
+    if os.geteuid() != 0 or shutil.which("mount") is None:
+        raise Skip("mounting a tmpfs needs the superuser")
+    disk = os.path.join(tmp, "disk")
+    os.mkdir(disk)
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=2m", "none", disk],
+                      capture_output=True).returncode != 0:
+        raise Skip("this system does not let a tmpfs be mounted")
+    try:
+        old = b"{" + b"o" * 218 + b"}"
+        path = os.path.join(disk, "old.json")
+        with open(path, "wb") as f:
+            f.write(old)
+        os.link(path, os.path.join(disk, "other.json"))
+        fill = os.open(os.path.join(disk, "fill"), os.O_WRONLY | os.O_CREAT)
+        try:
+            while os.write(fill, b"\0" * 4096) > 0:
+                pass
+        except OSError:
+            pass
+        os.close(fill)
+        failed_with(run(["--format", "json", "--output", path]),
+                    f"Cannot write {path}: No space left on device.")
+        check(contents(path) == old, "the old file changed")
+    finally:
+        subprocess.run(["umount", disk], capture_output=True)
+
+
+@row
+def camera_saved_only_after_the_drawing(tmp):
+    # A drawing that fails, or an output that cannot be written, leaves the
+    # camera file as it was.
+    camera = os.path.join(tmp, "c.camera")
+    old = b"# old\n"
+    with open(camera, "wb") as f:
+        f.write(old)
+    for args, message in ((["--vpn", "0", "0", "0", "-o", os.path.join(tmp, "p.png")],
+                           "Invalid floating point operation."),
+                          (["-o", "/nonexistent/p.png"],
+                           "Cannot write /nonexistent/p.png: No such file or directory.")):
+        failed_with(run([*args, "--save-camera", camera]), message)
+        check(contents(camera) == old, f"{args}: the camera file changed")
+    check(listing(tmp) == ["c.camera"], f"left: {listing(tmp)}")
+
+
+@row
+def one_file_by_two_names_is_a_usage_error(tmp):
+    # --save-camera and --output naming one file by any path: "./", a
+    # symbolic link, a hard link, a name not in use yet, standard output.
+    with open(os.path.join(tmp, "a.png"), "wb") as f:
+        f.write(b"old")
+    os.symlink("a.png", os.path.join(tmp, "link.png"))
+    os.link(os.path.join(tmp, "a.png"), os.path.join(tmp, "hard.png"))
+    os.symlink("new.png", os.path.join(tmp, "dangling.png"))
+    usage = "Try 'mirador3d-render --help' for more information."
+    for camera, output in (("./a.png", "a.png"), ("link.png", "a.png"), ("a.png", "hard.png"),
+                           ("new.png", "./new.png"), ("dangling.png", "new.png"),
+                           (os.path.join(tmp, "a.png"), "a.png")):
+        result = run(["--save-camera", camera, "-o", output], cwd=tmp)
+        failed_with(result, usage, 2)
+        check(b"--save-camera and --output name the same file" in result[2], f"{camera} {output}")
+    with open(os.path.join(tmp, "a.png"), "ab") as out:
+        failed_with(run(["--save-camera", "-", "-o", "hard.png"], cwd=tmp, stdout=out), usage, 2)
+    check(contents(os.path.join(tmp, "a.png")) == b"old", "the file changed")
+    check(listing(tmp) == ["a.png", "dangling.png", "hard.png", "link.png"], f"left: {listing(tmp)}")
+    # Two files, and two devices, are fine.
+    rc, _, err = run(["--save-camera", "c.camera", "-o", "a.png"], cwd=tmp)
+    check(rc == 0 and contents(os.path.join(tmp, "c.camera")).startswith(b"# Mirador 3D camera"), repr(err))
+    rc, _, err = run(["--save-camera", "/dev/null", "-o", "/dev/null"])
+    check(rc == 0, repr(err))
+
+
+@row
+def a_bad_camera_file_is_the_documents_fault(tmp):
+    # With --format json or trace, a camera file that cannot be read still
+    # gives the document, which ends with the fault: the camera file's step
+    # and the line at fault (0 for the file as a whole); exit 1.
+    import json
+    big = os.path.join(tmp, "big.camera")
+    with open(big, "wb") as f:
+        f.write(b"# x\n" * 20000)
+    cases = {}
+    for name, text, line in (("repeated", b"vrp.x=1\nvrp.x=2\n", 2), ("nul", b"vrp.x=1\0 2\n", 1)):
+        path = os.path.join(tmp, name + ".camera")
+        with open(path, "wb") as f:
+            f.write(text)
+        cases[path] = line
+    cases[big] = 0
+    cases[tmp] = 0  # a folder
+    cases[os.path.join(tmp, "missing.camera")] = 0
+    for path, line in cases.items():
+        out_path = os.path.join(tmp, "student.json")
+        with open(out_path, "wb") as out:
+            rc, _, err = run(["--format", "json", "--camera", path], stdout=out)
+        check(rc == 1, f"{path}: exit {rc}: {err!r}")
+        fault = json.loads(contents(out_path))["fault"]
+        check(fault is not None and (fault["step"], fault["number"], fault["kind"]) == ("camera_file", line, None),
+              f"{path}: fault {fault}")
+        check(PREFIX + fault["message"] + "." == last_line(err), f"{path}: {fault['message']!r} {err!r}")
+        rc, out, err = run(["--format", "trace", "--camera", path])
+        check(rc == 1 and f"step camera_file{' ' + str(line) if line else ''} ".encode() in out,
+              f"{path}: trace: exit {rc}: {out!r}")
+        os.unlink(out_path)
+
+
+@row
+def the_options_are_understood_before_any_file_is_read(tmp):
+    rc, out, err = run(["--camera", "/nonexistent", "--help"])
+    check(rc == 0 and out == expected("help.txt"), f"--help after --camera: exit {rc}: {err!r}")
+    # A FIFO with no writer is never opened before the usage error.
+    fifo = os.path.join(tmp, "camera.fifo")
+    os.mkfifo(fifo)
+    failed_with(run(["--camera", fifo, "--bogus"], timeout=3),
+                "Try 'mirador3d-render --help' for more information.", 2)
+    failed_with(run(["--camera", "-", "--camera", "-"], input=b"projection=parallel\n"),
+                "Try 'mirador3d-render --help' for more information.", 2)
+
+
+@row
+def messages_are_whole(tmp):
+    # A NUL byte in a camera file's value is written \x00, and the message
+    # goes on after it.
+    path = os.path.join(tmp, "nul.camera")
+    with open(path, "wb") as f:
+        f.write(b"vrp.x=1\0002\n")
+    failed_with(run(["--camera", path]),
+                f"{path}, line 1: '1\\x002' is not a valid floating point value.")
+
+
 # --- Faults in a trace ----------------------------------------------------------
 
 STAGES = ("device", "world", "normalized")

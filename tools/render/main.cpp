@@ -85,6 +85,51 @@ void refuse_output_over_scene(const Options& o, const std::string& output)
     }
 }
 
+// What a name of an output stands for: the file it names once links are
+// followed (its device and inode), or for a name not yet in use the folder
+// it would be made in and its last part. "-" is standard output's file.
+struct OutputKey {
+    bool exists = false;
+    bool regular = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string last;  // for a name not in use
+};
+
+std::optional<OutputKey> output_key(std::string path)
+{
+    struct stat st {};
+    if (path == "-") {
+        if (::fstat(STDOUT_FILENO, &st) != 0) return std::nullopt;
+        return OutputKey{true, S_ISREG(st.st_mode), st.st_dev, st.st_ino, {}};
+    }
+    // A link to a name not in use yet stands for that name.
+    for (int links = 0; links < 40 && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode); ++links) {
+        std::string target(std::size_t(st.st_size) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0 || std::size_t(length) >= target.size()) return std::nullopt;
+        target.resize(std::size_t(length));
+        const std::size_t slash = path.rfind('/');
+        path = target.starts_with('/') || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+    }
+    if (::stat(path.c_str(), &st) == 0) return OutputKey{true, S_ISREG(st.st_mode), st.st_dev, st.st_ino, {}};
+    if (errno != ENOENT || path.ends_with('/')) return std::nullopt;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
+    return OutputKey{false, true, st.st_dev, st.st_ino, slash == std::string::npos ? path : path.substr(slash + 1)};
+}
+
+// True when `a` and `b` name one regular file (or one name not yet in use):
+// by links, "./", another folder's name for the same folder, standard output.
+bool same_output(const std::string& a, const std::string& b)
+{
+    const std::optional<OutputKey> x = output_key(a);
+    const std::optional<OutputKey> y = output_key(b);
+    return x && y && x->regular && y->regular && x->exists == y->exists && x->device == y->device &&
+           x->inode == y->inode && x->last == y->last;
+}
+
 // Writes `text` to standard error, every byte, or fails.
 void write_to_standard_error(std::string_view text)
 {
@@ -124,12 +169,27 @@ struct Descriptor {
     }
 };
 
+// Refuses a scene file named by the user that is a camera file, whatever its
+// name, before the scene reader fails on it line by line.
+void refuse_camera_as_scene(const std::string& scene)
+{
+    if (scene != "-" && starts_as_camera_file(camera_signature_of(scene))) {
+        throw Failure("Cannot read " + scene + " as a scene: it is a camera file; give it with --camera");
+    }
+}
+
 void prepare(const Options& o, ViewerState& state)
 {
     initialize_viewer_state(state);
+    const DeviceViewport viewport{0, o.width, 0, o.height};
+    // The camera of the options stands until the camera file is read, so
+    // that a document of its failure has a camera.
     state.params = o.camera;
-    state.params.viewport = {0, o.width, 0, o.height};
+    state.params.viewport = viewport;
+    state.params = camera_in_effect(o);
+    state.params.viewport = viewport;
     if (!o.scene) return;
+    refuse_camera_as_scene(*o.scene);
     const Descriptor pipe{*o.scene == "-" ? -1 : open_named_pipe(*o.scene)};
     const int fd = *o.scene == "-" ? STDIN_FILENO : pipe.fd;
     if (!o.fit) {
@@ -219,7 +279,9 @@ private:
 };
 
 // Draws onto `file` in the format the options ask for and finishes it, and
-// returns what the drawing did with the edges. The drawing's fault is the one
+// returns what the drawing did with the edges; the caller commits the file.
+// After a fault the file is committed (a trace, whole with its fault) or
+// abandoned here, and the fault is raised: the drawing's fault is the one
 // reported, even when finishing a streamed output fails too.
 EdgeTally draw(const Options& o, const ViewerState& state, io::OutputFile& file)
 {
@@ -258,7 +320,6 @@ EdgeTally draw(const Options& o, const ViewerState& state, io::OutputFile& file)
         }
         std::rethrow_exception(fault);
     }
-    file.commit();
     return counter.tally;
 }
 
@@ -354,8 +415,16 @@ int run(const std::vector<std::string_view>& args)
     case Options::Action::Render: break;
     }
 
-    // The output opens once the scene has been read, so that its temporary
-    // exists only while the picture is drawn and written.
+    // One file cannot take both the picture and the camera.
+    if (options.camera_output && same_output(*options.camera_output, options.output.value_or("-"))) {
+        return usage_error("--save-camera and --output name the same file");
+    }
+
+    // The files are read once every option is understood, and written in
+    // order: the output opens once the camera and the scene have been read,
+    // so that its temporary exists only while the picture is drawn and
+    // written; the camera is saved once the picture is drawn, and the
+    // picture committed after it.
     refuse_output_over_scene(options, options.output.value_or("-"));
     if (options.camera_output) refuse_output_over_scene(options, *options.camera_output);
     const auto state = std::make_unique<ViewerState>();
@@ -366,9 +435,11 @@ int run(const std::vector<std::string_view>& args)
             write_failure_trace(options, *state, e);
             throw;
         }
-        save_camera(options, *state);
         io::OutputFile file(options.output.value_or("-"));
-        write_warnings(*state, draw(options, *state, file));
+        const EdgeTally edges = draw(options, *state, file);
+        save_camera(options, *state);
+        file.commit();
+        write_warnings(*state, edges);
     } catch (const Failure& e) {
         // What the camera, the model and the scene file show of the failure.
         DiagnosisContext context;

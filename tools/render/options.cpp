@@ -38,9 +38,10 @@ const std::string_view kHelp =
     "      --perspective        perspective projection [the default]\n"
     "      --camera FILE        take the camera from a camera file (- reads it from\n"
     "                           standard input); camera options after it override\n"
-    "                           its values\n"
+    "                           its values, and it overrides those before it\n"
     "      --save-camera FILE   write the camera in effect (after --fit) to FILE as\n"
-    "                           a camera file; - is standard output\n"
+    "                           a camera file, once the picture is drawn; - is\n"
+    "                           standard output\n"
     "\n"
     "Model:\n"
     "      --scene FILE         draw the model of a scene file instead of the\n"
@@ -72,14 +73,21 @@ const std::string_view kHelp =
     "                                             parallel volume\n"
     "      --observer AZIMUTH ELEVATION ZOOM\n"
     "                           where a stage picture is seen from: degrees around\n"
-    "                           the world's y axis and above its x-z plane (-89 to\n"
-    "                           89), and a zoom from 0.001 to 1000 [world -55 45 1,\n"
-    "                           normalized 30 25 1, the steps -35 30 1]\n"
+    "                           the world's y axis (-360 to 360) and above its x-z\n"
+    "                           plane (-89 to 89), and a zoom from 0.001 to 1000\n"
+    "                           [world -55 45 1, normalized 30 25 1, the steps\n"
+    "                           -35 30 1]\n"
     "      --exact              write the trace's numbers as hexadecimal floats\n"
     "  -o, --output FILE        write to FILE instead of standard output (- is\n"
     "                           standard output); FILE is replaced only once the\n"
     "                           whole output is written, and left as it was on any\n"
-    "                           failure; PNG bytes never go to a terminal\n"
+    "                           failure; PNG bytes never go to a terminal. A file\n"
+    "                           of several names (or that only its writer's folder\n"
+    "                           or owner keeps from being replaced) is written over\n"
+    "                           in place once the whole output and its space are\n"
+    "                           ready: only a SIGKILL or a power cut during that\n"
+    "                           overwrite can leave it part new, part old, where\n"
+    "                           the shell's > would leave it cut short\n"
     "  -h, --help               show this help and exit\n"
     "  -V, --version            show the version and exit\n"
     "\n"
@@ -160,7 +168,6 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view tail)
 // What a parse keeps besides the options themselves.
 struct Parse {
     Options& o;
-    const CameraReader& read_camera;
     std::optional<Format> format;  // as --format gave it
     std::string name;              // the option being applied, as the user wrote it
     bool camera_from_input = false;
@@ -178,7 +185,9 @@ void set_fields(Parse& p, Values values)
     for (int k = 0; k < fields.count; ++k) {
         const int edit = fields.edits[static_cast<std::size_t>(k)];
         try {
-            field_descriptor(edit).value(p.o.camera) = text_to_number(values[static_cast<std::size_t>(k)], ".");
+            const double value = text_to_number(values[static_cast<std::size_t>(k)], ".");
+            field_descriptor(edit).value(p.o.camera) = value;
+            p.o.camera_edits.fields.emplace_back(edit, value);
         } catch (ConversionError& bad) {
             bad.set_field(edit);
             throw;
@@ -188,6 +197,12 @@ void set_fields(Parse& p, Values values)
             throw;
         }
     }
+}
+
+void set_projection(Parse& p, Projection projection)
+{
+    p.o.camera.projection = projection;
+    p.o.camera_edits.projection = projection;
 }
 
 std::string non_empty_name(const Parse& p, std::string_view value)
@@ -222,14 +237,19 @@ constexpr OptionEntry kOptionTable[] = {
     {"window", 0, 4, set_fields},
     {"front", 0, 1, set_fields},
     {"back", 0, 1, set_fields},
-    {"parallel", 0, 0, [](Parse& p, Values) { p.o.camera.projection = Projection::Parallel; }},
-    {"perspective", 0, 0,
-     [](Parse& p, Values) { p.o.camera.projection = Projection::Perspective; }},
+    {"parallel", 0, 0, [](Parse& p, Values) { set_projection(p, Projection::Parallel); }},
+    {"perspective", 0, 0, [](Parse& p, Values) { set_projection(p, Projection::Perspective); }},
     {"camera", 0, 1,
      [](Parse& p, Values v) {
+         // Standard input holds one camera: a second "-" would read nothing.
+         if (v[0] == "-" && p.camera_from_input) {
+             throw UsageError("--camera - given twice: standard input holds one camera");
+         }
          p.camera_from_input = p.camera_from_input || v[0] == "-";
-         const CameraFile camera = p.read_camera(non_empty_name(p, v[0]));
-         p.o.camera = camera_params(camera, {});
+         // The file replaces every value given before it.
+         p.o.camera_file = non_empty_name(p, v[0]);
+         p.o.camera = initial_field_params({});
+         p.o.camera_edits = {};
      }},
     {"save-camera", 0, 1, [](Parse& p, Values v) { p.o.camera_output = non_empty_name(p, v[0]); }},
     {"scene", 0, 1, [](Parse& p, Values v) { p.o.scene = non_empty_name(p, v[0]); }},
@@ -257,10 +277,10 @@ constexpr OptionEntry kOptionTable[] = {
          StageView view;
          double* const targets[] = {&view.azimuth, &view.elevation, &view.zoom};
          for (std::size_t k = 0; k < 3; ++k) *targets[k] = text_to_number(v[k], ".");
-         if (!std::isfinite(view.azimuth) || !(view.elevation >= -89 && view.elevation <= 89) ||
+         if (!(view.azimuth >= -360 && view.azimuth <= 360) || !(view.elevation >= -89 && view.elevation <= 89) ||
              !(view.zoom >= 1e-3 && view.zoom <= 1e3)) {
-             throw UsageError("invalid observer: give an azimuth, an elevation from -89 to 89 and a zoom "
-                              "from 0.001 to 1000");
+             throw UsageError("invalid observer: give an azimuth from -360 to 360, an elevation from -89 to 89 "
+                              "and a zoom from 0.001 to 1000");
          }
          p.o.observer = view;
      }},
@@ -320,18 +340,16 @@ void finish(Parse& p, const std::vector<std::string_view>& operands)
         }
     }
     if (o.fit && !o.scene) throw UsageError("--fit needs --scene");
-    if (p.camera_from_input && o.scene == "-") {
+    if (o.camera_file == "-" && o.scene == "-") {
         throw UsageError("the scene and the camera cannot both come from standard input");
     }
     if (o.exact && o.format != Format::Trace) throw UsageError("--exact needs --format trace");
     if (o.observer && o.stage == Stage::Device) throw UsageError("--observer needs --stage");
     if (o.camera_output) {
-        const std::string& camera = *o.camera_output;
-        if (camera == "-" && o.output.value_or("-") == "-") {
+        // One file by two names, also by links, is refused once the names
+        // can be looked at (main.cpp).
+        if (*o.camera_output == "-" && o.output.value_or("-") == "-") {
             throw UsageError("--save-camera - needs --output FILE for the picture");
-        }
-        if (o.output && camera == *o.output) {
-            throw UsageError("--save-camera and --output name the same file");
         }
     }
 }
@@ -344,11 +362,20 @@ CameraFile read_camera_argument(const std::string& path)
                        : read_camera_file(path, NamedPipes::Read);
 }
 
-Options parse_options(const std::vector<std::string_view>& args, const CameraReader& read_camera)
+ViewParams camera_in_effect(const Options& o, const CameraReader& read_camera)
+{
+    if (!o.camera_file) return o.camera;
+    ViewParams camera = camera_params(read_camera(*o.camera_file), {});
+    for (const auto& [edit, value] : o.camera_edits.fields) field_descriptor(edit).value(camera) = value;
+    if (o.camera_edits.projection) camera.projection = *o.camera_edits.projection;
+    return camera;
+}
+
+Options parse_options(const std::vector<std::string_view>& args)
 {
     Options options;
     options.camera = initial_field_params({});  // the viewer's first drawing
-    Parse p{options, read_camera, std::nullopt, {}};
+    Parse p{options, std::nullopt, {}};
     std::vector<std::string_view> operands;
 
     std::size_t i = 0;

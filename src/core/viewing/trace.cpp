@@ -2,6 +2,7 @@
 #include "viewing/trace.h"
 
 #include "core/printable.h"
+#include "view_settings/camera_file.h"
 
 namespace mirador {
 
@@ -60,6 +61,8 @@ void TraceRecorder::fault(const Failure& failure)
     if (const auto* arithmetic = dynamic_cast<const FloatFault*>(&failure)) {
         f.kind = arithmetic->kind();
         f.site = arithmetic->site();
+    } else if (const auto* camera = dynamic_cast<const CameraFileError*>(&failure)) {
+        f.site = {FaultStep::CameraFile, static_cast<std::int32_t>(camera->line())};
     }
     trace_.fault = std::move(f);
 }
