@@ -174,7 +174,7 @@ struct Descriptor {
 void refuse_camera_as_scene(const std::string& scene)
 {
     if (scene != "-" && starts_as_camera_file(camera_signature_of(scene))) {
-        throw Failure("Cannot read " + scene + " as a scene: it is a camera file; give it with --camera");
+        throw Failure("Cannot read " + scene + " as a scene: it is a camera file, which --camera reads");
     }
 }
 
