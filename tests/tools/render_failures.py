@@ -432,6 +432,7 @@ def a_bad_camera_file_is_the_documents_fault(tmp):
         with open(out_path, "wb") as out:
             rc, _, err = run(["--format", "json", "--camera", path], stdout=out)
         check(rc == 1, f"{path}: exit {rc}: {err!r}")
+        check(contents(out_path).endswith(b"}\n"), f"{path}: no document: {contents(out_path)!r}")
         fault = json.loads(contents(out_path))["fault"]
         check(fault is not None and (fault["step"], fault["number"], fault["kind"]) == ("camera_file", line, None),
               f"{path}: fault {fault}")
