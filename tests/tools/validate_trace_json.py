@@ -39,6 +39,12 @@ cases = [
     # A scene file that cannot be read is a document with the failure too.
     (["--scene", scenes + "/no-such.scene"], 1),
     (["--scene", scenes + "/no-such.scene", "--fit", "--stage", "world"], 1),
+    # A camera file that cannot be read: its own step and the line.
+    (["--camera", scenes + "/no-such.camera"], 1),
+    # A fault of a step's picture alone names its step.
+    (["--vpn", "-49.2", "-36.84801217329593", "-14.0", "--vup", "-38.5", "-55.0", "1e308",
+      "--prp", "16.0", "-47.1", "20.7", "--window", "-7.865194089448423", "-6.4612580245925315", "59.4",
+      "-1e308", "--front", "18.627835266830417", "--back", "-55.97327668977983", "--stage", "shear"], 1),
 ]
 
 
