@@ -89,6 +89,7 @@ public:
                         std::rethrow_exception(fault);
                     } catch (const Failure& f) {
                         recorder_.fault(f);
+                        recorder_.name_fault_step(stage_fault_step());
                     }
                     recorded_fault_ = fault;
                     out = trace_document();

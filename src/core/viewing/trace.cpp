@@ -67,4 +67,9 @@ void TraceRecorder::fault(const Failure& failure)
     trace_.fault = std::move(f);
 }
 
+void TraceRecorder::name_fault_step(FaultStep step)
+{
+    if (trace_.fault && trace_.fault->site.step == FaultStep::Unknown) trace_.fault->site.step = step;
+}
+
 }  // namespace mirador
