@@ -2,6 +2,7 @@
 #include "diagnosis/diagnosis.h"
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -56,6 +57,7 @@ enum class Text {
     FieldNotNumber,
     OtherSeparator,
     FileNamed,
+    SceneIsFolder,
     SceneBadNumber,
     SceneTooManyVertices,
     SceneTooManyEdges,
@@ -216,6 +218,8 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
      "'{0}' se leería con '{1}' como separador decimal, pero este sistema usa '{2}'",
      "'{0}' would read with '{1}' as the decimal separator, but numbers here use '{2}'"},
     {Text::FileNamed, "el archivo es {0}", "the file is {0}"},
+    {Text::SceneIsFolder, "{0} es una carpeta, no un archivo de escena: dé un archivo que haya dentro",
+     "{0} is a folder, not a scene file: give a file in it"},
     {Text::SceneBadNumber, "{0}, {1}, {2}: '{3}' no es un número",
      "{0}, {1}, {2}: '{3}' is not a number"},
     {Text::SceneTooManyVertices,
@@ -795,6 +799,11 @@ void diagnose_scene(const SceneFileError& error, const Writer& w, const Diagnosi
 {
     const ScenePosition& at = error.position();
     const std::string file = w.file();
+    // A folder opens, and fails at its first read.
+    if (error.code() == EISDIR && !c.scene_path.empty()) {
+        w.say(d, Text::SceneIsFolder, {file});
+        return;
+    }
     if (at.record == SceneRecord::None) {
         // Opening or closing the file: only its name is known.
         if (!c.scene_path.empty()) w.say(d, Text::FileNamed, {file});
