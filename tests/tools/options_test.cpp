@@ -90,9 +90,19 @@ TEST(Options, OperandsAndTheEndOfOptions)
     EXPECT_EQ(parsed({"-"}).scene, "-");
     EXPECT_EQ(parsed({"-h", "--bogus"}).action, Options::Action::Help);
     EXPECT_EQ(parsed({"-V"}).action, Options::Action::Version);
+    EXPECT_EQ(parsed({"-Vh"}).action, Options::Action::Version);
+    EXPECT_EQ(parsed({"-oout.svg"}).output, "out.svg");
+    EXPECT_EQ(parsed({"--outp", "x", "--sc=a.scene", "--save=c.camera"}).camera_output, "c.camera");
+    EXPECT_EQ(parsed({"--outp", "x"}).output, "x");
+    try {
+        (void)parsed({"--pe", "--p"});
+        ADD_FAILURE() << "--p is not ambiguous";
+    } catch (const UsageError& e) {
+        EXPECT_STREQ(e.what(), "option '--p' is ambiguous; possibilities: '--prp' '--parallel' '--perspective'");
+    }
     for (const std::vector<std::string_view>& bad :
          {std::vector<std::string_view>{"a", "b"}, {"--scene", "a", "b"}, {"--", "a", "b"}, {"--vrp=1"},
-          {"--fit=1"}, {"-x"}, {"-hV"}, {"--save-camera", "-"}, {"--camera", "-", "--scene", "-"},
+          {"--fit=1"}, {"-x"}, {"-xh"}, {"--p"}, {"--save-camera", "-"}, {"--camera", "-", "--scene", "-"},
           {"--camera", "-", "--camera", "-"}, {"--stage", "camera", "--observer", "1e308", "0", "1"}}) {
         EXPECT_THROW((void)parse_options(bad), UsageError) << bad.front();
     }

@@ -640,8 +640,8 @@ def empty_scene_is_a_usage_error(tmp):
 @row
 def control_bytes_are_escaped(tmp):
     rc, _, err = run(["--front", "\x1b[31m"])
-    check(rc == 1 and b"\x1b" not in err, f"exit {rc}: {err!r}")
-    check(last_line(err) == PREFIX + "'\\x1b[31m' is not a valid floating point value.", repr(err))
+    check(rc == 2 and b"\x1b" not in err, f"exit {rc}: {err!r}")
+    check((PREFIX + "'\\x1b[31m' is not a valid floating point value.\n").encode() in err, repr(err))
     rc, _, err = run(["--bogus\x1b]0;x\x07"])
     check(rc == 2 and b"\x1b" not in err and b"\x07" not in err, f"exit {rc}: {err!r}")
     check(b"unknown argument '--bogus\\x1b]0;x\\x07'" in err, repr(err))

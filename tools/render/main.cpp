@@ -395,6 +395,18 @@ int usage_error(std::string_view message)
     return kUsageError;
 }
 
+// An option's value that does not read: the hints, the message, and the
+// usage, exit 2.
+int value_error(const Failure& failure)
+{
+    std::string text;
+    for (const std::string& hint : diagnose(failure, {}).hints) {
+        text += std::string(kPrefix) + "hint: " + hint + "\n";
+    }
+    io::write_standard_error(text);
+    return usage_error(report_text(failure.message()));
+}
+
 int run(const std::vector<std::string_view>& args)
 {
     Options options;
@@ -402,6 +414,10 @@ int run(const std::vector<std::string_view>& args)
         options = parse_options(args);
     } catch (const UsageError& e) {
         return usage_error(e.what());
+    } catch (const Failure& e) {
+        // A value that is not a number, or beyond the range of numbers: a
+        // usage error too, with what the value means.
+        return value_error(e);
     }
     // PNG bytes would garble a terminal; a pipe or a file takes them.
     if (options.action == Options::Action::Render && options.format == Format::Png &&

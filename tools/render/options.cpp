@@ -300,12 +300,26 @@ bool looks_like_long_option(std::string_view arg)
            ((arg[2] >= 'a' && arg[2] <= 'z') || (arg[2] >= 'A' && arg[2] <= 'Z'));
 }
 
-const OptionEntry* find_long(std::string_view name)
+// The option `name` names: its whole name, or as getopt_long takes it, a
+// beginning that only one option's name has ("--form" for --format).
+const OptionEntry* find_long(std::string_view name, std::string_view arg)
 {
+    const OptionEntry* found = nullptr;
+    int matches = 0;
+    std::string candidates;
     for (const OptionEntry& entry : kOptionTable) {
         if (entry.name == name) return &entry;
+        if (!name.empty() && entry.name.starts_with(name)) {
+            found = &entry;
+            ++matches;
+            candidates += " '--" + std::string(entry.name) + "'";
+        }
     }
-    return nullptr;
+    if (matches > 1) {
+        throw UsageError("option '" + std::string(arg.substr(0, arg.find('='))) + "' is ambiguous; possibilities:" +
+                         candidates);
+    }
+    return found;
 }
 
 const OptionEntry* find_short(char letter)
@@ -379,19 +393,37 @@ Options parse_options(const std::vector<std::string_view>& args)
     std::vector<std::string_view> operands;
 
     std::size_t i = 0;
+    // Takes the values of `entry`, the option being applied (p.name): the
+    // attached one ("--name=VALUE", "-oVALUE"), else the next arguments.
+    const auto take_values = [&](const OptionEntry& entry, std::optional<std::string_view> attached) {
+        std::vector<std::string_view> values;
+        if (attached) {
+            values.push_back(*attached);
+        } else {
+            const bool too_few =
+                args.size() - i < entry.values ||
+                std::any_of(args.begin() + static_cast<std::ptrdiff_t>(i),
+                            args.begin() + static_cast<std::ptrdiff_t>(i + entry.values), looks_like_long_option);
+            if (too_few) throw UsageError(needs(p.name, entry.values));
+            values.assign(args.begin() + static_cast<std::ptrdiff_t>(i),
+                          args.begin() + static_cast<std::ptrdiff_t>(i + entry.values));
+            i += entry.values;
+        }
+        entry.apply(p, values);
+    };
     while (i < args.size()) {
         const std::string_view arg = args[i++];
-        const OptionEntry* entry = nullptr;
-        std::optional<std::string_view> attached;  // "--name=VALUE", "-oVALUE"
         if (arg == "--") {
             operands.insert(operands.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
             break;
-        } else if (arg.starts_with("--")) {
+        }
+        if (arg.starts_with("--")) {
             const std::size_t equals = arg.find('=');
             const std::string_view name = arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
-            entry = find_long(name);
+            const OptionEntry* entry = find_long(name, arg);
             if (entry == nullptr) throw UsageError("unknown argument '" + std::string(arg) + "'");
-            p.name = "--" + std::string(name);
+            p.name = "--" + std::string(entry->name);
+            std::optional<std::string_view> attached;
             if (equals != std::string_view::npos) {
                 if (entry->values != 1) {
                     throw UsageError("option '" + p.name + "' takes " +
@@ -401,35 +433,31 @@ Options parse_options(const std::vector<std::string_view>& args)
                 }
                 attached = arg.substr(equals + 1);
             }
-        } else if (arg.size() >= 2 && arg[0] == '-' && find_short(arg[1]) != nullptr) {
-            entry = find_short(arg[1]);
-            p.name = std::string(arg.substr(0, 2));
-            if (arg.size() > 2) {
-                if (entry->values == 0) throw UsageError("unknown argument '" + std::string(arg) + "'");
-                attached = arg.substr(2);
-            }
+            take_values(*entry, attached);
         } else if (arg.size() >= 2 && arg[0] == '-') {
-            throw UsageError("unknown argument '" + std::string(arg) + "'");
+            // Short options, grouped as getopt groups them ("-hV"): each
+            // letter in turn; one that takes a value takes the rest of the
+            // argument, or the next argument.
+            for (std::size_t k = 1; k < arg.size(); ++k) {
+                const OptionEntry* entry = find_short(arg[k]);
+                if (entry == nullptr) {
+                    throw UsageError(k == 1 ? "unknown argument '" + std::string(arg) + "'"
+                                            : "unknown option '-" + std::string(1, arg[k]) + "' in '" +
+                                                  std::string(arg) + "'");
+                }
+                p.name = "-" + std::string(1, arg[k]);
+                if (entry->values == 0) {
+                    take_values(*entry, std::nullopt);
+                    if (options.action != Options::Action::Render) return options;
+                    continue;
+                }
+                take_values(*entry, k + 1 < arg.size() ? std::optional(arg.substr(k + 1)) : std::nullopt);
+                break;
+            }
         } else {
             operands.push_back(arg);  // a scene file, or "-"
             continue;
         }
-
-        std::vector<std::string_view> values;
-        if (attached) {
-            values.push_back(*attached);
-        } else {
-            const bool too_few =
-                args.size() - i < entry->values ||
-                std::any_of(args.begin() + static_cast<std::ptrdiff_t>(i),
-                            args.begin() + static_cast<std::ptrdiff_t>(i + entry->values),
-                            looks_like_long_option);
-            if (too_few) throw UsageError(needs(p.name, entry->values));
-            values.assign(args.begin() + static_cast<std::ptrdiff_t>(i),
-                          args.begin() + static_cast<std::ptrdiff_t>(i + entry->values));
-            i += entry->values;
-        }
-        entry->apply(p, values);
         if (options.action != Options::Action::Render) return options;
     }
     finish(p, operands);

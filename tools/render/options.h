@@ -70,10 +70,13 @@ using CameraReader = std::function<CameraFile(const std::string& path)>;
 // standard input. Throws CameraFileError.
 CameraFile read_camera_argument(const std::string& path);
 
-// Reads the arguments after the program name, in the GNU forms: "--name
-// VALUE", "--name=VALUE" for an option of one value, "-o FILE", "-oFILE",
-// "-h", "-V", and "--", after which every argument is an operand (the one
-// operand is the scene file). Options act in order, so that the camera
+// Reads the arguments after the program name, in the forms getopt_long
+// reads: "--name VALUE", "--name=VALUE" for an option of one value, a long
+// name cut to any beginning that only it has ("--form=json", "--outp x"),
+// "-o FILE", "-oFILE", short options grouped ("-hV", "-ho-"), and "--",
+// after which every argument is an operand (the one operand is the scene
+// file). An option's values are the next arguments, a negative number among
+// them, but never one that starts "--" and a letter. Options act in order, so that the camera
 // options after --camera override its values and a later option wins over
 // an earlier one. Numbers are read as the control panel reads its fields,
 // with "." as the separator; a bad number raises that reader's failure
