@@ -759,6 +759,16 @@ def png_never_goes_to_a_terminal(tmp):
         check(rc == 2, f"{args}: exit {rc}")
         check(PNG_SIGNATURE[1:4] not in shown, f"{args}: PNG bytes on the terminal")
         check(b"mirador3d-render: standard output is a terminal" in shown, f"{args}: {shown!r}")
+    # Whichever name reaches the terminal: its device, standard output's
+    # names, a link named like a picture.
+    os.symlink("/dev/tty", os.path.join(tmp, "screen.png"))
+    for output, args in (("/dev/tty", ["--format", "png"]), ("/dev/stdout", ["--format=png"]),
+                         ("/proc/self/fd/1", ["--stage", "world", "--format", "png"]),
+                         (os.path.join(tmp, "screen.png"), [])):
+        rc, shown = on_a_terminal([*args, "-o", output], tmp)
+        check(rc == 2, f"{output}: exit {rc}")
+        check(PNG_SIGNATURE[1:4] not in shown, f"{output}: PNG bytes on the terminal")
+        check(f"mirador3d-render: {output} is a terminal".encode() in shown, f"{output}: {shown!r}")
     # Lines go to a terminal as ever; PNG bytes to a file or a pipe.
     rc, shown = on_a_terminal([], tmp)
     check(rc == 0 and shown.replace(b"\r\n", b"\n") == expected("house_perspective.lines"),

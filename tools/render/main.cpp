@@ -395,6 +395,20 @@ int usage_error(std::string_view message)
     return kUsageError;
 }
 
+// True when `path` opens on a terminal. Only a character device is opened
+// to find out, without waiting and without making it the controlling
+// terminal; nothing is written.
+bool names_a_terminal(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal;
+}
+
 // An option's value that does not read: the hints, the message, and the
 // usage, exit 2.
 int value_error(const Failure& failure)
@@ -419,10 +433,17 @@ int run(const std::vector<std::string_view>& args)
         // usage error too, with what the value means.
         return value_error(e);
     }
-    // PNG bytes would garble a terminal; a pipe or a file takes them.
-    if (options.action == Options::Action::Render && options.format == Format::Png &&
-        options.output.value_or("-") == "-" && ::isatty(STDOUT_FILENO)) {
-        return usage_error("standard output is a terminal: give --output FILE for png, or redirect it");
+    // PNG bytes would garble a terminal, by whatever name it is reached
+    // (standard output, /dev/tty, /dev/stdout, a link to one); a pipe or a
+    // file takes them.
+    if (options.action == Options::Action::Render && options.format == Format::Png) {
+        const std::string output = options.output.value_or("-");
+        if (output == "-" && ::isatty(STDOUT_FILENO)) {
+            return usage_error("standard output is a terminal: give --output FILE for png, or redirect it");
+        }
+        if (output != "-" && names_a_terminal(output)) {
+            return usage_error(output + " is a terminal: give --output a file for png");
+        }
     }
 
     switch (options.action) {
