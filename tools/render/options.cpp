@@ -91,8 +91,12 @@ const std::string_view kHelp =
     "  -h, --help               show this help and exit\n"
     "  -V, --version            show the version and exit\n"
     "\n"
+    "Options may be cut to any beginning that only they have (--form=json), and\n"
+    "short options grouped (-hV).\n"
+    "\n"
     "Exit status: 0 on success, 1 if the model or the camera could not be read or\n"
-    "drawn or the output could not be written, 2 on a usage error.\n";
+    "drawn or the output could not be written, 2 on a usage error (an unknown\n"
+    "option, a missing or invalid value, options that do not go together).\n";
 
 namespace {
 
