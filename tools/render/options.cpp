@@ -78,6 +78,11 @@ const std::string_view kHelp =
     "                           [world -55 45 1, normalized 30 25 1, the steps\n"
     "                           -35 30 1]\n"
     "      --exact              write the trace's numbers as hexadecimal floats\n"
+    "      --batch FILE         run the jobs of FILE (- standard input), one JSON\n"
+    "                           object of options a line, such as {\"scene\":\n"
+    "                           \"a.scene\", \"fit\": true, \"output\": \"a.png\"}; each\n"
+    "                           output is written as a single run writes it, and a\n"
+    "                           result line for each job goes to standard output\n"
     "  -o, --output FILE        write to FILE instead of standard output (- is\n"
     "                           standard output); FILE is replaced only once the\n"
     "                           whole output is written, and left as it was on any\n"
@@ -95,8 +100,9 @@ const std::string_view kHelp =
     "short options grouped (-hV).\n"
     "\n"
     "Exit status: 0 on success, 1 if the model or the camera could not be read or\n"
-    "drawn or the output could not be written, 2 on a usage error (an unknown\n"
-    "option, a missing or invalid value, options that do not go together).\n";
+    "drawn or the output could not be written (with --batch: if any job failed),\n"
+    "2 on a usage error (an unknown option, a missing or invalid value, options\n"
+    "that do not go together).\n";
 
 namespace {
 
@@ -173,8 +179,9 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view tail)
 struct Parse {
     Options& o;
     std::optional<Format> format;  // as --format gave it
-    std::string name;              // the option being applied, as the user wrote it
+    std::string name;              // the option being applied, by its whole name
     bool camera_from_input = false;
+    int applied = 0;               // options applied so far
 };
 
 using Values = std::span<const std::string_view>;
@@ -289,6 +296,7 @@ constexpr OptionEntry kOptionTable[] = {
          p.o.observer = view;
      }},
     {"exact", 0, 0, [](Parse& p, Values) { p.o.exact = true; }},
+    {"batch", 0, 1, [](Parse& p, Values v) { p.o.batch = non_empty_name(p, v[0]); }},
     {"output", 'o', 1,
      [](Parse& p, Values v) {
          if (v[0].empty()) throw UsageError("invalid output '': give a file name, or - for standard output");
@@ -344,6 +352,9 @@ std::string needs(std::string_view option, std::size_t count)
 void finish(Parse& p, const std::vector<std::string_view>& operands)
 {
     Options& o = p.o;
+    if (o.batch && (p.applied > 1 || !operands.empty())) {
+        throw UsageError("--batch takes no other option or operand: give each job's options in its line");
+    }
     if (operands.size() > 1) throw UsageError("extra operand '" + std::string(operands[1]) + "'");
     if (!operands.empty()) {
         if (o.scene) throw UsageError("two scene files: give SCENE or --scene, not both");
@@ -414,6 +425,7 @@ Options parse_options(const std::vector<std::string_view>& args)
             i += entry.values;
         }
         entry.apply(p, values);
+        ++p.applied;
     };
     while (i < args.size()) {
         const std::string_view arg = args[i++];

@@ -55,6 +55,8 @@ struct Options {
     bool exact = false;  // the trace's numbers as hexadecimal floats
     std::optional<std::string> output;
     std::optional<std::string> camera_output;  // --save-camera FILE
+    // --batch FILE: the jobs, one a line (batch.h), instead of one run.
+    std::optional<std::string> batch;
 };
 
 // A command line that cannot be understood; the message says why.
