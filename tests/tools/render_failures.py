@@ -467,6 +467,91 @@ def messages_are_whole(tmp):
                 f"{path}, line 1: '1\\x002' is not a valid floating point value.")
 
 
+# --- Batches ----------------------------------------------------------------
+
+def job_words(job):
+    """The command line of a single run that does what `job` asks."""
+    import json
+    words = []
+    if "camera" in job:
+        words += ["--camera", job["camera"]]
+    if "projection" in job:
+        words.append("--" + job["projection"])
+    for key, value in job.items():
+        if key in ("camera", "projection"):
+            continue
+        option = "--" + key.replace("_", "-")
+        if key == "size" and isinstance(value, list):
+            words += [option, f"{value[0]}x{value[1]}"]
+        elif value is True:
+            words.append(option)
+        elif isinstance(value, list):
+            words += [option] + [v if isinstance(v, str) else json.dumps(v) for v in value]
+        else:
+            words += [option, value if isinstance(value, str) else json.dumps(value)]
+    return words
+
+
+@row
+def batch_jobs_write_what_single_runs_write(tmp):
+    # Every job's output, byte for byte the single run's; a result line per
+    # job; a failing job leaves its file as it was and the others go on;
+    # exit 1 when any failed.
+    import json
+    camera = os.path.join(tmp, "student.camera")
+    with open(camera, "wb") as f:
+        f.write(b"projection=parallel\nprp.x=10\n")
+    jobs = [
+        {"format": "png", "output": "house.png"},
+        {"vrp": [16, 0, 54], "window": [-10, 10, -5, 35], "output": "narrow.svg"},
+        {"scene": os.path.join(EXAMPLES, "cube.scene"), "fit": True, "format": "json", "stage": "shear",
+         "output": "cube.json", "save_camera": "cube.camera"},
+        {"camera": camera, "front": "-1e-3", "projection": "perspective", "format": "trace", "exact": True,
+         "output": "student.trace"},
+        {"stage": "world", "observer": [10, 20, 2], "size": [300, 200], "output": "world.lines"},
+        {"vpn": [0, 0, 0], "format": "svg", "output": "old.svg"},
+        {"front": 40, "output": "warned.lines"},
+    ]
+    with open(os.path.join(tmp, "old.svg"), "wb") as f:
+        f.write(b"old")
+    lines = [json.dumps(job) for job in jobs]
+    lines[1:1] = [""]                                   # a blank line is no job
+    lines.append("{not json")                           # a line that is no job
+    lines.append('{"front": "5,4", "output": "x"}')     # a value that does not read
+    lines.append('{"output": "-"}')                     # standard output is the results'
+    batch = os.path.join(tmp, "jobs.jsonl")
+    with open(batch, "w") as f:
+        f.write("\n".join(lines))                       # the last line without its newline
+    rc, out, err = run(["--batch", batch], cwd=tmp)
+    check(rc == 1 and err == b"", f"exit {rc}: {err!r}")
+    results = [json.loads(line) for line in out.decode().splitlines()]
+    check([r["job"] for r in results] == [1, 3, 4, 5, 6, 7, 8, 9, 10, 11],
+          f"jobs {[r['job'] for r in results]}")
+    check([r["status"] for r in results] == [0, 0, 0, 0, 0, 1, 0, 2, 2, 2], f"{results}")
+    check(results[5]["message"] == "Invalid floating point operation." and results[5]["hints"], f"{results[5]}")
+    check(results[6]["warnings"], f"{results[6]}")
+    check(results[2]["fitted"]["vmax"] == "11.0", f"{results[2]}")
+    check("'5,4' is not a valid floating point value." == results[8]["message"], f"{results[8]}")
+    check(contents(os.path.join(tmp, "old.svg")) == b"old", "a failed job replaced its file")
+    single = os.path.join(tmp, "single")
+    os.mkdir(single)
+    for job in jobs[:5]:
+        rc, _, err = run(job_words(job), cwd=single)
+        check(rc == 0, f"{job}: exit {rc}: {err!r}")
+        for key in ("output", "save_camera"):
+            if key in job:
+                check(contents(os.path.join(tmp, job[key])) == contents(os.path.join(single, job[key])),
+                      f"{job[key]}: the batch's bytes are not the single run's")
+    # Standard input, and a batch that is all well.
+    rc, out, err = run(["--batch", "-"], input=b'{"output": "again.png", "format": "png"}\n', cwd=tmp)
+    check(rc == 0 and json.loads(out) == {"job": 1, "status": 0, "output": "again.png"}, f"{rc} {out!r}")
+    check(contents(os.path.join(tmp, "again.png")) == contents(os.path.join(tmp, "house.png")), "-: other bytes")
+    # --batch goes alone.
+    failed_with(run(["--batch", batch, "--parallel"]), "Try 'mirador3d-render --help' for more information.", 2)
+    failed_with(run(["--batch", os.path.join(tmp, "none.jsonl")]),
+                f"Cannot read {os.path.join(tmp, 'none.jsonl')}: No such file or directory.")
+
+
 # --- Faults in a trace ----------------------------------------------------------
 
 STAGES = ("device", "world", "normalized")
