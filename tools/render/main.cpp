@@ -12,6 +12,7 @@
 // as the GNU tools' do, but for the fitted parameters of --fit (a camera
 // file's lines) and the usage text after a usage error.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -612,6 +613,12 @@ int run_job(std::string_view line, JobReport& report, std::optional<std::string>
 // are no jobs. Exit status 1 if any job failed.
 int run_batch(const std::string& path)
 {
+    // Each job allocates and frees the same large blocks (the PNG encoder's
+    // state, the output's buffer): kept in the heap rather than mapped and
+    // unmapped each time, they are not faulted in and zeroed again for every
+    // job.
+    ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
     int fd = STDIN_FILENO;
     if (path != "-") {
         do {
