@@ -229,11 +229,15 @@ std::string non_empty_name(const Parse& p, std::string_view value)
 
 // One option: its long name, its short letter (0 for none), how many values
 // it takes, and what it does with them.
+// What the shell offers for an option's value (bash_completion_script).
+enum class Completion { None, Format, Stage, Size, SceneFile, CameraFile, AnyFile };
+
 struct OptionEntry {
     std::string_view name;
     char letter;
     std::size_t values;
     void (*apply)(Parse&, Values);
+    Completion completion = Completion::None;
 };
 
 constexpr OptionEntry kOptionTable[] = {
@@ -261,9 +265,11 @@ constexpr OptionEntry kOptionTable[] = {
          p.o.camera_file = non_empty_name(p, v[0]);
          p.o.camera = initial_field_params({});
          p.o.camera_edits = {};
-     }},
-    {"save-camera", 0, 1, [](Parse& p, Values v) { p.o.camera_output = non_empty_name(p, v[0]); }},
-    {"scene", 0, 1, [](Parse& p, Values v) { p.o.scene = non_empty_name(p, v[0]); }},
+     },
+     Completion::CameraFile},
+    {"save-camera", 0, 1, [](Parse& p, Values v) { p.o.camera_output = non_empty_name(p, v[0]); },
+     Completion::AnyFile},
+    {"scene", 0, 1, [](Parse& p, Values v) { p.o.scene = non_empty_name(p, v[0]); }, Completion::SceneFile},
     {"fit", 0, 0, [](Parse& p, Values) { p.o.fit = true; }},
     {"size", 0, 1,
      [](Parse& p, Values v) {
@@ -275,14 +281,16 @@ constexpr OptionEntry kOptionTable[] = {
              throw UsageError("invalid size '" + std::string(size) +
                               "': give WxH with each side from 1 to 16384");
          }
-     }},
-    {"format", 0, 1, [](Parse& p, Values v) { p.format = choose(kFormats, "format", v[0]); }},
+     },
+     Completion::Size},
+    {"format", 0, 1, [](Parse& p, Values v) { p.format = choose(kFormats, "format", v[0]); }, Completion::Format},
     {"stage", 0, 1,
      [](Parse& p, Values v) {
          const StageChoice stage = choose(kStages, "stage", v[0]);
          p.o.stage = stage.first;
          p.o.step = stage.second;
-     }},
+     },
+     Completion::Stage},
     {"observer", 0, 3,
      [](Parse& p, Values v) {
          StageView view;
@@ -296,12 +304,13 @@ constexpr OptionEntry kOptionTable[] = {
          p.o.observer = view;
      }},
     {"exact", 0, 0, [](Parse& p, Values) { p.o.exact = true; }},
-    {"batch", 0, 1, [](Parse& p, Values v) { p.o.batch = non_empty_name(p, v[0]); }},
+    {"batch", 0, 1, [](Parse& p, Values v) { p.o.batch = non_empty_name(p, v[0]); }, Completion::AnyFile},
     {"output", 'o', 1,
      [](Parse& p, Values v) {
          if (v[0].empty()) throw UsageError("invalid output '': give a file name, or - for standard output");
          p.o.output = std::string(v[0]);
-     }},
+     },
+     Completion::AnyFile},
 };
 
 // "--" and a letter: the next option, never a value (a value may start with
@@ -478,6 +487,83 @@ Options parse_options(const std::vector<std::string_view>& args)
     }
     finish(p, operands);
     return options;
+}
+
+namespace {
+
+template <typename Value, std::size_t N>
+std::string words_of(const Choice<Value> (&choices)[N])
+{
+    std::string words;
+    for (const auto& choice : choices) words += (words.empty() ? "" : " ") + std::string(choice.word);
+    return words;
+}
+
+// The names an option is given by on the command line, "--name | -x".
+std::string case_pattern(const OptionEntry& entry)
+{
+    std::string pattern = "--" + std::string(entry.name);
+    if (entry.letter != 0) pattern += " | -" + std::string(1, entry.letter);
+    return pattern;
+}
+
+}  // namespace
+
+std::string bash_completion_script()
+{
+    std::string value_cases;
+    std::string numbers;
+    std::string words;
+    for (const OptionEntry& entry : kOptionTable) {
+        words += (words.empty() ? "" : " ") + std::string("--") + std::string(entry.name);
+        if (entry.values == 1) words += " --" + std::string(entry.name) + "=";
+        if (entry.letter != 0) words += " -" + std::string(1, entry.letter);
+        const std::string pattern = case_pattern(entry);
+        std::string action;
+        switch (entry.completion) {
+        case Completion::Format: action = "COMPREPLY=($(compgen -W '" + words_of(kFormats) + "' -- \"$cur\"))"; break;
+        case Completion::Stage: action = "COMPREPLY=($(compgen -W '" + words_of(kStages) + "' -- \"$cur\"))"; break;
+        case Completion::Size: action = "COMPREPLY=($(compgen -W '400x400' -- \"$cur\"))"; break;
+        case Completion::SceneFile: action = "_filedir scene"; break;
+        case Completion::CameraFile: action = "_filedir camera"; break;
+        case Completion::AnyFile: action = "_filedir"; break;
+        case Completion::None:
+            // A number, or no value at all.
+            if (entry.values > 0) numbers += (numbers.empty() ? "" : " | ") + pattern;
+            continue;
+        }
+        value_cases += "    " + pattern + ")\n        " + action + "\n        return ;;\n";
+    }
+    return "# SPDX-License-Identifier: MIT\n"
+           "# bash completion for mirador3d-render: its options (and the --name= form of\n"
+           "# each that takes one value), the words of --format and --stage, and file names\n"
+           "# for the options that take a file (scene files for --scene and the operand,\n"
+           "# camera files for --camera). Made from the renderer's option table by\n"
+           "# mirador3d-render-completion: `cmake --build build --target update-completion`\n"
+           "# writes it again; do not edit it by hand.\n"
+           "_mirador3d_render()\n"
+           "{\n"
+           "    local cur prev words cword split\n"
+           "    _init_completion -s || return\n"
+           "\n"
+           "    case $prev in\n" +
+           value_cases + "    " + numbers +
+           ")\n"
+           "        return ;;\n"
+           "    esac\n"
+           "    $split && return\n"
+           "\n"
+           "    case $cur in\n"
+           "    -*)\n"
+           "        COMPREPLY=($(compgen -W '" +
+           words +
+           "' -- \"$cur\"))\n"
+           "        [[ ${COMPREPLY-} == *= ]] && compopt -o nospace\n"
+           "        return ;;\n"
+           "    esac\n"
+           "    _filedir scene\n"
+           "} &&\n"
+           "    complete -F _mirador3d_render mirador3d-render\n";
 }
 
 }  // namespace mirador::render

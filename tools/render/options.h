@@ -91,6 +91,11 @@ Options parse_options(const std::vector<std::string_view>& args);
 // `read_camera` throws.
 ViewParams camera_in_effect(const Options& options, const CameraReader& read_camera = read_camera_argument);
 
+// The bash completion of the renderer, made from the option table: every
+// option, the --name= form of each that takes one value, the formats and the
+// stages, and file names where an option takes a file.
+std::string bash_completion_script();
+
 extern const std::string_view kUsage;
 extern const std::string_view kHelp;
 
