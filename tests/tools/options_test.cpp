@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The renderer's option table: options act in their order, --camera among
-// them, and the format follows --format, else the output's extension.
+// them, and the format follows --format, else the output's extension; and
+// --batch's job lines.
+#include "render/batch.h"
 #include "render/options.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +107,33 @@ TEST(Options, OperandsAndTheEndOfOptions)
           {"--fit=1"}, {"-x"}, {"-xh"}, {"--p"}, {"--save-camera", "-"}, {"--camera", "-", "--scene", "-"},
           {"--camera", "-", "--camera", "-"}, {"--stage", "camera", "--observer", "1e308", "0", "1"}}) {
         EXPECT_THROW((void)parse_options(bad), UsageError) << bad.front();
+    }
+}
+
+}  // namespace
+}  // namespace mirador::render
+
+namespace mirador::render {
+namespace {
+
+// A job line is the command line of a single run: numbers as their texts
+// were written, the camera file first, strings with every JSON escape.
+TEST(BatchJob, ALineIsTheArgumentsOfASingleRun)
+{
+    using Args = std::vector<std::string>;
+    EXPECT_EQ(job_arguments(R"({"output": "a.png", "vrp": [1e308, -0, 0.1], "camera": "c", "fit": true})"),
+              (Args{"--camera", "c", "--vrp", "1e308", "-0", "0.1", "--fit", "--output", "a.png"}));
+    EXPECT_EQ(job_arguments(R"( {"front": "5,4", "projection": "parallel", "size": [300, 200], "exact": false} )"),
+              (Args{"--parallel", "--front", "5,4", "--size", "300x200"}));
+    EXPECT_EQ(job_arguments(R"({"scene": "caf\u00e9 \ud83c\udfe0\t\"\\\/"})"),
+              (Args{"--scene", "caf\xc3\xa9 \xf0\x9f\x8f\xa0\t\"\\/"}));
+    EXPECT_EQ(job_arguments("{}"), Args{});
+    for (const char* bad : {"", "[]", "{", R"({"output": "a"} x)", R"({"output": 'a'})", R"({"bogus": 1})",
+                            R"({"output": "a", "output": "b"})", R"({"vrp": [1, 2]})", R"({"vrp": [1, 2, [3]]})",
+                            R"({"front": 01})", R"({"front": 1.})", R"({"front": +1})", R"({"fit": 1})",
+                            R"({"scene": "\ud83c"})", R"({"scene": "a)" "\n" R"("})", R"({"preset": "top"})",
+                            R"({"projection": "oblique"})", R"({"output": "a",})"}) {
+        EXPECT_THROW((void)job_arguments(bad), JobError) << bad;
     }
 }
 
