@@ -132,7 +132,7 @@ void on_start_message(QtMsgType type, const QMessageLogContext& context, const Q
                    stderr);
         std::_Exit(1);
     }
-    g_qt_messages(type, context, message);
+    if (g_qt_messages != nullptr) g_qt_messages(type, context, message);
 }
 
 }  // namespace
