@@ -926,10 +926,20 @@ def address_space_too_small(tmp):
 
 # --- Errors injected into system calls ----------------------------------------
 
+def no_leak_check():
+    """What runs a sanitized renderer under strace: LeakSanitizer cannot run
+    under ptrace, and fails the exit saying so; the leak check is left to the
+    rows without strace."""
+    if not SANITIZED:
+        return []
+    options = os.environ.get("ASAN_OPTIONS", "")
+    return ["env", f"ASAN_OPTIONS={options + ':' if options else ''}detect_leaks=0"]
+
+
 def strace_prefix(*injections):
     if not shutil.which("strace"):
         raise Skip("strace is not installed")
-    prefix = ["strace", "-f", "-o", "/dev/null"]
+    prefix = [*no_leak_check(), "strace", "-f", "-o", "/dev/null"]
     for injection in injections:
         prefix += ["-e", injection]
     return prefix
@@ -940,7 +950,7 @@ def nth_close_of(args, opened_name, tmp):
     the program writes its output through: the one opened on a name that
     contains `opened_name`, or descriptor 1 when it is None."""
     log = os.path.join(tmp, "strace.log")
-    subprocess.run(["strace", "-o", log, "-e", "trace=openat,close", RENDER, *args],
+    subprocess.run([*no_leak_check(), "strace", "-o", log, "-e", "trace=openat,close", RENDER, *args],
                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=True)
     fd, count, found = "1" if opened_name is None else None, 0, None
