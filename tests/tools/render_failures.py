@@ -323,14 +323,25 @@ def in_place_file_kept_when_the_new_length_does_not_fit(tmp):
                 preexec()
             resource.setrlimit(resource.RLIMIT_FSIZE, (100, resource.RLIM_INFINITY))
         return run_limited
+    # Also on a file system without fallocate (as strace makes it), where
+    # the part beyond the old end is written first.
+    without_fallocate = [()]
+    if shutil.which("strace"):
+        without_fallocate.append(tuple(strace_prefix("inject=fallocate:error=EOPNOTSUPP")))
     try:
-        for what, path, preexec in cases:
-            failed_with(run(["--format", "json", "--output", path], preexec=limited(preexec)),
-                        f"Cannot write {path}: File too large.")
-            check(contents(path) == old, f"{what}: the old file changed")
+        for prefix in without_fallocate:
+            for what, path, preexec in cases:
+                failed_with(run(["--format", "json", "--output", path], preexec=limited(preexec), prefix=prefix),
+                            f"Cannot write {path}: File too large.")
+                check(contents(path) == old, f"{what}{' without fallocate' if prefix else ''}: the old file changed")
+        # Where the new length fits, it is all written, without fallocate too.
+        for prefix in without_fallocate:
+            rc, _, err = run(["--format", "json", "--output", cases[0][1]], prefix=prefix)
+            check(rc == 0 and contents(cases[0][1]).startswith(b"{") and contents(cases[0][1]).endswith(b"}\n"),
+                  f"exit {rc}: {err!r}")
     finally:
         restore()
-    check(contents(os.path.join(tmp, "other-name.json")) == old, "the second name changed")
+    check(contents(os.path.join(tmp, "other-name.json")) == contents(cases[0][1]), "the second name differs")
 
 
 @row
