@@ -10,7 +10,9 @@
 //
 // Every line it writes to standard error starts with "mirador3d-render: ",
 // as the GNU tools' do, but for the fitted parameters of --fit (a camera
-// file's lines) and the usage text after a usage error.
+// file's lines) and the usage text after a usage error. With --batch each
+// job runs as a single run does, and what a single run would write to
+// standard error goes to the job's result line on standard output.
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
