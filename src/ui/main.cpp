@@ -5,6 +5,7 @@
 // is needed. A command line that cannot be understood exits with status 2.
 // None of the command line is passed on to Qt.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,6 +121,20 @@ CommandLine parse_command_line(int argc, char* argv[])
     return line;
 }
 
+// Qt ends the program by abort() when no display can take the windows; this
+// says so and exits 1 instead. Every other message goes on as before.
+QtMessageHandler g_qt_messages = nullptr;
+void on_start_message(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fputs("mirador3d: no hay pantalla en la que abrir las ventanas (ni DISPLAY ni WAYLAND_DISPLAY "
+                   "llevan a una).\n",
+                   stderr);
+        std::_Exit(1);
+    }
+    if (g_qt_messages != nullptr) g_qt_messages(type, context, message);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -130,7 +145,9 @@ int main(int argc, char* argv[])
     }
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
+    g_qt_messages = qInstallMessageHandler(on_start_message);
     QApplication app(qt_argc, qt_argv);
+    qInstallMessageHandler(g_qt_messages);
     set_application_names();
     QGuiApplication::setDesktopFileName(kDesktopFileName);
     QTranslator spanish;

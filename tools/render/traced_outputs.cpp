@@ -25,6 +25,10 @@ bool needs_trace(const Options& o)
 
 namespace {
 
+static_assert(static_cast<int>(FaultStep::CanonicalStage) - static_cast<int>(FaultStep::CameraStage) ==
+                  kStageStepCount - 1,
+              "a step stage's fault step for each step, in the order of StageStep");
+
 std::string stage_key(const Options& o)
 {
     switch (o.stage) {
@@ -85,6 +89,7 @@ public:
                         std::rethrow_exception(fault);
                     } catch (const Failure& f) {
                         recorder_.fault(f);
+                        recorder_.name_fault_step(stage_fault_step());
                     }
                     recorded_fault_ = fault;
                     out = trace_document();
@@ -152,16 +157,29 @@ private:
         return {};
     }
 
+    // The step that names a fault of the stage's own picture.
+    FaultStep stage_fault_step() const
+    {
+        switch (o_.stage) {
+        case Stage::World: return FaultStep::WorldStage;
+        case Stage::Normalized: return FaultStep::NormalizedStage;
+        case Stage::Step:
+            return static_cast<FaultStep>(static_cast<int>(FaultStep::CameraStage) + static_cast<int>(o_.step));
+        case Stage::Device: break;
+        }
+        return FaultStep::Unknown;
+    }
+
     // A failure while drawing the stage. An arithmetic fault is the stage's
     // own, whatever step of the observer camera's drawing raised it (those
-    // are not steps of the user's camera): the world stage's step, or none.
+    // are not steps of the user's camera): the stage's step.
     std::exception_ptr stage_fault(std::exception_ptr raised) const
     {
         try {
             std::rethrow_exception(raised);
         } catch (const FloatFault& f) {
             FloatFault named(f.kind());
-            if (o_.stage == Stage::World) named.set_step(FaultStep::WorldStage);
+            named.set_step(stage_fault_step());
             return std::make_exception_ptr(named);
         } catch (...) {
             return raised;

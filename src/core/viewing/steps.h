@@ -140,6 +140,26 @@ inline constexpr auto kFaultSteps = std::to_array<FaultStepRow>({
      "coordenada del vértice {0} del archivo de escena", std::nullopt},
     {FaultStep::WorldStage, "world_stage", "T(VRP) R^T (u, v, n)", "the world stage's picture",
      "imagen de la etapa del mundo", std::nullopt},
+    {FaultStep::NormalizedStage, "normalized_stage", "", "normalized stage's picture",
+     "imagen de la etapa normalizada", std::nullopt},
+    {FaultStep::CameraStage, "camera_stage", "", "picture of step camera",
+     "imagen del paso de la cámara", std::nullopt},
+    {FaultStep::TranslateVrpStage, "translate_vrp_stage", "T(-VRP)", "picture of step translate-vrp",
+     "imagen del paso T(-VRP)", std::nullopt},
+    {FaultStep::RotateStage, "rotate_stage", "R", "picture of step rotate", "imagen del paso R",
+     std::nullopt},
+    {FaultStep::TranslatePrpStage, "translate_prp_stage", "T(-PRP)", "picture of step translate-prp",
+     "imagen del paso T(-PRP)", std::nullopt},
+    {FaultStep::ShearStage, "shear_stage", "SH", "picture of step shear", "imagen del paso SH",
+     std::nullopt},
+    {FaultStep::TranslateWindowStage, "translate_window_stage", "T(-CW, -F)",
+     "picture of step translate-window", "imagen del paso T(-CW, -F)", std::nullopt},
+    {FaultStep::ScaleStage, "scale_stage", "S", "picture of step scale", "imagen del paso S",
+     std::nullopt},
+    {FaultStep::CanonicalStage, "canonical_stage", "Mpp", "picture of step canonical",
+     "imagen del paso Mpp", std::nullopt},
+    {FaultStep::CameraFile, "camera_file", "", "the camera file", "el archivo de cámara",
+     std::nullopt},
 });
 
 namespace detail {
@@ -155,7 +175,7 @@ constexpr bool steps_in_order(const Table& table)
 static_assert(detail::steps_in_order(kMatrixSteps) && kMatrixSteps.back().step == MatrixStep::Viewport,
               "kMatrixSteps lists every matrix once, in the order of MatrixStep");
 static_assert(detail::steps_in_order(kFaultSteps) &&
-                  kFaultSteps.back().step == FaultStep::WorldStage,
+                  kFaultSteps.back().step == FaultStep::CameraFile,
               "kFaultSteps lists every step once, in the order of FaultStep");
 
 [[nodiscard]] constexpr const MatrixStepRow& step_row(MatrixStep step)
