@@ -30,6 +30,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "app/texts.h"
 #include "ui/scene_surface.h"
 #include "core/failure.h"
 #include "ui/field_help.h"
@@ -42,7 +43,6 @@
 #include "ui/scene_window.h"
 #include "ui/stages_window.h"
 #include "ui/user_dialogs.h"
-#include "ui/viewer_messages.h"
 #include "viewing/drawing.h"
 #include "viewing/trace.h"
 
@@ -755,9 +755,11 @@ std::optional<ControlPanel::FailureReport> ControlPanel::attempt(const std::func
     } catch (const Failure& failure) {
         DiagnosisContext context = diagnosis_context();
         context.scene_path = scene_path;
-        return FailureReport{box_message(failure), failure_in_words(failure), diagnose(failure, context)};
+        return FailureReport{QString::fromStdString(app::box_message(failure)),
+                             QString::fromStdString(app::failure_in_words(failure)), diagnose(failure, context)};
     } catch (const std::bad_alloc& failure) {
-        return FailureReport{box_message(failure), failure_in_words(failure), {}};
+        return FailureReport{QString::fromStdString(app::box_message(failure)),
+                             QString::fromStdString(app::failure_in_words(failure)), {}};
     }
 }
 

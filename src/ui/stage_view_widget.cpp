@@ -15,7 +15,7 @@
 #include "canvas/image_surface.h"
 #include "canvas/stage_palette.h"
 #include "canvas/step_svg.h"
-#include "ui/viewer_messages.h"
+#include "app/texts.h"
 
 namespace mirador::ui {
 
@@ -39,12 +39,8 @@ StageViewWidget::StageViewWidget(const QString& object_name, StageView start, QW
 
 QString StageViewWidget::label_text(LabelKind kind, StageStep step, Projection projection)
 {
-    switch (kind) {
-    case LabelKind::Prp:
-        return projection == Projection::Perspective ? QStringLiteral("ojo (PRP)") : QStringLiteral("PRP");
-    case LabelKind::Window: return QStringLiteral("ventana");
-    default: return QString::fromUtf8(mirador::label_text(kind, step, projection));
-    }
+    const std::string_view text = app::picture_label(kind, step, projection);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void StageViewWidget::set_stage(StepStage stage, Projection projection, QString failure,
@@ -112,7 +108,7 @@ void StageViewWidget::render()
             lines_ = stage_lines(observer_, stage_.segments, kSide);
             placed_ = place_labels(observer_, stage_.labels, kSide);
         } catch (const Failure& f) {
-            failure_ = failure_in_words(f);
+            failure_ = QString::fromStdString(app::failure_in_words(f));
             lines_.clear();
             placed_.clear();
         }
@@ -271,7 +267,7 @@ void StageViewWidget::paintEvent(QPaintEvent* event)
         painter.drawStaticText(box.rect.topLeft() + QPoint(1, 0), box.text);
     }
     if (device_) {
-        const QString note = QStringLiteral("(0, 0) arriba a la izquierda; fila = alto - y");
+        const QString note = QString::fromStdString(app::device_note());
         const QRect box(target.left() + 2, target.top() + 2, metrics.horizontalAdvance(note) + 6, metrics.height() + 2);
         painter.fillRect(box, QColor(0xef, 0xef, 0xef, 0xd0));
         painter.setPen(Qt::black);
@@ -297,7 +293,7 @@ void StageViewWidget::paintEvent(QPaintEvent* event)
     if (!failure_.isEmpty()) {
         painter.setPen(Qt::black);
         painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
-                         QStringLiteral("No se puede dibujar esta etapa: %1.").arg(failure_));
+                         QString::fromStdString(app::cannot_draw_stage(failure_.toStdString())));
     }
 }
 

@@ -139,7 +139,7 @@ private slots:
             ViewerState scratch = before;
             (void)open_scene(scratch, path.toStdString(), ".");
         } catch (const Failure& failure) {
-            expected = ui::box_message(failure) + u'.';
+            expected = QString::fromStdString(app::box_message(failure)) + u'.';
         }
         QVERIFY(!expected.isEmpty());
 

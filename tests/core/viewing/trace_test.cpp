@@ -305,7 +305,7 @@ TEST(Steps, KeysOnceAndLabelsWithTheirNumber)
     EXPECT_EQ(step_label({FaultStep::RotationRx, 0}, Language::Spanish), "R: u = VUP × n normalizado");
     EXPECT_EQ(step_label({}, Language::Spanish), "");
     EXPECT_EQ(std::string_view(fault_step_key(FaultStep::MppZW)), "mpp_zw");
-    EXPECT_EQ(std::string_view(matrix_step_label(MatrixStep::Normalizing)), "N = Mpp S T2 SH T1");
+    EXPECT_EQ(std::string_view(matrix_step_label(MatrixStep::Normalizing)), "N = Mpp S T(-CW, -F) SH T(-PRP)");
 }
 
 }  // namespace
