@@ -53,4 +53,9 @@ emscripten::val save_stage_command(bool svg);
 // the renderer's --format json and --format trace write it.
 emscripten::val save_trace_command(bool json);
 
+// The texts of "Etapas" that the page's script puts in place: how the
+// pictures are turned, and the save dialogs' {title, name, types [[suffix,
+// text], ...]} for "stage" and "trace".
+emscripten::val stages_texts();
+
 }  // namespace mirador::web

@@ -231,12 +231,6 @@ bool same_row(StageTable table, const Trace& a, const Trace& b, int row_number)
 
 // ---- The view ----
 
-StagesView::StagesView(std::string decimal_separator)
-    : separator_(decimal_separator.empty() ? "." : std::move(decimal_separator))
-{
-    numbers_.separator = separator_;
-}
-
 void StagesView::show(const LastRedraw& redraw)
 {
     if (redraw.stopped) {

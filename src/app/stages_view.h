@@ -77,7 +77,7 @@ struct StageSelection {
 
 class StagesView {
 public:
-    explicit StagesView(std::string decimal_separator = ".");
+    explicit StagesView(std::string decimal_separator = ".") { set_separator(std::move(decimal_separator)); }
 
     // The last redraw. A new projection keeps the device picture, or the
     // step, or the last step before it that the projection has; the first
@@ -112,6 +112,7 @@ public:
     void want_step(int wanted);
 
     void set_exact(bool exact) { numbers_.exact = exact; }
+    void set_separator(std::string separator) { numbers_.separator = separator.empty() ? "." : std::move(separator); }
     [[nodiscard]] const TableNumbers& numbers() const { return numbers_; }
 
     // Picks the vertex or the edge at a table's row (as the tables list
@@ -142,7 +143,6 @@ public:
     [[nodiscard]] bool moves_from(int from) const;
 
 private:
-    std::string separator_;
     TableNumbers numbers_;
     ViewParams camera_;
     std::shared_ptr<const WireModel> model_;

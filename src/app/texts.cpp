@@ -377,11 +377,37 @@ const StagesControlTexts& stages_controls()
 
 const SaveDialogTexts& save_dialog(SaveDialog dialog)
 {
+    static const SaveDialogTexts picture{
+        "Guardar imagen", "imagen", {{{"Imagen PNG (*.png)", "png"}, {"Imagen SVG (*.svg)", "svg"}}}};
+    if (dialog == SaveDialog::Picture) return picture;
     static const SaveDialogTexts stage{
         "Guardar etapa", "etapa", {{{"Imagen PNG (*.png)", "png"}, {"Imagen SVG (*.svg)", "svg"}}}};
     static const SaveDialogTexts trace{
         "Guardar traza", "traza", {{{"Traza JSON (*.json)", "json"}, {"Traza de texto (*.txt)", "txt"}}}};
     return dialog == SaveDialog::Stage ? stage : trace;
 }
+
+const CameraDialogTexts& camera_dialogs()
+{
+    static const CameraDialogTexts texts{
+        "Abrir cámara", "Guardar cámara", {"Cámaras (*.camera)", "Todos los archivos (*)"}, "camera"};
+    return texts;
+}
+
+const CommandLineTexts& command_line()
+{
+    static const CommandLineTexts texts{
+        "Visor de modelos 3D de alambre a través de la cámara sintética.\n"
+        "Estado de salida: 0 al terminar, 2 si la línea de órdenes no se entiende.",
+        "Muestra esta ayuda y termina.",
+        "Muestra la versión y termina.",
+        "ARCHIVO",
+        "Un archivo de escena para abrir tras el arranque, o un archivo de cámara (.camera) cuya cámara se toma.",
+        "Pruebe «mirador3d --help» para más información.\n",
+    };
+    return texts;
+}
+
+std::string extra_operand(std::string_view operand) { return filled("sobra el argumento «%1»", operand); }
 
 }  // namespace mirador::app

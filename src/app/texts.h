@@ -145,7 +145,30 @@ struct SaveDialogTexts {
     std::string name;
     std::array<std::pair<std::string, std::string>, 2> filters;  // (text, suffix)
 };
-enum class SaveDialog { Stage, Trace };
+enum class SaveDialog { Picture, Stage, Trace };
 [[nodiscard]] const SaveDialogTexts& save_dialog(SaveDialog dialog);
+
+// The dialogs of "Abrir cámara..." and "Guardar cámara...".
+struct CameraDialogTexts {
+    std::string open_title;
+    std::string save_title;
+    std::array<std::string, 2> filters;  // camera files, then every file
+    std::string suffix;
+};
+[[nodiscard]] const CameraDialogTexts& camera_dialogs();
+
+// ---- The viewer's command line ----
+
+struct CommandLineTexts {
+    std::string description;  // with the exit status
+    std::string help;         // what -h does
+    std::string version;      // what -v does
+    std::string file_name;    // the operand's name, and what it is
+    std::string file;
+    std::string try_help;     // the line after an error, with its newline
+};
+[[nodiscard]] const CommandLineTexts& command_line();
+// The error of a second operand.
+[[nodiscard]] std::string extra_operand(std::string_view operand);
 
 }  // namespace mirador::app
