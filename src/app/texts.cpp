@@ -408,6 +408,10 @@ const CommandLineTexts& command_line()
     return texts;
 }
 
+std::string opening_file(std::string_view name) { return filled("Abriendo %1...", name); }
+
+std::string cancel_caption() { return "Cancelar"; }
+
 std::string extra_operand(std::string_view operand) { return filled("sobra el argumento «%1»", operand); }
 
 }  // namespace mirador::app

@@ -157,6 +157,13 @@ struct CameraDialogTexts {
 };
 [[nodiscard]] const CameraDialogTexts& camera_dialogs();
 
+// ---- Opening a file ----
+
+// The progress dialog of a long load: "Abriendo casa.scene..." for the
+// file's name as messages print it, and its button.
+[[nodiscard]] std::string opening_file(std::string_view name);
+[[nodiscard]] std::string cancel_caption();
+
 // ---- The viewer's command line ----
 
 struct CommandLineTexts {

@@ -203,7 +203,11 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
         if (kind == TraceTableModel::Table::Matrices) {
             header->setSectionResizeMode(QHeaderView::Stretch);
             header->setSectionResizeMode(0, QHeaderView::Fixed);
-            header->resizeSection(0, cells.horizontalAdvance(QStringLiteral("N = Mpp S T2 SH T1")) + 16);
+            int widest_name = 0;
+            for (const MatrixStepRow& row : kMatrixSteps) {
+                widest_name = std::max(widest_name, cells.horizontalAdvance(text(row.formula)));
+            }
+            header->resizeSection(0, widest_name + 16);
         } else {
             // Each column as wide as its widest likely text and its whole
             // header, the last taking what is left; a narrow window

@@ -23,7 +23,8 @@ SPANISH_SIGNS = re.compile('[áéíóúÁÉÍÓÚñÑ¿¡«»]')
 SPANISH_WORDS = re.compile(r'\b(el|la|los|las|del|por|para|una?|que|se|de|es|paso|fila|arista|aristas|vértices?|'
                            r'dentro|recortad[ao]|rechazada|omitida|ninguno|izquierdo|derecho|inferior|superior|'
                            r'frontal|trasero|ventana|ojo|modelo|eje|volumen|proyectores|redibujado|guardar|imagen|'
-                           r'traza|etapa|aviso|nada|tras|mundo|matriz|columna|resultado|entrada|salida)\b',
+                           r'traza|etapa|aviso|nada|tras|mundo|matriz|columna|resultado|entrada|salida|abrir|abriendo|archivo|salir|'
+                           r'ver|hay|memoria|suficiente|cancelar|aceptar|ajustar|inicial|perspectiva|paralela)\b',
                            re.IGNORECASE)
 # A literal: "..." or '...' (JavaScript), with backslash escapes, on one line.
 LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"|\'((?:[^\'\\\n]|\\.)*)\'')

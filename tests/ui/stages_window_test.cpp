@@ -228,7 +228,11 @@ private slots:
         QCOMPARE(stages.step_count(), 8);
         QCOMPARE(stages.current_step(), std::optional<StageStep>(StageStep::Canonical));
         QVERIFY(caption->text().startsWith(QStringLiteral("Paso 7 de 8: tras Mpp")));
-        QVERIFY(factor->text().startsWith(QStringLiteral("Mpp = ")));
+        // Its factor, the matrix the trace holds, as the page shows it too.
+        QCOMPARE(factor->text(), QStringLiteral("Mpp = 1 0      0      0\n"
+                                                "      0 1      0      0\n"
+                                                "      0 0 1.9093 0.9093\n"
+                                                "      0 0     -1      0"));
         QStringList captions;
         for (int i = 0; i < stages.step_count(); ++i) {
             stages.set_step(i);
