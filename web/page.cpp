@@ -102,13 +102,13 @@ DiagnosisContext context_of(const Page& p, std::string_view scene_path)
     return context;
 }
 
-val failed(const std::string& message, const Diagnosis& diagnosis)
+val failed(const std::string& message, const Diagnosis& diagnosis, std::string_view file_name)
 {
     val out = val::object();
     out.set("ok", false);
     out.set("message", report_text(message));
     val details = val::array();
-    for (const std::string& hint : diagnosis.hints) details.call<void>("push", as_sentence(hint));
+    for (const std::string& hint : diagnosis.hints) details.call<void>("push", app::detail_line(hint, file_name));
     out.set("details", details);
     val fields = val::array();
     for (const int n : diagnosis.fields) fields.call<void>("push", n);

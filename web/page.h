@@ -25,6 +25,7 @@
 #include "canvas/image.h"
 #include "canvas/stage_palette.h"
 #include "core/failure.h"
+#include "core/printable.h"
 #include "core/viewer_state.h"
 #include "diagnosis/diagnosis.h"
 #include "viewing/drawing.h"
@@ -119,7 +120,9 @@ struct Page {
 Page& page();
 
 // The answer of a command that failed: {ok: false, message, details, fields}.
-emscripten::val failed(const std::string& message, const Diagnosis& diagnosis = {});
+// `file_name`: the scene file's name as the diagnosis prints it, which a
+// detail line keeps as given.
+emscripten::val failed(const std::string& message, const Diagnosis& diagnosis = {}, std::string_view file_name = {});
 emscripten::val succeeded();
 // The error box's main line for `failure`, as the viewer says it.
 using app::box_message;
@@ -146,7 +149,7 @@ emscripten::val run(Page& p, bool diagnosed, std::string_view scene_path, Comman
         return command();
     } catch (const Failure& failure) {
         if (!diagnosed) return failed(box_message(failure));
-        return failed(box_message(failure), diagnose(failure, context_of(p, scene_path)));
+        return failed(box_message(failure), diagnose(failure, context_of(p, scene_path)), printable(scene_path));
     } catch (const std::bad_alloc& failure) {
         return failed(box_message(failure));
     }

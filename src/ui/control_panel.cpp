@@ -31,6 +31,7 @@
 #include <QWindow>
 
 #include "app/texts.h"
+#include "core/printable.h"
 #include "ui/scene_surface.h"
 #include "core/failure.h"
 #include "ui/field_help.h"
@@ -756,10 +757,11 @@ std::optional<ControlPanel::FailureReport> ControlPanel::attempt(const std::func
         DiagnosisContext context = diagnosis_context();
         context.scene_path = scene_path;
         return FailureReport{QString::fromStdString(app::box_message(failure)),
-                             QString::fromStdString(app::failure_in_words(failure)), diagnose(failure, context)};
+                             QString::fromStdString(app::failure_in_words(failure)), diagnose(failure, context),
+                             printable(scene_path)};
     } catch (const std::bad_alloc& failure) {
         return FailureReport{QString::fromStdString(app::box_message(failure)),
-                             QString::fromStdString(app::failure_in_words(failure)), {}};
+                             QString::fromStdString(app::failure_in_words(failure)), {}, {}};
     }
 }
 
@@ -796,7 +798,7 @@ void ControlPanel::show_report(const FailureReport& failure)
     shown_since_change_.insert(failure.message);
     QStringList details;
     for (const std::string& hint : failure.diagnosis.hints) {
-        details << QString::fromStdString(as_sentence(hint));
+        details << QString::fromStdString(app::detail_line(hint, failure.file));
     }
     dialogs_.show_error(this, QString::fromStdString(report_text(failure.message.toStdString())),
                         details.join(QLatin1Char('\n')));

@@ -106,6 +106,7 @@ private:
         QString message;   // the box's main line, without its full stop
         QString in_words;  // the failure in a few Spanish words
         Diagnosis diagnosis;
+        std::string file;  // the scene file's name as the diagnosis prints it
     };
 
     void build_controls();

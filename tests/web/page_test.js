@@ -156,7 +156,7 @@ test('a scene file opened through the file picker is fitted and drawn as the ren
   // A file that is no scene: the reader's message, the model kept.
   await s.openScene(page, 'roto.scene', '2\n1 2 3\n4 5 6\n1\n1 9\n');
   assert.deepStrictEqual(await s.errorBox(page), { message: 'La arista 1 del archivo de escena nombra un vértice que no existe.',
-    details: "Roto.scene, arista 1, línea 5, byte 18: el vértice '9' no está entre los del archivo." });
+    details: "roto.scene, arista 1, línea 5, byte 18: el vértice '9' no está entre los del archivo." });
   await s.closeErrorBox(page);
   assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(expected.bytes).rgba));
   assert.strictEqual(await page.$eval('#Edit3', (e) => e.value), values[2]);
