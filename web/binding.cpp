@@ -265,4 +265,5 @@ EMSCRIPTEN_BINDINGS(mirador)
     emscripten::function("legend", &legend);
     emscripten::function("saveTrace", &save_trace_command);
     emscripten::function("stagesTexts", &stages_texts);
+    emscripten::function("observerMoved", &observer_moved);
 }

@@ -550,11 +550,16 @@
     const canvas = $(id);
     let drag = null;
     canvas.addEventListener('pointerdown', (e) => { drag = { x: e.clientX, y: e.clientY }; canvas.setPointerCapture(e.pointerId); });
+    // The observer turns and zooms as the module says, as on the desktop.
+    const moved = (how, a = 0, b = 0) => {
+      const v = state.stageViews[key];
+      const next = state.module.observerMoved(v.azimuth, v.elevation, v.zoom, how, a, b);
+      if (next) state.stageViews[key] = next;
+      return next;
+    };
     canvas.addEventListener('pointermove', (e) => {
       if (!drag || still()) return;
-      const view = state.stageViews[key];
-      view.azimuth += (e.clientX - drag.x) * 0.5;
-      view.elevation = Math.max(-89, Math.min(89, view.elevation + (e.clientY - drag.y) * 0.5));
+      moved('drag', e.clientX - drag.x, e.clientY - drag.y);
       drag = { x: e.clientX, y: e.clientY };
       redraw();
     });
@@ -562,26 +567,19 @@
     canvas.addEventListener('wheel', (e) => {
       e.preventDefault();
       if (still()) return;
-      const view = state.stageViews[key];
-      view.zoom = Math.max(0.1, Math.min(20, view.zoom * (e.deltaY < 0 ? 1.1 : 1 / 1.1)));
+      moved('wheel', e.deltaY < 0 ? 1 : e.deltaY > 0 ? -1 : 0);
       redraw();
     }, { passive: false });
     canvas.addEventListener('dblclick', () => { state.stageViews[key] = { ...initial }; redraw(); });
     canvas.addEventListener('keydown', (e) => {
-      const view = state.stageViews[key];
-      const steps = { ArrowLeft: [-5, 0], ArrowRight: [5, 0], ArrowUp: [0, -5], ArrowDown: [0, 5] };
-      if ((steps[e.key] || e.key === '+' || e.key === '-') && still()) {
+      const turns = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', '+', '-'].includes(e.key);
+      if (turns && still()) {
         e.preventDefault();
         return;
       }
-      if (steps[e.key]) {
-        view.azimuth += steps[e.key][0];
-        view.elevation = Math.max(-89, Math.min(89, view.elevation + steps[e.key][1]));
-      } else if (e.key === '+' || e.key === '-') {
-        view.zoom *= e.key === '+' ? 1.1 : 1 / 1.1;
-      } else if (e.key === 'Home') {
+      if (e.key === 'Home') {
         state.stageViews[key] = { ...initial };
-      } else {
+      } else if (!turns || !moved(e.key)) {
         return;
       }
       e.preventDefault();

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "stages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "app/stages_view.h"
 #include "app/texts.h"
@@ -475,6 +478,35 @@ val stages_texts()
     out.set("usage", app::stages_controls().usage);
     out.set("stage", dialog(app::SaveDialog::Stage));
     out.set("trace", dialog(app::SaveDialog::Trace));
+    return out;
+}
+
+// A picture's observer turned or zoomed as the user asks, as the desktop
+// does it: `how` is "drag" (by dx = a, dy = b pixels), "wheel" (a notches,
+// > 0 zooms in) or a key ("ArrowLeft", "ArrowRight", "ArrowUp",
+// "ArrowDown", "+", "-"). Returns {azimuth, elevation, zoom}, or null for
+// another key.
+val observer_moved(double azimuth, double elevation, double zoom, const std::string& how, double a, double b)
+{
+    StageView view{azimuth, elevation, zoom};
+    if (how == "drag") {
+        view = app::dragged(view, a, b);
+    } else if (how == "wheel") {
+        view = app::zoomed(view, a);
+    } else {
+        static const std::pair<const char*, app::ObserverKey> keys[] = {
+            {"ArrowLeft", app::ObserverKey::Left}, {"ArrowRight", app::ObserverKey::Right},
+            {"ArrowUp", app::ObserverKey::Up},     {"ArrowDown", app::ObserverKey::Down},
+            {"+", app::ObserverKey::ZoomIn},       {"-", app::ObserverKey::ZoomOut},
+        };
+        const auto key = std::find_if(std::begin(keys), std::end(keys), [&](const auto& k) { return how == k.first; });
+        if (key == std::end(keys)) return val::null();
+        view = app::keyed(view, key->second);
+    }
+    val out = val::object();
+    out.set("azimuth", view.azimuth);
+    out.set("elevation", view.elevation);
+    out.set("zoom", view.zoom);
     return out;
 }
 

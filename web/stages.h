@@ -7,6 +7,8 @@
 
 #include <emscripten/val.h>
 
+#include <string>
+
 namespace mirador::web {
 
 // "Etapas": the last redraw again, onto no picture, with its trace: the two
@@ -57,5 +59,13 @@ emscripten::val save_trace_command(bool json);
 // pictures are turned, and the save dialogs' {title, name, types [[suffix,
 // text], ...]} for "stage" and "trace".
 emscripten::val stages_texts();
+
+// A picture's observer turned or zoomed as the user asks, as the desktop
+// does it: `how` is "drag" (by dx = a, dy = b pixels), "wheel" (a notches,
+// > 0 zooms in) or a key ("ArrowLeft", "ArrowRight", "ArrowUp",
+// "ArrowDown", "+", "-"). Returns {azimuth, elevation, zoom}, or null for
+// another key.
+emscripten::val observer_moved(double azimuth, double elevation, double zoom, const std::string& how, double a,
+                               double b);
 
 }  // namespace mirador::web

@@ -229,6 +229,36 @@ bool same_row(StageTable table, const Trace& a, const Trace& b, int row_number)
     return false;
 }
 
+// ---- The observers ----
+
+StageView turned(StageView view, double azimuth, double elevation)
+{
+    view.azimuth += azimuth;
+    view.elevation = std::clamp(view.elevation + elevation, -89.0, 89.0);
+    return view;
+}
+
+StageView dragged(StageView view, double dx, double dy) { return turned(view, -dx * 0.5, dy * 0.5); }
+
+StageView keyed(StageView view, ObserverKey key)
+{
+    switch (key) {
+    case ObserverKey::Left: return turned(view, 5, 0);
+    case ObserverKey::Right: return turned(view, -5, 0);
+    case ObserverKey::Up: return turned(view, 0, 5);
+    case ObserverKey::Down: return turned(view, 0, -5);
+    case ObserverKey::ZoomIn: return zoomed(view, 1);
+    case ObserverKey::ZoomOut: return zoomed(view, -1);
+    }
+    return view;
+}
+
+StageView zoomed(StageView view, double notches)
+{
+    view.zoom = std::clamp(view.zoom * std::pow(1.2, notches), 1e-3, 1e3);
+    return view;
+}
+
 // ---- The view ----
 
 void StagesView::show(const LastRedraw& redraw)

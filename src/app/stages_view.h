@@ -73,6 +73,20 @@ struct StageSelection {
     friend bool operator==(const StageSelection&, const StageSelection&) = default;
 };
 
+// ---- The observers ----
+
+// How the user turns and zooms the observer of a picture of "Etapas", the
+// same in both faces: a drag turns it half a degree a pixel (to the right
+// lowers the azimuth, down raises the elevation), an arrow key five degrees
+// (left and up raise them), a notch of the wheel or + and - zoom by 1.2;
+// the elevation stays within -89..89 and the zoom within 10^-3..10^3.
+enum class ObserverKey { Left, Right, Up, Down, ZoomIn, ZoomOut };
+[[nodiscard]] StageView turned(StageView view, double azimuth, double elevation);
+[[nodiscard]] StageView dragged(StageView view, double dx, double dy);
+[[nodiscard]] StageView keyed(StageView view, ObserverKey key);
+// `notches` > 0 zooms in.
+[[nodiscard]] StageView zoomed(StageView view, double notches);
+
 // ---- The view ----
 
 class StagesView {

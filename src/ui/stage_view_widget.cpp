@@ -332,12 +332,11 @@ std::vector<Pixel> StageViewWidget::marked_points() const
     return out;
 }
 
-void StageViewWidget::turn(double azimuth, double elevation)
+void StageViewWidget::key(app::ObserverKey key)
 {
     if (device_) return;
     fixed_observer_.reset();
-    view_.azimuth += azimuth;
-    view_.elevation = std::clamp(view_.elevation + elevation, -89.0, 89.0);
+    view_ = app::keyed(view_, key);
     render();
 }
 
@@ -349,7 +348,10 @@ void StageViewWidget::mouseMoveEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     const QPoint d = at - last_;
     last_ = at;
-    turn(-d.x() * 0.5, d.y() * 0.5);
+    if (device_) return;
+    fixed_observer_.reset();
+    view_ = app::dragged(view_, d.x(), d.y());
+    render();
 }
 
 void StageViewWidget::mouseDoubleClickEvent(QMouseEvent*)
@@ -363,26 +365,19 @@ void StageViewWidget::wheelEvent(QWheelEvent* event)
 {
     if (device_) return;
     fixed_observer_.reset();
-    const double steps = event->angleDelta().y() / 120.0;
-    view_.zoom = std::clamp(view_.zoom * std::pow(1.2, steps), 1e-3, 1e3);
+    view_ = app::zoomed(view_, event->angleDelta().y() / 120.0);
     render();
 }
 
 void StageViewWidget::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Left: turn(5, 0); break;
-    case Qt::Key_Right: turn(-5, 0); break;
-    case Qt::Key_Up: turn(0, 5); break;
-    case Qt::Key_Down: turn(0, -5); break;
-    case Qt::Key_Plus:
-    case Qt::Key_Minus:
-        if (!device_) {
-            fixed_observer_.reset();
-            view_.zoom = std::clamp(view_.zoom * (event->key() == Qt::Key_Plus ? 1.2 : 1 / 1.2), 1e-3, 1e3);
-            render();
-        }
-        break;
+    case Qt::Key_Left: key(app::ObserverKey::Left); break;
+    case Qt::Key_Right: key(app::ObserverKey::Right); break;
+    case Qt::Key_Up: key(app::ObserverKey::Up); break;
+    case Qt::Key_Down: key(app::ObserverKey::Down); break;
+    case Qt::Key_Plus: key(app::ObserverKey::ZoomIn); break;
+    case Qt::Key_Minus: key(app::ObserverKey::ZoomOut); break;
     case Qt::Key_Home: mouseDoubleClickEvent(nullptr); break;
     default: QWidget::keyPressEvent(event);
     }

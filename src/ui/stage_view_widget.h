@@ -74,7 +74,7 @@ protected:
 private:
     void render();
     void show_image();
-    void turn(double azimuth, double elevation);
+    void key(app::ObserverKey key);
     QRect target_rect() const;
     QRect image_rect(const QRect& pixels) const;
     QRegion label_region();

@@ -150,5 +150,34 @@ TEST(StagesView, TablesAndPicksFollowTheTrace)
     EXPECT_EQ(view.selection().kind, app::StageSelection::Kind::None);
 }
 
+// Both faces turn and zoom the observers by these rules.
+TEST(StagesView, ObserversTurnAndZoomOneWayInBothFaces)
+{
+    const StageView start = kStepStageView;  // -35, 30, 1
+    struct Case {
+        const char* name;
+        StageView view;
+        StageView expected;
+    };
+    const Case cases[] = {
+        {"left", app::keyed(start, app::ObserverKey::Left), {-30, 30, 1}},
+        {"right", app::keyed(start, app::ObserverKey::Right), {-40, 30, 1}},
+        {"up", app::keyed(start, app::ObserverKey::Up), {-35, 35, 1}},
+        {"down", app::keyed(start, app::ObserverKey::Down), {-35, 25, 1}},
+        {"+", app::keyed(start, app::ObserverKey::ZoomIn), {-35, 30, 1.2}},
+        {"-", app::keyed(start, app::ObserverKey::ZoomOut), {-35, 30, 1 / 1.2}},
+        {"drag", app::dragged(start, 60, 20), {-65, 40, 1}},
+        {"held above", app::turned(start, 0, 100), {-35, 89, 1}},
+        {"held below", app::turned(start, 0, -200), {-35, -89, 1}},
+        {"zoom held", app::zoomed(start, 100), {-35, 30, 1e3}},
+        {"zoom held small", app::zoomed(start, -100), {-35, 30, 1e-3}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.view.azimuth, c.expected.azimuth) << c.name;
+        EXPECT_EQ(c.view.elevation, c.expected.elevation) << c.name;
+        EXPECT_EQ(c.view.zoom, c.expected.zoom) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace mirador

@@ -454,9 +454,10 @@ test('"Etapas": the step picture turns and zooms as the other views do, and foll
   await openStages();
   await showStep(2);
   await page.focus('#EtapaPaso');
+  // As on the desktop: left and up raise the azimuth and the elevation.
   await page.keyboard.press('ArrowLeft');
   await page.keyboard.press('ArrowUp');
-  assert.strictEqual((await shownStep()).digest, stepDigest('rotate', [], ['-40', '25', '1']));
+  assert.strictEqual((await shownStep()).digest, stepDigest('rotate', [], ['-30', '35', '1']));
   await page.keyboard.press('Home');
   assert.strictEqual((await shownStep()).digest, stepDigest('rotate'));
   // A redraw with another camera draws the step again.
