@@ -731,6 +731,9 @@
     // How the pictures are turned, in their tooltip, as in the viewer.
     state.stagesTexts = state.module.stagesTexts();
     for (const id of ['StageWorld', 'EtapaPaso', 'StageNormalized']) $(id).title = state.stagesTexts.usage;
+    $('NumerosExactos').title = state.stagesTexts.exactHelp;
+    $('EtapasHint').textContent = state.stagesTexts.usage;
+    $('EtapasTablesTitle').textContent = state.stagesTexts.pane;
     // The legend of the stage pictures, in their own colours.
     $('Leyenda').replaceChildren(...state.module.legend().map((k) => {
       const entry = document.createElement('span');

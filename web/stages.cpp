@@ -460,7 +460,8 @@ val save_trace_command(bool json)
 }
 
 // The texts of "Etapas" that the page's script puts in place: how the
-// pictures are turned, and the save dialogs' {title, name, types [[suffix,
+// pictures are turned, the exact numbers' help, the tables' heading, and
+// the save dialogs' {title, name, types [[suffix,
 // text], ...]} for "stage" and "trace".
 val stages_texts()
 {
@@ -476,6 +477,8 @@ val stages_texts()
     };
     val out = val::object();
     out.set("usage", app::stages_controls().usage);
+    out.set("exactHelp", app::stages_controls().exact_help);
+    out.set("pane", app::stages_controls().pane);
     out.set("stage", dialog(app::SaveDialog::Stage));
     out.set("trace", dialog(app::SaveDialog::Trace));
     return out;

@@ -56,7 +56,8 @@ emscripten::val save_stage_command(bool svg);
 emscripten::val save_trace_command(bool json);
 
 // The texts of "Etapas" that the page's script puts in place: how the
-// pictures are turned, and the save dialogs' {title, name, types [[suffix,
+// pictures are turned, the exact numbers' help, the tables' heading, and
+// the save dialogs' {title, name, types [[suffix,
 // text], ...]} for "stage" and "trace".
 emscripten::val stages_texts();
 
