@@ -339,6 +339,16 @@ void StagesWindow::show_failure_before_drawing(const QString& failure, const QSt
     update_selection();
 }
 
+void StagesWindow::show_redraw(const app::LastRedraw& redraw)
+{
+    if (redraw.stopped) {
+        show_failure_before_drawing(QString::fromStdString(redraw.stopped->in_words),
+                                    QString::fromStdString(redraw.stopped->message), redraw.stopped->hints);
+    } else {
+        show_trace(redraw.params, redraw.model, redraw.trace, redraw.hints);
+    }
+}
+
 std::optional<StageStep> StagesWindow::current_step() const { return view_.step_at(step_->value()); }
 
 void StagesWindow::end_move()

@@ -55,6 +55,8 @@ public:
     // words, the error box's `message` and the diagnosis's `hints`.
     void show_failure_before_drawing(const QString& failure, const QString& message,
                                      const std::vector<std::string>& hints);
+    // What the viewer's last redraw did, either of the two above.
+    void show_redraw(const app::LastRedraw& redraw);
     // As tall as the pictures and a few rows of the tables need: the tables
     // grow with the window, and scroll.
     QSize sizeHint() const override;
