@@ -26,35 +26,47 @@ std::string rounded_number(double v, bool scientific)
     // Sixty places hold every digit that decides the rounding: a double
     // that is not halfway between two texts is farther from halfway than
     // 10^-60 at every magnitude these forms are used for.
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, scientific ? "%.60e" : "%.60f", std::fabs(v));
-    std::string text = buffer;
+    char text[512];
+    const int length = std::snprintf(text, sizeof text, scientific ? "%.60e" : "%.60f", std::fabs(v));
     int exponent = 0;
-    if (const std::size_t e = text.find('e'); e != std::string::npos) {
-        exponent = std::atoi(text.c_str() + e + 1);
-        text.resize(e);
+    int end = length;
+    if (scientific) {
+        const char* e = static_cast<const char*>(std::memchr(text, 'e', static_cast<std::size_t>(length)));
+        end = static_cast<int>(e - text);
+        exponent = std::atoi(e + 1);
     }
-    const std::size_t point = text.find('.');
-    std::string digits = text.substr(0, point) + text.substr(point + 1, 4);
+    const int point = static_cast<int>(static_cast<const char*>(std::memchr(text, '.', static_cast<std::size_t>(end))) - text);
+    // The digits before the point and four after it, one place in front
+    // for a carry.
+    char digits[512];
+    digits[0] = '0';
+    std::memcpy(digits + 1, text, static_cast<std::size_t>(point));
+    std::memcpy(digits + 1 + point, text + point + 1, 4);
+    int count = point + 5;  // digits[0, count)
     if (text[point + 5] >= '5') {
-        std::size_t i = digits.size();
-        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-        if (i == 0) {
-            digits.insert(digits.begin(), '1');
-        } else {
-            ++digits[i - 1];
-        }
+        int i = count;
+        while (digits[i - 1] == '9') digits[--i] = '0';
+        ++digits[i - 1];
     }
-    std::size_t whole = digits.size() - 4;
+    const char* first = digits[0] == '0' ? digits + 1 : digits;
+    const int used = static_cast<int>(digits + count - first);
+    int whole = used - 4;
     if (scientific && whole > 1) {  // 9.99995e+07 became 10.0000e+07
-        digits.pop_back();
+        --count;
         whole = 1;
         ++exponent;
     }
-    std::string out = (v < 0 ? "-" : "") + digits.substr(0, whole);
-    std::string fraction = digits.substr(whole);
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    if (!fraction.empty()) out += "." + fraction;
+    std::string out;
+    out.reserve(static_cast<std::size_t>(whole) + 12);
+    if (v < 0) out.push_back('-');
+    out.append(first, static_cast<std::size_t>(whole));
+    const char* fraction = first + whole;
+    int places = static_cast<int>(digits + count - fraction);
+    while (places > 0 && fraction[places - 1] == '0') --places;
+    if (places > 0) {
+        out.push_back('.');
+        out.append(fraction, static_cast<std::size_t>(places));
+    }
     if (scientific) {
         char e[16];
         std::snprintf(e, sizeof e, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
