@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include <cstdlib>
 
 #include "canvas/png_writer.h"
 #include "canvas/stage_palette.h"

@@ -273,14 +273,6 @@ void draw_stage(const ViewParams& camera, const std::vector<StageSegment>& segme
 
 namespace mirador {
 
-std::optional<StageStep> stage_step_of_key(std::string_view key) noexcept
-{
-    for (const StageStepRow& row : kStageSteps) {
-        if (row.key == key) return row.step;
-    }
-    return std::nullopt;
-}
-
 std::vector<StageStep> stage_steps(Projection projection)
 {
     std::vector<StageStep> out;

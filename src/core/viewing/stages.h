@@ -213,8 +213,6 @@ static_assert(detail::steps_in_order(kStageSteps) && kStageSteps.back().step == 
 {
     return kStageSteps[static_cast<std::size_t>(step)];
 }
-// The step whose key is `key`, if one is.
-[[nodiscard]] std::optional<StageStep> stage_step_of_key(std::string_view key) noexcept;
 // The steps of a projection, in order (the device picture comes after).
 [[nodiscard]] std::vector<StageStep> stage_steps(Projection projection);
 
