@@ -71,7 +71,7 @@ val stage_picture(const std::vector<StageSegment>& segments, const StageView& vi
         PenTarget target(image);
         draw_stage(camera, segments, target);
     } catch (const Failure& f) {
-        out.set("failure", report_text(f.what()));
+        out.set("failure", app::cannot_draw_stage(app::failure_in_words(f)));
     }
     out.set("rgba", image_rgba(image));
     out.set("side", kStageSide);
@@ -200,7 +200,7 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
                                        {world_azimuth, world_elevation, world_zoom}, false));
     } catch (const Failure& f) {
         val w = val::object();
-        w.set("failure", report_text(f.what()));
+        w.set("failure", app::cannot_draw_stage(app::failure_in_words(f)));
         out.set("world", w);
     }
     out.set("normalized", stage_picture(normalized_stage(trace),

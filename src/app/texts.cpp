@@ -49,6 +49,15 @@ constexpr Prefix kPrefixes[] = {
     {"Invalid picture size ", "Tamaño de imagen no válido: "},
 };
 
+// The failures of "Etapas", which carry no type of their own either: the
+// whole English message and its Spanish.
+constexpr Prefix kStageFailures[] = {
+    {"Cannot save a stage that cannot be drawn", "No se puede guardar una etapa que no se puede dibujar"},
+    {"There is no trace to save", "No hay ninguna traza que guardar"},
+    {"the redraw ended before this step", "el último redibujado terminó antes de este paso"},
+    {"the stage's points are too large to draw", "los puntos de la etapa son demasiado grandes para dibujarlos"},
+};
+
 void replace_all(std::string& text, std::string_view from, std::string_view to)
 {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -165,6 +174,9 @@ std::string box_message(const std::exception& failure)
         return failure.what();
     }
     const std::string_view message = failure.what();
+    for (const Prefix& whole : kStageFailures) {
+        if (message == whole.english) return std::string(whole.spanish);
+    }
     for (const Prefix& prefix : kPrefixes) {
         if (message.starts_with(prefix.english)) {
             // What the PNG library adds is in its own language, and left out.

@@ -107,7 +107,7 @@ TEST(StagesView, TheStatusSaysHowTheLastRedrawEnded)
         (void)view.stage();
         ADD_FAILURE() << "drawn";
     } catch (const Failure& f) {
-        EXPECT_EQ(app::StagesView::failure_of(f), "the redraw ended before this step");
+        EXPECT_EQ(app::StagesView::failure_of(f), "el último redibujado terminó antes de este paso");
     }
 
     app::LastRedraw stopped;

@@ -41,6 +41,12 @@ TEST(Texts, BoxMessagesSaySpanishWhatTheProgramsOwnTextsDoNot)
          "No se puede guardar como PNG una imagen de 0x0 píxeles", nullptr},
         {"png library", std::make_exception_ptr(Failure("Cannot write the PNG picture: libpng says so")),
          "No se puede escribir la imagen PNG", nullptr},
+        {"stage not drawn", std::make_exception_ptr(Failure("the redraw ended before this step")),
+         "el último redibujado terminó antes de este paso", "el último redibujado terminó antes de este paso"},
+        {"stage not saved", std::make_exception_ptr(Failure("Cannot save a stage that cannot be drawn")),
+         "No se puede guardar una etapa que no se puede dibujar", nullptr},
+        {"no trace", std::make_exception_ptr(Failure("There is no trace to save")), "No hay ninguna traza que guardar",
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -469,13 +469,13 @@ test('"Etapas": the step picture turns and zooms as the other views do, and foll
   await page.click('#Button1');
   await s.closeErrorBox(page);
   await showStep(5);
-  assert.strictEqual((await shownStep()).failure, 'the redraw ended before this step');
+  assert.strictEqual((await shownStep()).failure, 'el último redibujado terminó antes de este paso');
   // It cannot be saved either: the box says so.
   await page.click('#GuardarEtapa');
   await page.waitForFunction(() => document.getElementById('GuardarDialogo').open);
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => document.getElementById('ErrorBox').open);
-  assert.deepStrictEqual(await s.errorBox(page), { message: 'Cannot save a stage that cannot be drawn.', details: '' });
+  assert.deepStrictEqual(await s.errorBox(page), { message: 'No se puede guardar una etapa que no se puede dibujar.', details: '' });
   await s.closeErrorBox(page);
   await showStep(0);
   assert.strictEqual((await shownStep()).failure, null);
