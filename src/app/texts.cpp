@@ -11,10 +11,8 @@
 #include "model/scene_reader.h"
 #include "view_settings/camera_file.h"
 #include "view_settings/text_to_number.h"
-#include "viewing/steps.h"
-#ifndef __EMSCRIPTEN__
 #include "io/output_file.h"
-#endif
+#include "viewing/steps.h"
 
 namespace mirador::app {
 
@@ -145,12 +143,9 @@ std::string system_error_text(int number)
 std::string box_message(const std::exception& failure)
 {
     if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return "No hay memoria suficiente";
-#ifndef __EMSCRIPTEN__
-    // The page writes no file of its own: it hands its files to the browser.
     if (const auto* write = dynamic_cast<const io::WriteError*>(&failure)) {
         return "No se puede escribir " + printable(write->name()) + ": " + system_error_text(write->error_number());
     }
-#endif
     if (const auto* scene = dynamic_cast<const SceneFileError*>(&failure)) {
         switch (scene->code()) {
         case kTooManyVertices: return "El archivo de escena supera la capacidad de 100 vértices";

@@ -30,8 +30,6 @@
 #include <QUrl>
 #include <QWindow>
 
-#include "app/texts.h"
-#include "core/printable.h"
 #include "ui/scene_surface.h"
 #include "core/failure.h"
 #include "ui/field_help.h"
@@ -127,12 +125,11 @@ void set_field_text(QLineEdit* edit, const std::string& text)
 
 }  // namespace
 
-ControlPanel::ControlPanel(ViewerState& state, UserDialogs& dialogs,
-                           const QString& decimal_separator, QWidget* parent)
+ControlPanel::ControlPanel(UserDialogs& dialogs, const QString& decimal_separator, QWidget* parent)
     : QMainWindow(parent),
-      state_(state),
       dialogs_(dialogs),
-      decimal_separator_(decimal_separator.toStdString())
+      decimal_separator_(decimal_separator.toStdString()),
+      viewer_(*this, decimal_separator_)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Mirador 3D"));
@@ -153,8 +150,6 @@ ControlPanel::ControlPanel(ViewerState& state, UserDialogs& dialogs,
     // window; internal repaints of single controls (a blinking cursor) do not.
     create();
     windowHandle()->installEventFilter(this);
-
-    initialize_viewer_state(state_);
 }
 
 ControlPanel::~ControlPanel() = default;
@@ -224,7 +219,7 @@ void ControlPanel::build_controls()
         edit->setTextMargins(-1, 0, -2, 0);
         const int number = descriptor.edit;
         connect(edit, &QLineEdit::textChanged, this, [this, edit, number](const QString& text) {
-            shown_since_change_.clear();
+            viewer_.set_field_text(number, text.toStdString());
             edit->setToolTip(field_tooltip(number, text));
         });
         connect(edit, &QLineEdit::returnPressed, this, &ControlPanel::redraw_command);
@@ -377,75 +372,25 @@ void ControlPanel::schedule_redraw()
 void ControlPanel::run_scheduled_redraw()
 {
     redraw_scheduled_ = false;
-    run_redraw(Origin::Repaint);
+    if (scene_ != nullptr) viewer_.redraw(app::Origin::Repaint);
 }
 
 void ControlPanel::redraw_command()
 {
-    run_redraw(Origin::Command);
+    if (scene_ != nullptr) viewer_.redraw(app::Origin::Command);
 }
 
 void ControlPanel::projection_toggled(int id, bool checked)
 {
-    if (!checked) {
+    if (!checked || scene_ == nullptr) {
         return;
     }
-    state_.params.projection = id != 0 ? Projection::Parallel : Projection::Perspective;
-    run_redraw(Origin::Command);
-}
-
-void ControlPanel::run_redraw(Origin origin)
-{
-    if (scene_ == nullptr) {
-        return;
-    }
-    bool drawing = false;
-    const std::optional<FailureReport> failure = attempt([&] {
-        // The scene window comes to the front but never takes the keyboard;
-        // while a modal box is open (a repaint behind the file dialog or an
-        // error box) it is not put over the box either.
-        scene_->show_without_activating(QApplication::activeModalWidget() == nullptr);
-        state_.params.viewport = {0, scene_->client_width(), 0, scene_->client_height()};
-        FieldTexts texts;
-        FieldTextViews views;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            texts[i] = fields_[i]->text().toStdString();
-            views[i] = texts[i];
-        }
-        read_fields(state_.params, views, decimal_separator_);
-        drawing = true;
-        unread_failure_.reset();
-        erase_scene();
-        draw_scene();
-    });
-    if (!failure) {
-        shown_since_change_.clear();
-    } else if (!drawing) {
-        // Nothing is drawn; but a picture of the other projection does not
-        // stay beside the projection chosen.
-        if (scene_projection_ != state_.params.projection) {
-            erase_scene();
-            scene_->present();
-        }
-        unread_failure_ = *failure;
-        if (stages_ && stages_->isVisible()) {
-            show_last_redraw_in_stages();
-        }
-    }
-    if (failure) {
-        report(*failure, origin);
-    }
-    emit redraw_command_finished();
-    if (open_after_start_) {
-        const std::string path = std::move(*open_after_start_);
-        open_after_start_.reset();
-        open_path(path);
-    }
+    viewer_.choose_projection(id != 0 ? Projection::Parallel : Projection::Perspective);
 }
 
 void ControlPanel::open_after_start(const std::string& path)
 {
-    open_after_start_ = path;
+    viewer_.open_after_start(path);
 }
 
 void ControlPanel::open_command()
@@ -462,30 +407,7 @@ void ControlPanel::open_command()
 
 void ControlPanel::open_file(const std::string& path)
 {
-    if (scene_ == nullptr) {
-        return;
-    }
-    // A second open while one is loading (a drop queued meanwhile) is dropped.
-    if (loading_) {
-        return;
-    }
-    loading_ = true;
-    const std::optional<FailureReport> failure = attempt(
-        [&] {
-            const OpenOutcome opened = open_scene_with_progress(this, state_, path, decimal_separator_);
-            if (opened.cancelled) {
-                return;  // nothing changed
-            }
-            show_fitted(opened.texts);
-            unread_failure_.reset();
-            erase_scene();
-            draw_scene();
-        },
-        path);
-    loading_ = false;
-    if (failure) {
-        report(*failure, Origin::Command);
-    }
+    if (scene_ != nullptr) viewer_.open_scene(path);
 }
 
 void ControlPanel::save_picture_command()
@@ -494,21 +416,14 @@ void ControlPanel::save_picture_command()
         return;
     }
     const std::optional<QString> name = dialogs_.choose_file_to_save(this);
-    if (!name) {
-        return;
-    }
-    if (const auto failure = attempt([&] { save_scene_picture(*scene_, *name); })) {
-        report(*failure, Origin::Command);
+    if (name) {
+        viewer_.save_picture(QFile::encodeName(*name).toStdString());
     }
 }
 
 void ControlPanel::open_path(const std::string& path)
 {
-    if (is_camera_path(path)) {
-        open_camera_file(path);
-    } else {
-        open_file(path);
-    }
+    if (scene_ != nullptr) viewer_.open_path(path);
 }
 
 void ControlPanel::open_camera_command()
@@ -529,89 +444,22 @@ void ControlPanel::save_camera_command()
 
 void ControlPanel::open_camera_file(const std::string& path)
 {
-    CameraFile camera;
-    if (const auto failure = attempt([&] { camera = read_camera_file(path); })) {
-        report(*failure, Origin::Command);
-        return;
-    }
-    const FieldTexts texts = field_texts_of(camera, decimal_separator_);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        set_field_text(fields_[i], texts[i]);
-    }
-    {
-        const QSignalBlocker quiet(projection_);
-        projection_->button(camera.projection == Projection::Parallel ? 1 : 0)->setChecked(true);
-    }
-    state_.params.projection = camera.projection;
-    run_redraw(Origin::Command);
+    if (scene_ != nullptr) viewer_.open_camera_file(path);
 }
 
 void ControlPanel::save_camera_file(const std::string& path)
 {
-    const auto failure = attempt([&] {
-        FieldTexts texts;
-        FieldTextViews views;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            texts[i] = fields_[i]->text().toStdString();
-            views[i] = texts[i];
-        }
-        // Only texts that read are saved; the parameters stay as they are.
-        ViewParams scratch = state_.params;
-        read_fields(scratch, views, decimal_separator_);
-        const CameraFile camera = camera_file_of_fields(texts, state_.params.projection, decimal_separator_);
-        io::OutputFile file(path);
-        file.stream() << camera_file_text(camera);
-        file.commit();
-    });
-    if (failure) {
-        report(*failure, Origin::Command);
-    }
+    viewer_.save_camera_file(path);
 }
 
 void ControlPanel::fit_command()
 {
-    if (scene_ == nullptr) {
-        return;
-    }
-    const std::optional<FailureReport> failure = attempt([&] {
-        show_fitted(refit_scene(state_, decimal_separator_));
-        scene_->show_without_activating();
-        unread_failure_.reset();
-        erase_scene();
-        draw_scene();
-    });
-    if (failure) {
-        report(*failure, Origin::Command);
-    }
+    if (scene_ != nullptr) viewer_.fit();
 }
 
 void ControlPanel::initial_camera_command()
 {
-    const FieldTexts texts = initial_field_texts(decimal_separator_);
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        set_field_text(fields_[i], texts[i]);
-    }
-    {
-        const QSignalBlocker quiet(projection_);
-        perspective_->setChecked(true);
-    }
-    state_.params.projection = Projection::Perspective;
-    run_redraw(Origin::Command);
-}
-
-void ControlPanel::show_fitted(const std::optional<FieldTexts>& texts)
-{
-    // A model without vertices has nothing to frame: the fields stay.
-    if (!texts) {
-        return;
-    }
-    for (std::size_t i = 0; i < texts->size(); ++i) {
-        set_field_text(fields_[i], (*texts)[i]);
-    }
-    // The fit is a perspective view; the choice follows it without running
-    // a second redraw.
-    const QSignalBlocker quiet(projection_);
-    perspective_->setChecked(true);
+    if (scene_ != nullptr) viewer_.initial_camera();
 }
 
 void ControlPanel::exit_command()
@@ -619,31 +467,120 @@ void ControlPanel::exit_command()
     QCoreApplication::quit();
 }
 
+// ---- The viewer's face ----
+
+void ControlPanel::show_scene()
+{
+    // The scene window comes to the front but never takes the keyboard;
+    // while a modal box is open (a repaint behind the file dialog or an
+    // error box) it is not put over the box either.
+    scene_->show_without_activating(QApplication::activeModalWidget() == nullptr);
+}
+
+DeviceViewport ControlPanel::scene_viewport()
+{
+    return {0, scene_->client_width(), 0, scene_->client_height()};
+}
+
 void ControlPanel::erase_scene()
 {
     scene_->erase();
-    scene_projection_ = state_.params.projection;
 }
 
-void ControlPanel::draw_scene()
+void ControlPanel::draw_scene(const std::function<void(Surface&)>& drawing)
 {
-    // The trace is recorded only while "Etapas" is open to show it.
-    if (!stages_ || !stages_->isVisible()) {
-        SceneSurface surface(*scene_);
-        redraw(state_.params, state_.model, surface);
-        return;
+    SceneSurface surface(*scene_);
+    drawing(surface);
+}
+
+void ControlPanel::present_scene()
+{
+    scene_->present();
+}
+
+void ControlPanel::show_field_texts(const FieldTexts& texts)
+{
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (fields_[i]->text().toStdString() != texts[i]) set_field_text(fields_[i], texts[i]);
     }
-    TraceRecorder recorder;
+}
+
+void ControlPanel::show_projection(Projection projection)
+{
+    // The choice follows the viewer's without running a second redraw.
+    const QSignalBlocker quiet(projection_);
+    projection_->button(projection == Projection::Parallel ? 1 : 0)->setChecked(true);
+}
+
+void ControlPanel::show_box(const app::Box& box)
+{
+    QStringList details;
+    for (const std::string& line : box.details) {
+        details << QString::fromStdString(line);
+    }
+    dialogs_.show_error(this, QString::fromStdString(box.text), details.join(QLatin1Char('\n')));
+    // The fields the diagnosis names, ready to be corrected: the first has
+    // the focus, and each has its whole text selected with the cursor at its
+    // start, so that it still shows its start. The selections follow the
+    // focus, since a field that loses the focus loses its selection.
+    if (!box.fields.empty()) {
+        field(box.fields.front())->setFocus(Qt::OtherFocusReason);
+    }
+    for (const int n : box.fields) {
+        QLineEdit* edit = field(n);
+        const auto length = static_cast<int>(edit->text().size());
+        edit->setSelection(length, -length);
+    }
+    viewer_.box_closed();
+}
+
+void ControlPanel::load_scene(const std::string& path)
+{
+    app::SceneLoad load;
     try {
-        SceneSurface surface(*scene_);
-        redraw(state_.params, state_.model, surface, &recorder);
-    } catch (const Failure& failure) {
-        stages_->show_trace(state_.params, state_.model, recorder.trace(),
-                            diagnose(failure, diagnosis_context()).hints);
-        throw;
+        ViewerState loaded = viewer_.state();
+        const OpenOutcome opened = open_scene_with_progress(this, loaded, path, decimal_separator_);
+        load.cancelled = opened.cancelled;
+        if (!opened.cancelled) {
+            load.loaded = std::move(loaded);
+            load.texts = opened.texts;
+        }
+    } catch (...) {
+        load.failure = std::current_exception();
     }
-    stages_->show_trace(state_.params, state_.model, recorder.trace(),
-                        warn(diagnosis_context(), tally_edges(recorder.trace())).hints);
+    viewer_.scene_loaded(path, std::move(load));
+}
+
+bool ControlPanel::is_camera_file(const std::string& path)
+{
+    return is_camera_path(path);
+}
+
+void ControlPanel::write_file(const std::string& path, std::string_view bytes)
+{
+    io::OutputFile file(path);
+    file.stream() << bytes;
+    file.commit();
+}
+
+void ControlPanel::save_scene_picture(const std::string& path)
+{
+    ui::save_scene_picture(*scene_, QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+bool ControlPanel::stages_shown() const
+{
+    return stages_ && stages_->isVisible();
+}
+
+void ControlPanel::show_last_redraw(const app::LastRedraw& last)
+{
+    if (stages_) stages_->show_redraw(last);
+}
+
+void ControlPanel::redraw_finished()
+{
+    emit redraw_command_finished();
 }
 
 void ControlPanel::add_stages_entry()
@@ -664,7 +601,7 @@ void ControlPanel::stages_command()
         stages_ = std::make_unique<StagesWindow>(dialogs_, QString::fromStdString(decimal_separator_));
         stages_->setWindowIcon(windowIcon());
     }
-    show_last_redraw_in_stages();
+    show_last_redraw(viewer_.last_redraw());
     if (first || !stages_->isVisible()) {
         place_stages_window();
     }
@@ -710,111 +647,6 @@ void ControlPanel::place_stages_window()
     const int y = std::clamp(scene.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - outer_height));
     stages_->resize(size);
     stages_->move(x, y);
-}
-
-void ControlPanel::show_last_redraw_in_stages()
-{
-    if (unread_failure_) {
-        // The last redraw stopped reading the fields: it computed nothing.
-        stages_->show_failure_before_drawing(unread_failure_->in_words, unread_failure_->message,
-                                             unread_failure_->diagnosis.hints);
-        return;
-    }
-    // The last redraw again, with the parameters it drew with, onto no
-    // picture: the scene window keeps what it shows.
-    NoPicture surface(scene_ ? scene_->client_height() : state_.params.viewport.y_max);
-    TraceRecorder recorder;
-    std::vector<std::string> hints;
-    try {
-        redraw(state_.params, state_.model, surface, &recorder);
-        hints = warn(diagnosis_context(), tally_edges(recorder.trace())).hints;
-    } catch (const Failure& failure) {
-        // Reported when that redraw ran; the trace ends with it.
-        hints = diagnose(failure, diagnosis_context()).hints;
-    } catch (const std::bad_alloc&) {
-    }
-    stages_->show_trace(state_.params, state_.model, recorder.trace(), hints);
-}
-
-DiagnosisContext ControlPanel::diagnosis_context() const
-{
-    DiagnosisContext context;
-    context.language = Language::Spanish;
-    context.decimal_separator = decimal_separator_;
-    context.params = &state_.params;
-    context.model = &state_.model;
-    context.client_height = scene_ != nullptr ? scene_->client_height() : 0;
-    return context;
-}
-
-std::optional<ControlPanel::FailureReport> ControlPanel::attempt(const std::function<void()>& command,
-                                                                 std::string_view scene_path)
-{
-    try {
-        command();
-        return std::nullopt;
-    } catch (const Failure& failure) {
-        DiagnosisContext context = diagnosis_context();
-        context.scene_path = scene_path;
-        return FailureReport{QString::fromStdString(app::box_message(failure)),
-                             QString::fromStdString(app::failure_in_words(failure)), diagnose(failure, context),
-                             printable(scene_path)};
-    } catch (const std::bad_alloc& failure) {
-        return FailureReport{QString::fromStdString(app::box_message(failure)),
-                             QString::fromStdString(app::failure_in_words(failure)), {}, {}};
-    }
-}
-
-void ControlPanel::report(const FailureReport& failure, Origin origin)
-{
-    if (origin == Origin::Repaint && shown_since_change_.count(failure.message) != 0) {
-        // Shown already, and nothing has changed since: the repaint is most
-        // likely the one that closing its box caused.
-        return;
-    }
-    if (box_open_) {
-        // Never two boxes at once: it waits for the open one to close, once.
-        const bool waiting = std::any_of(waiting_reports_.begin(), waiting_reports_.end(),
-                                         [&](const FailureReport& r) { return r.message == failure.message; });
-        if (!waiting && (origin == Origin::Command || shown_since_change_.count(failure.message) == 0)) {
-            waiting_reports_.push_back(failure);
-        }
-        return;
-    }
-    box_open_ = true;
-    show_report(failure);
-    while (!waiting_reports_.empty()) {
-        const FailureReport next = std::move(waiting_reports_.front());
-        waiting_reports_.pop_front();
-        if (shown_since_change_.count(next.message) == 0) {
-            show_report(next);
-        }
-    }
-    box_open_ = false;
-}
-
-void ControlPanel::show_report(const FailureReport& failure)
-{
-    shown_since_change_.insert(failure.message);
-    QStringList details;
-    for (const std::string& hint : failure.diagnosis.hints) {
-        details << QString::fromStdString(app::detail_line(hint, failure.file));
-    }
-    dialogs_.show_error(this, QString::fromStdString(report_text(failure.message.toStdString())),
-                        details.join(QLatin1Char('\n')));
-    // The fields the diagnosis names, ready to be corrected: the first has
-    // the focus, and each has its whole text selected with the cursor at its
-    // start, so that it still shows its start. The selections follow the
-    // focus, since a field that loses the focus loses its selection.
-    const std::vector<int>& named = failure.diagnosis.fields;
-    if (!named.empty()) {
-        field(named.front())->setFocus(Qt::OtherFocusReason);
-    }
-    for (const int n : named) {
-        QLineEdit* edit = field(n);
-        const auto length = static_cast<int>(edit->text().size());
-        edit->setSelection(length, -length);
-    }
 }
 
 }  // namespace mirador::ui

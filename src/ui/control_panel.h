@@ -1,25 +1,24 @@
 // SPDX-License-Identifier: MIT
 // The control panel "Mirador 3D": eighteen fields for the viewing parameters,
 // the projection choice, "Redibujar", "Salir" and the "&Archivo" and "&Ver"
-// menus. It wires the fields and commands to the core and to the scene
-// window; all arithmetic lives in the core. A file dropped on either window
-// is opened: a camera file's camera is taken, any other file is a scene.
+// menus. It is the desktop's face of the viewer (app/viewer.h): its widgets'
+// events become the viewer's commands, and it shows what the viewer hands
+// back on its widgets and the scene window. A file dropped on either window
+// is opened as the viewer opens it.
 #pragma once
 
 #include <array>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
 #include <QMainWindow>
 #include <QString>
 
+#include "app/viewer.h"
 #include "core/viewer_state.h"
-#include "diagnosis/diagnosis.h"
 #include "view_settings/fields.h"
 
 class QAction;
@@ -34,7 +33,7 @@ class SceneWindow;
 class StagesWindow;
 class UserDialogs;
 
-class ControlPanel : public QMainWindow {
+class ControlPanel : public QMainWindow, private app::Face {
     Q_OBJECT
 
 public:
@@ -43,15 +42,16 @@ public:
     static constexpr int kOuterWidth = 235;
     static constexpr int kOuterHeight = 438;
 
-    // Builds the window and its controls with their initial texts, then
-    // sets up `state`: the house, its box and the start-up parameters.
+    // Builds the window and its controls with their initial texts, and the
+    // viewer behind them (the house, its box and the start-up parameters).
     // `decimal_separator` is used to read the fields and write fitted texts.
-    ControlPanel(ViewerState& state, UserDialogs& dialogs, const QString& decimal_separator,
-                 QWidget* parent = nullptr);
+    ControlPanel(UserDialogs& dialogs, const QString& decimal_separator, QWidget* parent = nullptr);
     ~ControlPanel() override;
 
     // The scene window the commands show, erase and draw on.
     void attach_scene_window(SceneWindow& scene);
+
+    app::Viewer& viewer() { return viewer_; }
 
     // Field `number` (1 to 18), Edit1 to Edit18.
     QLineEdit* field(int number) const;
@@ -99,38 +99,31 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    enum class Origin { Command, Repaint };
-
-    // A failure as the error box and "Etapas" show it.
-    struct FailureReport {
-        QString message;   // the box's main line, without its full stop
-        QString in_words;  // the failure in a few Spanish words
-        Diagnosis diagnosis;
-        std::string file;  // the scene file's name as the diagnosis prints it
-    };
+    // What the viewer asks of its face.
+    void show_scene() override;
+    DeviceViewport scene_viewport() override;
+    void erase_scene() override;
+    void draw_scene(const std::function<void(Surface&)>& drawing) override;
+    void present_scene() override;
+    void show_field_texts(const FieldTexts& texts) override;
+    void show_projection(Projection projection) override;
+    void show_box(const app::Box& box) override;
+    void load_scene(const std::string& path) override;
+    bool is_camera_file(const std::string& path) override;
+    void write_file(const std::string& path, std::string_view bytes) override;
+    void save_scene_picture(const std::string& path) override;
+    bool stages_shown() const override;
+    void show_last_redraw(const app::LastRedraw& last) override;
+    void redraw_finished() override;
 
     void build_controls();
-    void run_redraw(Origin origin);
     void run_scheduled_redraw();
     void schedule_redraw();
     void projection_toggled(int id, bool checked);
-    void erase_scene();
-    void draw_scene();
     void add_stages_entry();
     void place_stages_window();
-    void show_last_redraw_in_stages();
-    void show_fitted(const std::optional<FieldTexts>& texts);
-    // Runs `command`; a failure it raises is caught here, the one place,
-    // and returned with its diagnosis (`scene_path` the file it opened).
-    std::optional<FailureReport> attempt(const std::function<void()>& command,
-                                         std::string_view scene_path = {});
-    // Shows `failure` in the error box, one box at a time.
-    void report(const FailureReport& failure, Origin origin);
-    void show_report(const FailureReport& failure);
-    DiagnosisContext diagnosis_context() const;
     bool handle_file_drag(QEvent* event);
 
-    ViewerState& state_;
     UserDialogs& dialogs_;
     std::string decimal_separator_;
     SceneWindow* scene_ = nullptr;
@@ -142,22 +135,9 @@ private:
     QButtonGroup* projection_ = nullptr;
     QRadioButton* perspective_ = nullptr;
 
-    std::optional<std::string> open_after_start_;
-    bool loading_ = false;  // a scene file is being opened
     bool redraw_scheduled_ = false;
     bool outer_size_fitted_ = false;
-    // The projection of the picture the scene window shows.
-    Projection scene_projection_ = Projection::Perspective;
-    // The last redraw command stopped before it drew (a field it could not
-    // read), with this failure; "Etapas" shows it instead of a drawing.
-    std::optional<FailureReport> unread_failure_;
-    // The error box is open; failures of what runs meanwhile wait for it to
-    // close, each message once.
-    bool box_open_ = false;
-    std::deque<FailureReport> waiting_reports_;
-    // The messages shown since the fields last changed or a redraw drew:
-    // a repaint does not show them again.
-    std::set<QString> shown_since_change_;
+    app::Viewer viewer_;
 };
 
 }  // namespace mirador::ui

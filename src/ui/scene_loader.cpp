@@ -152,8 +152,8 @@ OpenOutcome open_scene_with_progress(QWidget* parent, ViewerState& state, const 
         dialog.hide();
     }
     // Ended without an answer (the user cancelled, or the application is
-    // quitting): the thread stops at its next refill, or is let go.
-    if (!loader.done()) loader.cancel();
+    // quitting): the commit refuses an unfinished load, and the loader's end
+    // stops the thread at its next refill, or lets it go.
     try {
         return {false, loader.commit(state)};
     } catch (const SceneLoadCancelled&) {

@@ -28,7 +28,7 @@ bool install_spanish_qt_texts(QTranslator& translator)
 }
 
 Viewer::Viewer(UserDialogs& dialogs, const QString& decimal_separator)
-    : panel_(std::make_unique<ControlPanel>(state_, dialogs, decimal_separator)),
+    : panel_(std::make_unique<ControlPanel>(dialogs, decimal_separator)),
       scene_(std::make_unique<SceneWindow>())
 {
     panel_->attach_scene_window(*scene_);
@@ -38,6 +38,11 @@ Viewer::Viewer(UserDialogs& dialogs, const QString& decimal_separator)
 }
 
 Viewer::~Viewer() = default;
+
+ViewerState& Viewer::state()
+{
+    return panel_->viewer().state();
+}
 
 void Viewer::show()
 {

@@ -37,12 +37,11 @@ public:
     // Shows the control panel; its first repaint makes the first drawing.
     void show();
 
-    ViewerState& state() { return state_; }
+    ViewerState& state();
     ControlPanel& panel() { return *panel_; }
     SceneWindow& scene() { return *scene_; }
 
 private:
-    ViewerState state_;
     std::unique_ptr<ControlPanel> panel_;
     std::unique_ptr<SceneWindow> scene_;
 };

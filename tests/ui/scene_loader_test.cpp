@@ -134,6 +134,34 @@ class SceneLoaderTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // "Cancelar" pressed once the thread has finished, before its result was
+    // taken: the file is not opened.
+    void cancel_after_the_thread_finished_opens_nothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tri.scene"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("3\n0 0 0\n1 0 0\n0 1 0\n3\n1 2\n2 3\n3 1\n");
+        file.close();
+        ViewerState state;
+        initialize_viewer_state(state);
+        const ViewerState before = state;
+        ui::SceneLoader loader(state, QFile::encodeName(path).toStdString(), ".");
+        loader.start();
+        QVERIFY(QTest::qWaitFor([&] { return loader.done(); }, 5000));
+        loader.cancel();
+        QVERIFY_THROWS_EXCEPTION(SceneLoadCancelled, (void)loader.commit(state));
+        QCOMPARE(state.model, before.model);
+        QCOMPARE(state.params, before.params);
+        // Not cancelled, the same load opens.
+        ui::SceneLoader second(state, QFile::encodeName(path).toStdString(), ".");
+        second.start();
+        QVERIFY(QTest::qWaitFor([&] { return second.done(); }, 5000));
+        (void)second.commit(state);
+        QCOMPARE(state.model.vertex_count, 3);
+    }
+
     // Cancelled while it reads a 20 GB file of NUL bytes: the open returns
     // soon after "Cancelar", and nothing has changed.
     void cancel_leaves_everything_as_it_was()

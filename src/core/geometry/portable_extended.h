@@ -602,9 +602,11 @@ MIRADOR_EXTENDED_STEP constexpr PortableExtended PortableExtended::add(PortableE
             kept = a.significand_ + aligned;
             rest = below;
             if (kept < aligned) {
-                // The carry makes 65 bits: the lowest joins the rest, whose
-                // own lowest bit stays as a sticky bit.
-                rest = kept << 63 | below >> 1 | (below & 1);
+                // The carry makes 65 bits: the lowest joins the rest. The
+                // rest loses nothing to the shift: below is b shifted left
+                // by 64 - distance, 1 to 63 bits, so its lowest bit is clear
+                // (and below is 0 for distance 0).
+                rest = kept << 63 | below >> 1;
                 kept = kept >> 1 | half;
                 ++e;
             }
@@ -684,9 +686,12 @@ MIRADOR_EXTENDED_STEP constexpr PortableExtended operator/(PortableExtended a, P
         kept = half | low_quotient >> 1;
         next = (low_quotient & 1) != 0;
     } else {
-        // 2 remainder against the divisor, in 65 bits.
+        // 2 remainder against the divisor, in 65 bits. They are never
+        // equal: the quotient would be halfway between two of 64 bits,
+        // 2^65 a = (2 q + 1) b, and 2 q + 1, odd and above 2^64, would divide
+        // a, below 2^64. So when the next bit is set the bits below it are
+        // not all 0, and the sticky bit is the remainder's own.
         next = remainder >= divisor - remainder;
-        sticky = (next ? remainder - (divisor - remainder) : remainder) != 0;
     }
     const std::int64_t lead = std::int64_t(a.exponent_) - b.exponent_ - (top ? 0 : 1);
     return PortableExtended::round_normalised(negative, Wide(kept, (next ? half : 0) | (sticky ? 1 : 0)), lead);
@@ -717,16 +722,12 @@ constexpr PortableExtended sqrt(PortableExtended a) noexcept
         r = static_cast<std::uint64_t>(next);
     }
     // The root is never halfway between two integers; it is above r + 1/2
-    // exactly when n - r^2 > r.
+    // exactly when n - r^2 > r. Rounding up never carries out of the 64
+    // bits: for r = 2^64 - 1 it would need n > r^2 + r = (2^64 - 1) 2^64,
+    // the largest n there is.
     const Wide remainder = n - extended_detail::multiply(r, r);
-    std::int32_t exponent = (a.exponent_ - (odd ? 1 : 0)) / 2;
-    if (remainder > r) {
-        if (++r == 0) {
-            r = std::uint64_t(1) << 63;
-            ++exponent;
-        }
-    }
-    return {false, exponent, r};
+    if (remainder > r) ++r;
+    return {false, (a.exponent_ - (odd ? 1 : 0)) / 2, r};
 }
 
 constexpr PortableExtended floor(PortableExtended a) noexcept

@@ -575,6 +575,67 @@ TYPED_TEST(SoftExtended, LimitsAndFaults)
     EXPECT_EQ(std::numeric_limits<TypeParam>::digits, 64);
 }
 
+// Operands at the edges of the steps' rounding, which the sample rarely
+// meets: the sum's carry into the rest, bits shifted out of a sum at the top
+// of the range, quotients just off halfway between two values (which no
+// quotient is), square roots of the largest significands (whose rounding
+// never carries into a 65th bit).
+TYPED_TEST(SoftExtended, RoundingEdges)
+{
+    constexpr std::uint64_t top = std::uint64_t(1) << 63, ones = ~std::uint64_t(0);
+    struct Case {
+        const char* name;
+        char op;  // + - / or r (square root of a)
+        long double a, b;
+    };
+    const Case cases[] = {
+        // 1 - 2^-64 plus b with a carry out of the 64 bits: b's bits below
+        // a's last one move down by one into the rest.
+        {"carry, distance 1", '+', from_parts(false, ones, 0), from_parts(false, top + 1, -1)},
+        {"carry, distance 62, a tie to even", '+', from_parts(false, ones, 0), from_parts(false, top, -62)},
+        {"carry, distance 62, just above a tie", '+', from_parts(false, ones, 0), from_parts(false, top + 1, -62)},
+        {"carry, distance 62, the rest's top bit", '+', from_parts(false, ones, 0),
+         from_parts(false, top | top >> 2, -62)},
+        {"carry, distance 63, b's last bit", '+', from_parts(false, ones, 0), from_parts(false, top + 1, -63)},
+        // Near the largest exponent, b's last bit shifted out 63 places
+        // turns a tie into more than one.
+        {"largest exponent, a bit shifted out", '+', from_parts(false, top + 1, 16383 - 63),
+         from_parts(false, top | top >> 1 | 1, 16383 - 126)},
+        {"next exponent, a bit shifted out", '+', from_parts(false, top + 1, 16382 - 63),
+         from_parts(false, top | top >> 1 | 1, 16382 - 126)},
+        {"largest exponent, a bit shifted out, subtracted", '-', from_parts(false, ones, 16383 - 63),
+         from_parts(false, top | top >> 1 | 1, 16383 - 126)},
+        // Each a 2^64 a / b whose remainder is 1 off half of b (2^65 a =
+        // (2 q + 1) b +- 1, the top bit clear) or 1 off 0 or b (the top bit
+        // set), where a tie would round the other way.
+        {"quotient just above halfway", '/', from_parts(false, 0xcc103cf0f764d436, 0),
+         from_parts(false, 0xe513270e269e0d37, 0)},
+        {"quotient just below halfway", '/', from_parts(false, 0x9a6acc2fcc57d6ca, 0),
+         from_parts(false, 0xd23f0824128b2f33, 0)},
+        {"quotient with its top bit, just above halfway", '/', from_parts(false, 0xab6ce8959d810ca2, 0),
+         from_parts(false, 0x90c192cfd3ac94af, 0)},
+        {"quotient with its top bit, just below halfway", '/', from_parts(false, 0x9e2a7e05b5f42f73, 0),
+         from_parts(false, 0x9818e811892f902b, 0)},
+        {"exact quotient", '/', 1.125L, 1.5L},
+        // For the largest significand at an odd exponent n - r^2 = r: just
+        // below r + 1/2.
+        {"root of the largest significand", 'r', from_parts(false, ones, 0), 0},
+        {"root of the largest significand, even exponent", 'r', from_parts(false, ones, 1), 0},
+        {"root of the largest value", 'r', LDBL_MAX, 0},
+        {"root of the next significand down", 'r', from_parts(false, ones - 1, 0), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TypeParam a = portable<TypeParam>(c.a), b = portable<TypeParam>(c.b);
+        switch (c.op) {
+        case '+': same("+", c.a, c.b, c.a + c.b, a + b); break;
+        case '-': same("-", c.a, c.b, c.a - c.b, a - b); break;
+        case '/': same("/", c.a, c.b, c.a / c.b, a / b); break;
+        default: same("sqrt", c.a, 0, std::sqrt(c.a), sqrt(a)); break;
+        }
+    }
+}
+
 // The 128-bit steps that processors without a 64 by 64 bit product or a 128
 // by 64 bit division (WebAssembly among them) take in 32-bit halves, against
 // the compiler's own 128-bit arithmetic here: the sample, and the operands

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+// The viewer's rules, through a face with no windows.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "layer_face.h"
+#include "parity.h"
+
+namespace mirador {
+namespace {
+
+using testing::LayerViewer;
+
+std::uint64_t picture_of(const Image& scene)
+{
+    return parity::scene_hash(400, 400, [&](int x, int y) { return scene.at(x, y) == 1; });
+}
+
+const std::string kFiles = std::string(MIRADOR_PARITY_DIR) + "/files";
+
+TEST(ViewerRules, OneBoxAtATimeAndEachFailureWaitsOnce)
+{
+    LayerViewer run;
+    run.face.hold_boxes = true;
+    run.viewer.set_field_text(1, "abc");
+    run.viewer.redraw();
+    ASSERT_EQ(run.face.boxes.size(), 1u);
+    EXPECT_EQ(run.face.boxes[0].text, "'abc' is not a valid floating point value.");
+    EXPECT_EQ(run.face.boxes[0].fields, std::vector<int>{1});
+
+    // While it is open: the same failure again does not wait; another one
+    // waits, once however often it arises.
+    run.viewer.redraw(app::Origin::Repaint);
+    run.viewer.set_field_text(1, "def");
+    run.viewer.redraw();
+    run.viewer.redraw();
+    run.viewer.redraw(app::Origin::Repaint);
+    EXPECT_EQ(run.face.boxes.size(), 1u);
+    EXPECT_TRUE(run.viewer.box_open());
+
+    run.face.close_box();
+    ASSERT_EQ(run.face.boxes.size(), 2u);
+    EXPECT_EQ(run.face.boxes[1].text, "'def' is not a valid floating point value.");
+    run.face.close_box();
+    EXPECT_EQ(run.face.boxes.size(), 2u);
+    EXPECT_FALSE(run.viewer.box_open());
+}
+
+TEST(ViewerRules, ARepaintDoesNotShowAgainWhatWasShownUntilSomethingChanges)
+{
+    LayerViewer run;
+    run.viewer.set_field_text(4, "0");
+    run.viewer.set_field_text(6, "0");
+    run.viewer.redraw(app::Origin::Repaint);
+    ASSERT_EQ(run.face.boxes.size(), 1u);
+    run.viewer.redraw(app::Origin::Repaint);
+    EXPECT_EQ(run.face.boxes.size(), 1u);
+    // A command shows it again; so does a repaint after a field changed.
+    run.viewer.redraw();
+    EXPECT_EQ(run.face.boxes.size(), 2u);
+    run.viewer.set_field_text(5, "0.0");
+    run.viewer.redraw(app::Origin::Repaint);
+    EXPECT_EQ(run.face.boxes.size(), 3u);
+    // Typing the same text again changes nothing.
+    run.viewer.set_field_text(5, "0.0");
+    run.viewer.redraw(app::Origin::Repaint);
+    EXPECT_EQ(run.face.boxes.size(), 3u);
+}
+
+TEST(ViewerRules, AFailedReadErasesOnlyAPictureOfTheOtherProjection)
+{
+    LayerViewer run;
+    const std::uint64_t house = picture_of(run.face.scene);
+    const std::uint64_t nothing = parity::scene_hash(400, 400, [](int, int) { return false; });
+    ASSERT_NE(house, nothing);
+    run.viewer.set_field_text(1, "x");
+    run.viewer.redraw();
+    EXPECT_EQ(picture_of(run.face.scene), house);
+    run.viewer.choose_projection(Projection::Parallel);
+    EXPECT_EQ(picture_of(run.face.scene), nothing);
+    EXPECT_EQ(run.face.boxes.size(), 2u);
+}
+
+TEST(ViewerRules, AFileDroppedWhileASceneLoadsIsOpenedAfterIt)
+{
+    LayerViewer run;
+    run.face.hold_loads = true;
+    run.viewer.open_scene(kFiles + "/cube.scene");
+    ASSERT_TRUE(run.viewer.loading());
+    run.viewer.open_path(kFiles + "/parallel.camera");
+    run.viewer.open_scene(kFiles + "/flat_triangle.scene");  // a second open waits too; the last one wins
+    run.viewer.open_path(kFiles + "/parallel.camera");
+    EXPECT_EQ(run.face.held_load, kFiles + "/cube.scene");
+    run.face.hold_loads = false;
+    run.face.finish_load(kFiles + "/cube.scene");
+    EXPECT_EQ(run.viewer.state().model.vertex_count, 8);
+    EXPECT_EQ(run.viewer.projection(), Projection::Parallel);
+    EXPECT_EQ(run.face.shown_projection, Projection::Parallel);
+    EXPECT_TRUE(run.face.boxes.empty());
+}
+
+TEST(ViewerRules, ACancelledLoadLeavesEverythingAsItWas)
+{
+    LayerViewer run;
+    run.viewer.set_field_text(1, "17");
+    const ViewerState before = run.viewer.state();
+    const FieldTexts texts = run.viewer.field_texts();
+    run.face.hold_loads = true;
+    run.viewer.open_scene(kFiles + "/cube.scene");
+    run.face.finish_load(kFiles + "/cube.scene", true);
+    EXPECT_FALSE(run.viewer.loading());
+    EXPECT_EQ(run.viewer.state().model, before.model);
+    EXPECT_EQ(run.viewer.field_texts(), texts);
+    EXPECT_TRUE(run.face.boxes.empty());
+}
+
+TEST(ViewerRules, ACameraFileBeyondTheLimitIsRefusedByItsSize)
+{
+    LayerViewer run;
+    const FieldTexts texts = run.viewer.field_texts();
+    const std::string start(kMaxCameraFileSize + 1, '#');
+    run.viewer.open_camera_bytes("grande.camera", start, 200000);
+    ASSERT_EQ(run.face.boxes.size(), 1u);
+    EXPECT_NE(run.face.boxes[0].text.find("grande.camera"), std::string::npos);
+    EXPECT_NE(run.face.boxes[0].text.find("64 KiB"), std::string::npos);
+    EXPECT_EQ(run.viewer.field_texts(), texts);
+    // Within the limit, the bytes are the camera.
+    run.viewer.open_camera_bytes("p.camera", "projection=parallel\n", 20);
+    EXPECT_EQ(run.viewer.projection(), Projection::Parallel);
+    EXPECT_EQ(run.face.boxes.size(), 1u);
+}
+
+TEST(ViewerRules, SavingACameraWritesOnlyFieldsThatRead)
+{
+    LayerViewer run;
+    run.viewer.save_camera_file("a.camera");
+    ASSERT_EQ(run.face.written.count("a.camera"), 1u);
+    const std::string& saved = run.face.written["a.camera"];
+    EXPECT_TRUE(saved.starts_with("# Mirador 3D camera\nvrp.x=16\nvrp.y=0\nvrp.z=54\n")) << saved;
+    EXPECT_TRUE(saved.ends_with("\nvmax=35\nprojection=perspective\n")) << saved;
+    run.viewer.set_field_text(13, "q");
+    run.viewer.save_camera_file("b.camera");
+    EXPECT_EQ(run.face.written.count("b.camera"), 0u);
+    ASSERT_EQ(run.face.boxes.size(), 1u);
+    EXPECT_EQ(run.face.boxes[0].fields, std::vector<int>{13});
+}
+
+TEST(ViewerRules, AStageShownFollowsEveryRedrawAndTheFailureBeforeDrawing)
+{
+    LayerViewer run;
+    run.face.stages = true;
+    run.viewer.redraw();
+    ASSERT_EQ(run.face.stage_shows.size(), 1u);
+    EXPECT_FALSE(run.face.stage_shows[0].stopped);
+    EXPECT_EQ(run.face.stage_shows[0].trace.edges.size(), 15u);
+    run.viewer.set_field_text(2, "y");
+    run.viewer.redraw();
+    ASSERT_EQ(run.face.stage_shows.size(), 2u);
+    ASSERT_TRUE(run.face.stage_shows[1].stopped);
+    EXPECT_EQ(run.face.stage_shows[1].stopped->in_words, "un texto que no es un número");
+    // What a face that opens "Etapas" now asks for is the same.
+    EXPECT_TRUE(run.viewer.last_redraw().stopped);
+}
+
+}  // namespace
+}  // namespace mirador
