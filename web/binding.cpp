@@ -104,11 +104,7 @@ val redraw_command(const std::string& texts)
     } catch (const Failure& failure) {
         // Nothing is drawn: "Etapas" says so until the next drawing.
         const Diagnosis diagnosis = diagnose(failure, context_of(p));
-        p.before_drawing = {box_message(failure),
-                            dynamic_cast<const ConversionError*>(&failure) != nullptr ? "un texto que no es un número"
-                                                                                      : "un desbordamiento",
-                            {}};
-        for (const std::string& h : diagnosis.hints) p.before_drawing->hints.push_back(as_sentence(h));
+        p.before_drawing = app::StoppedBeforeDrawing{app::failure_in_words(failure), box_message(failure), diagnosis.hints};
         return failed(box_message(failure), diagnosis);
     }
     return run(p, true, {}, [&] {
@@ -268,4 +264,6 @@ EMSCRIPTEN_BINDINGS(mirador)
     emscripten::function("saveStage", &save_stage_command);
     emscripten::function("legend", &legend);
     emscripten::function("saveTrace", &save_trace_command);
+    emscripten::function("stagesTexts", &stages_texts);
+    emscripten::function("observerMoved", &observer_moved);
 }

@@ -102,42 +102,13 @@ DiagnosisContext context_of(const Page& p, std::string_view scene_path)
     return context;
 }
 
-std::string box_message(const std::exception& failure)
-{
-    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return "No hay memoria suficiente";
-    if (const auto* camera = dynamic_cast<const CameraFileError*>(&failure)) return printable(camera->spanish());
-    if (const auto* scene = dynamic_cast<const SceneFileError*>(&failure)) {
-        switch (scene->code()) {
-        case kTooManyVertices: return "El archivo de escena supera la capacidad de 100 vértices";
-        case kTooManyEdges: return "El archivo de escena supera la capacidad de 100 aristas";
-        case kMissingVertex:
-            return "La arista " + std::to_string(scene->position().number) +
-                   " del archivo de escena nombra un vértice que no existe";
-        case kNotRegularFile: return "No es un archivo normal";
-        default: break;
-        }
-    }
-    return failure.what();
-}
-
-std::string fault_in_words(const TracedFault& fault)
-{
-    if (!fault.kind) return fault.message;
-    switch (*fault.kind) {
-    case FaultKind::InvalidOperation: return "una operación no válida";
-    case FaultKind::DivisionByZero: return "una división por cero";
-    case FaultKind::Overflow: return "un desbordamiento";
-    }
-    return fault.message;
-}
-
-val failed(const std::string& message, const Diagnosis& diagnosis)
+val failed(const std::string& message, const Diagnosis& diagnosis, std::string_view file_name)
 {
     val out = val::object();
     out.set("ok", false);
     out.set("message", report_text(message));
     val details = val::array();
-    for (const std::string& hint : diagnosis.hints) details.call<void>("push", as_sentence(hint));
+    for (const std::string& hint : diagnosis.hints) details.call<void>("push", app::detail_line(hint, file_name));
     out.set("details", details);
     val fields = val::array();
     for (const int n : diagnosis.fields) fields.call<void>("push", n);

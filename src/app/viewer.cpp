@@ -8,6 +8,7 @@
 #include "app/texts.h"
 #include "core/failure.h"
 #include "core/open_scene.h"
+#include "core/printable.h"
 #include "core/report.h"
 #include "viewing/trace.h"
 
@@ -75,9 +76,9 @@ std::optional<Viewer::FailureReport> Viewer::attempt(const std::function<void()>
         return std::nullopt;
     } catch (const Failure& failure) {
         return FailureReport{box_message(failure), failure_in_words(failure),
-                             diagnose(failure, diagnosis_context(scene_path))};
+                             diagnose(failure, diagnosis_context(scene_path)), printable(scene_path)};
     } catch (const std::bad_alloc& failure) {
-        return FailureReport{box_message(failure), failure_in_words(failure), {}};
+        return FailureReport{box_message(failure), failure_in_words(failure), {}, {}};
     }
 }
 
@@ -106,7 +107,7 @@ void Viewer::show_report(const FailureReport& failure)
     shown_since_change_.insert(failure.message);
     Box box;
     box.text = report_text(failure.message);
-    for (const std::string& hint : failure.diagnosis.hints) box.details.push_back(as_sentence(hint));
+    for (const std::string& hint : failure.diagnosis.hints) box.details.push_back(detail_line(hint, failure.file));
     box.fields = failure.diagnosis.fields;
     face_.show_box(box);
 }

@@ -193,6 +193,7 @@ private:
         std::string message;   // the box's main line, without its full stop
         std::string in_words;  // the failure in a few Spanish words
         Diagnosis diagnosis;
+        std::string file;      // the scene file's name as the diagnosis prints it
     };
 
     std::optional<FailureReport> attempt(const std::function<void()>& command, std::string_view scene_path = {});

@@ -42,7 +42,6 @@
 #include "ui/scene_window.h"
 #include "ui/stages_window.h"
 #include "ui/user_dialogs.h"
-#include "ui/viewer_messages.h"
 #include "viewing/drawing.h"
 #include "viewing/trace.h"
 
@@ -593,13 +592,7 @@ bool ControlPanel::stages_shown() const
 
 void ControlPanel::show_last_redraw(const app::LastRedraw& last)
 {
-    if (!stages_) return;
-    if (last.stopped) {
-        stages_->show_failure_before_drawing(QString::fromStdString(last.stopped->in_words),
-                                             QString::fromStdString(last.stopped->message), last.stopped->hints);
-        return;
-    }
-    stages_->show_trace(last.params, last.model, last.trace, last.hints);
+    if (stages_) stages_->show_redraw(last);
 }
 
 void ControlPanel::redraw_finished()

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -131,30 +132,27 @@ constexpr Choice<Format> kFormats[] = {
     {"trace", Format::Trace}, {"json", Format::Json},
 };
 
-// A stage, and for Stage::Step its step; the step names are the core's.
+// A stage, and for Stage::Step its step, named as the core's step table
+// names it.
 using StageChoice = std::pair<Stage, StageStep>;
-constexpr Choice<StageChoice> kStages[] = {
-    {"device", {Stage::Device, StageStep::Camera}},
-    {"world", {Stage::World, StageStep::Camera}},
-    {"normalized", {Stage::Normalized, StageStep::Camera}},
-    {"camera", {Stage::Step, StageStep::Camera}},
-    {"translate-vrp", {Stage::Step, StageStep::TranslateVrp}},
-    {"rotate", {Stage::Step, StageStep::Rotate}},
-    {"translate-prp", {Stage::Step, StageStep::TranslatePrp}},
-    {"shear", {Stage::Step, StageStep::Shear}},
-    {"translate-window", {Stage::Step, StageStep::TranslateWindow}},
-    {"scale", {Stage::Step, StageStep::Scale}},
-    {"canonical", {Stage::Step, StageStep::Canonical}},
-};
-static_assert(std::size(kStages) == 3 + kStageStepCount);
+constexpr auto kStages = [] {
+    std::array<Choice<StageChoice>, 3 + kStageSteps.size()> out{{
+        {"device", {Stage::Device, StageStep::Camera}},
+        {"world", {Stage::World, StageStep::Camera}},
+        {"normalized", {Stage::Normalized, StageStep::Camera}},
+    }};
+    for (std::size_t i = 0; i < kStageSteps.size(); ++i) out[3 + i] = {kStageSteps[i].key, {Stage::Step, kStageSteps[i].step}};
+    return out;
+}();
 
 // The formats an output file's extension implies when --format is not given.
 constexpr Choice<Format> kExtensions[] = {
     {".png", Format::Png}, {".svg", Format::Svg}, {".json", Format::Json}};
 
-template <typename Value, std::size_t N>
-Value choose(const Choice<Value> (&choices)[N], std::string_view what, std::string_view word)
+template <typename Choices>
+auto choose(const Choices& choices, std::string_view what, std::string_view word)
 {
+    const std::size_t N = std::size(choices);
     for (const auto& choice : choices) {
         if (choice.word == word) return choice.value;
     }

@@ -26,14 +26,14 @@ enum class MatrixStep : std::uint8_t {
     Rotation,               // R
     ViewOrientation,        // VO = R T(-VRP)
     Shear,                  // SH
-    T1,                     // T(-PRP) in perspective, the identity in parallel
-    T2,                     // T(-CW.x, -CW.y, -F) in parallel, the identity in perspective
+    T1,                     // T(-PRP); the identity in parallel
+    T2,                     // T(-CW, -F): by -CW.x, -CW.y, -F; the identity in perspective
     Scale,                  // S
     PerspectiveToParallel,  // Mpp, the identity in parallel
     ShearT1,                // SH T1
     T2ShearT1,              // T2 (SH T1)
     ScaleT2ShearT1,         // S (T2 SH T1)
-    Normalizing,            // N = Mpp (S T2 SH T1)
+    Normalizing,            // N = Mpp (S T2 SH T1), the formulas' T2 and T1 as above
     Total,                  // N VO, the matrix every vertex goes through
     Viewport,               // the viewport matrix
 };
@@ -56,18 +56,19 @@ inline constexpr auto kMatrixSteps = std::to_array<MatrixStepRow>({
      "matriz de orientación de la vista"},
     {MatrixStep::Shear, "shear", "SH", "shear of the direction of projection onto the z axis",
      "inclinación que lleva la recta del PRP al centro de la ventana sobre el eje z"},
-    {MatrixStep::T1, "t1", "T1", "translation of PRP to the origin (perspective)",
+    {MatrixStep::T1, "t1", "T(-PRP)", "translation of PRP to the origin (perspective)",
      "traslación del PRP al origen (perspectiva)"},
-    {MatrixStep::T2, "t2", "T2", "translation of the window's centre and F to the origin (parallel)",
+    {MatrixStep::T2, "t2", "T(-CW, -F)", "translation of the window's centre and F to the origin (parallel)",
      "traslación del centro de la ventana y de F al origen (paralela)"},
     {MatrixStep::Scale, "scale", "S", "scale to the canonical volume", "escala al volumen canónico"},
     {MatrixStep::PerspectiveToParallel, "perspective_to_parallel", "Mpp",
      "perspective volume to parallel volume", "de volumen en perspectiva a volumen paralelo"},
-    {MatrixStep::ShearT1, "shear_t1", "SH T1", "product SH T1", "producto SH T1"},
-    {MatrixStep::T2ShearT1, "t2_shear_t1", "T2 SH T1", "product T2 SH T1", "producto T2 SH T1"},
-    {MatrixStep::ScaleT2ShearT1, "scale_t2_shear_t1", "S T2 SH T1", "product S T2 SH T1",
-     "producto S T2 SH T1"},
-    {MatrixStep::Normalizing, "normalizing", "N = Mpp S T2 SH T1", "normalizing matrix",
+    {MatrixStep::ShearT1, "shear_t1", "SH T(-PRP)", "product SH T(-PRP)", "producto SH T(-PRP)"},
+    {MatrixStep::T2ShearT1, "t2_shear_t1", "T(-CW, -F) SH T(-PRP)", "product T(-CW, -F) SH T(-PRP)",
+     "producto T(-CW, -F) SH T(-PRP)"},
+    {MatrixStep::ScaleT2ShearT1, "scale_t2_shear_t1", "S T(-CW, -F) SH T(-PRP)",
+     "product S T(-CW, -F) SH T(-PRP)", "producto S T(-CW, -F) SH T(-PRP)"},
+    {MatrixStep::Normalizing, "normalizing", "N = Mpp S T(-CW, -F) SH T(-PRP)", "normalizing matrix",
      "matriz de normalización"},
     {MatrixStep::Total, "total", "N VO", "total matrix", "matriz total"},
     {MatrixStep::Viewport, "viewport", "Viewport", "viewport matrix",
@@ -119,8 +120,8 @@ inline constexpr auto kFaultSteps = std::to_array<FaultStepRow>({
     {FaultStep::MppZW, "mpp_zw", "Mpp[3,4] = -z_min / (1 + z_min)",
      "Mpp[3,4] = -z_min / (1 + z_min)", "Mpp[3,4] = -z_min / (1 + z_min)",
      MatrixStep::PerspectiveToParallel},
-    {FaultStep::NormalizingProduct, "normalizing_product", "N = Mpp S T2 SH T1",
-     "N = Mpp S T2 SH T1", "N = Mpp S T2 SH T1", MatrixStep::Normalizing},
+    {FaultStep::NormalizingProduct, "normalizing_product", "N = Mpp S T(-CW, -F) SH T(-PRP)",
+     "N = Mpp S T(-CW, -F) SH T(-PRP)", "N = Mpp S T(-CW, -F) SH T(-PRP)", MatrixStep::Normalizing},
     {FaultStep::TotalProduct, "total_product", "N VO", "N VO", "N VO", MatrixStep::Total},
     {FaultStep::VertexTransform, "vertex_transform", "N VO P", "transform of vertex {0}",
      "transformación del vértice {0}", MatrixStep::Total},
