@@ -21,6 +21,7 @@
 #include "app/texts.h"
 #include "app/viewer.h"
 #include "core/open_scene.h"
+#include "core/printable.h"
 #include "face.h"
 #include "page.h"
 #include "scene_slices.h"
@@ -194,7 +195,7 @@ val scene_loaded_command(const std::string& texts, const std::string& name, cons
 val current_model_bytes() { return model_bytes(session()->viewer.state().model); }
 
 // The progress dialog's line for the file `name`.
-std::string opening_text(const std::string& name) { return app::opening_text(open_name(name)); }
+std::string opening_text(const std::string& name) { return app::opening_file(printable(open_name(name))); }
 
 val fit_command(const std::string& texts)
 {
@@ -315,4 +316,6 @@ EMSCRIPTEN_BINDINGS(mirador)
     emscripten::function("saveStage", &save_stage_command);
     emscripten::function("legend", &legend);
     emscripten::function("saveTrace", &save_trace_command);
+    emscripten::function("stagesTexts", &stages_texts);
+    emscripten::function("observerMoved", &observer_moved);
 }

@@ -63,16 +63,7 @@ void PageFace::save_scene_picture(const std::string& path)
     download_.set("picture", picture_for_png(scene_picture(page_)));
 }
 
-void PageFace::show_last_redraw(const app::LastRedraw& last)
-{
-    if (!last.stopped) {
-        page_.before_drawing.reset();
-        return;
-    }
-    Page::FailureBeforeDrawing before{last.stopped->message, last.stopped->in_words, {}};
-    for (const std::string& h : last.stopped->hints) before.hints.push_back(as_sentence(h));
-    page_.before_drawing = std::move(before);
-}
+void PageFace::show_last_redraw(const app::LastRedraw& last) { page_.before_drawing = last.stopped; }
 
 val PageFace::effects()
 {
@@ -90,7 +81,7 @@ val PageFace::effects()
         val fields = val::array();
         for (const int n : box_->fields) fields.call<void>("push", n);
         box.set("fields", fields);
-        box.set("lang", std::string(box_->english ? "en" : "es"));
+        box.set("english", box_->english);
         out.set("box", box);
     }
     if (load_) out.set("load", *load_);

@@ -119,17 +119,17 @@
     // "Mostrar los detalles...".
     const message = shortened(box.message);
     const details = box.details.map(shortened);
-    // The program's fixed messages are English, in a Spanish page.
-    const english = box.lang === 'en';
+    // The program's fixed messages are English, the rest in the page's language.
+    const lang = box.english ? 'en' : document.documentElement.lang;
     $('ErrorText').textContent = message;
-    $('ErrorText').lang = english ? 'en' : 'es';
+    $('ErrorText').lang = lang;
     $('ErrorDetails').textContent = details.join('\n');
     $('ErrorDetails').hidden = box.details.length === 0;
     const whole = message !== box.message || details.some((d, i) => d !== box.details[i]);
     $('ErrorWhole').hidden = !whole;
     $('ErrorWhole').open = false;
     const wholeMessage = document.createElement('span');
-    wholeMessage.lang = english ? 'en' : 'es';
+    wholeMessage.lang = lang;
     wholeMessage.textContent = box.message;
     $('ErrorWholeText').replaceChildren(...(whole ? [wholeMessage].concat(box.details.map((d) => '\n' + d)) : []));
     state.busy = true;
@@ -487,13 +487,10 @@
     if (s.beforeDrawing) {
       const b = s.beforeDrawing;
       endMove();
-      for (const id of ['StageWorld', 'StageNormalized', 'EtapaPaso']) {
-        paintNothing(id, 'nada que mostrar, el último redibujado no llegó a dibujar');
-      }
+      for (const id of ['StageWorld', 'StageNormalized', 'EtapaPaso']) paintNothing(id, b.nothing);
       $('TituloPaso').textContent = '';
       $('FactorPaso').textContent = '';
-      $('EtapasStatus').textContent = 'El último redibujado se detuvo antes de dibujar, al leer los campos, por ' +
-        b.inWords + ' (el mensaje «' + b.message + '»).' + b.hints.map((h) => '\n' + h).join('');
+      $('EtapasStatus').textContent = b.status;
       $('EtapasTables').replaceChildren();
       return;
     }
@@ -511,31 +508,19 @@
       }
     }
     showStep();
-    const counted = (n, one, many) => n + ' ' + (n === 1 ? one : many);
-    let status;
-    if (s.fault) {
-      status = 'El último redibujado se detuvo por ' + s.faultInWords + ' (el mensaje «' + s.fault + '»).';
-      if (s.faultStep) status += ' Paso: ' + s.faultStep + '.';
-      for (const hint of s.hints) status += '\n' + hint;
-    } else {
-      status = 'Redibujado completo: ' + counted(s.vertices.length, 'vértice', 'vértices') + ', ' +
-        counted(s.edges.length, 'arista', 'aristas') + '.';
-      for (const warning of s.warnings || []) status += '\nAviso: ' + warning;
-    }
-    $('EtapasStatus').textContent = status;
+    $('EtapasStatus').textContent = s.status;
     const tables = $('EtapasTables');
     tables.replaceChildren();
     for (const m of s.matrices) {
       const rows = m.rows.map((row, i) => [String(i + 1)].concat(row));
       // The viewport's matrix ends with the row that makes a pixel of X', Y', W'.
-      if (m.label === 'Viewport' && s.pixelRow) rows.push(['píxel', "x = X'/W'", s.pixelRow, '', '']);
+      if (m.viewport && s.pixelRow) rows.push(s.pixelRow.concat(['', '']));
       tables.appendChild(tableOf(m.label + ': ' + m.meaning, ['', '1', '2', '3', '4'], rows));
     }
-    tables.appendChild(tableOf('Vértices', s.vertexHeaders, s.vertices.map((vx) => [String(vx.number), vx.world,
+    tables.appendChild(tableOf(s.tableTitles[1], s.vertexHeaders, s.vertices.map((vx) => [String(vx.number), vx.world,
       vx.viewReference || '-', vx.normalized])));
-    tables.appendChild(tableOf('Aristas', ['Nº', 'Vértices', 'Resultado', 't entrada (plano)', 't salida (plano)',
-      'Píxeles'], s.edges.map((e) => [String(e.number), e.vertices, e.fate, e.enter || '', e.leave || '',
-      e.pixels || ''])));
+    tables.appendChild(tableOf(s.tableTitles[2], s.edgeHeaders, s.edges.map((e) => [String(e.number), e.vertices,
+      e.fate, e.enter || '', e.leave || '', e.pixels || ''])));
   }
 
   // ---- the step view of "Etapas" ----
@@ -556,7 +541,7 @@
     const v = state.stageViews.step;
     const shown = state.module.stepView(state.step, v.azimuth, v.elevation, v.zoom, exactNumbers());
     if (shown.nothing) {
-      paintNothing('EtapaPaso', 'nada que mostrar, el último redibujado no llegó a dibujar');
+      paintNothing('EtapaPaso', shown.nothing);
       return null;
     }
     stepNumbers = shown.steps;
@@ -602,7 +587,7 @@
     if (picture.device) {
       // The picture is shown scaled to the view: the note keeps its size.
       const scale = picture.width / 360;
-      const note = '(0, 0) arriba a la izquierda; fila = alto - y';
+      const note = picture.note;
       context.font = `${Math.round(11 * scale)}px "Liberation Sans", Arial, sans-serif`;
       const width = context.measureText(note).width + 6 * scale;
       context.fillStyle = 'rgba(239, 239, 239, 0.816)';
@@ -613,7 +598,7 @@
     if (picture.failure) {
       context.fillStyle = '#000';
       context.textAlign = 'center';
-      const words = ('No se puede dibujar esta etapa: ' + picture.failure + '.').split(' ');
+      const words = picture.failureText.split(' ');
       const lines = [];
       for (const word of words) {
         const last = lines.length - 1;
@@ -671,13 +656,9 @@
 
   // "Guardar etapa..." and "Guardar traza...": a name and a type, as the
   // desktop's save dialogs ask, then a download.
-  const SAVE_KINDS = {
-    stage: { title: 'Guardar etapa', name: 'etapa', types: [['png', 'Imagen PNG (*.png)'], ['svg', 'Imagen SVG (*.svg)']] },
-    trace: { title: 'Guardar traza', name: 'traza', types: [['json', 'Traza JSON (*.json)'], ['txt', 'Traza de texto (*.txt)']] },
-  };
-
+  // Their titles, names and types are the module's (stagesTexts).
   function askSave(kind) {
-    const k = SAVE_KINDS[kind];
+    const k = state.stagesTexts[kind];
     const box = $('GuardarDialogo');
     $('GuardarDialogoTitle').textContent = k.title;
     const type = $('GuardarTipo');
@@ -724,11 +705,6 @@
     download(file.blob, name);
   }
 
-  // The outcomes of the edge table, as "Etapas" names them in the viewer.
-  const FATES = { inside: 'dentro', clipped: 'recortada', rejected: 'rechazada', skipped: 'omitida' };
-  const BOUNDARIES = { none: 'ninguno', left: 'izquierdo x=-w', right: 'derecho x=w', bottom: 'inferior y=-w',
-    top: 'superior y=w', front: 'frontal z=0', back: 'trasero z=-w' };
-
   function resetStageViews() {
     state.stageViews = { world: { ...WORLD_VIEW }, normalized: { ...NORMALIZED_VIEW }, step: { ...STEP_VIEW } };
   }
@@ -740,11 +716,16 @@
     const canvas = $(id);
     let drag = null;
     canvas.addEventListener('pointerdown', (e) => { drag = { x: e.clientX, y: e.clientY }; canvas.setPointerCapture(e.pointerId); });
+    // The observer turns and zooms as the module says, as on the desktop.
+    const moved = (how, a = 0, b = 0) => {
+      const v = state.stageViews[key];
+      const next = state.module.observerMoved(v.azimuth, v.elevation, v.zoom, how, a, b);
+      if (next) state.stageViews[key] = next;
+      return next;
+    };
     canvas.addEventListener('pointermove', (e) => {
       if (!drag || still()) return;
-      const view = state.stageViews[key];
-      view.azimuth += (e.clientX - drag.x) * 0.5;
-      view.elevation = Math.max(-89, Math.min(89, view.elevation + (e.clientY - drag.y) * 0.5));
+      moved('drag', e.clientX - drag.x, e.clientY - drag.y);
       drag = { x: e.clientX, y: e.clientY };
       redraw();
     });
@@ -752,26 +733,19 @@
     canvas.addEventListener('wheel', (e) => {
       e.preventDefault();
       if (still()) return;
-      const view = state.stageViews[key];
-      view.zoom = Math.max(0.1, Math.min(20, view.zoom * (e.deltaY < 0 ? 1.1 : 1 / 1.1)));
+      moved('wheel', e.deltaY < 0 ? 1 : e.deltaY > 0 ? -1 : 0);
       redraw();
     }, { passive: false });
     canvas.addEventListener('dblclick', () => { state.stageViews[key] = { ...initial }; redraw(); });
     canvas.addEventListener('keydown', (e) => {
-      const view = state.stageViews[key];
-      const steps = { ArrowLeft: [-5, 0], ArrowRight: [5, 0], ArrowUp: [0, -5], ArrowDown: [0, 5] };
-      if ((steps[e.key] || e.key === '+' || e.key === '-') && still()) {
+      const turns = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', '+', '-'].includes(e.key);
+      if (turns && still()) {
         e.preventDefault();
         return;
       }
-      if (steps[e.key]) {
-        view.azimuth += steps[e.key][0];
-        view.elevation = Math.max(-89, Math.min(89, view.elevation + steps[e.key][1]));
-      } else if (e.key === '+' || e.key === '-') {
-        view.zoom *= e.key === '+' ? 1.1 : 1 / 1.1;
-      } else if (e.key === 'Home') {
+      if (e.key === 'Home') {
         state.stageViews[key] = { ...initial };
-      } else {
+      } else if (!turns || !moved(e.key)) {
         return;
       }
       e.preventDefault();
@@ -913,11 +887,6 @@
     bindStageView('StageWorld', 'world', WORLD_VIEW);
     bindStageView('StageNormalized', 'normalized', NORMALIZED_VIEW);
     bindStageView('EtapaPaso', 'step', STEP_VIEW, showStep, () => state.step === DEVICE_STEP);
-    // How the pictures are turned, in their tooltip, as in the viewer.
-    for (const id of ['StageWorld', 'EtapaPaso', 'StageNormalized']) {
-      $(id).title = 'Arrastre o flechas para girar, rueda o +/- para acercar, doble clic o Inicio para volver a la ' +
-        'vista inicial. Los campos de la cámara no cambian.';
-    }
     $('PasoEtapa').addEventListener('input', stepChanged);
     $('NumerosExactos').addEventListener('change', showStages);
     $('GuardarEtapa').addEventListener('click', () => askSave('stage'));
@@ -984,6 +953,12 @@
     state.module = await createMiradorModule();
     const started = state.module.start(state.separator);
     state.descriptions = state.module.fieldDescriptions();
+    // How the pictures are turned, in their tooltip, as in the viewer.
+    state.stagesTexts = state.module.stagesTexts();
+    for (const id of ['StageWorld', 'EtapaPaso', 'StageNormalized']) $(id).title = state.stagesTexts.usage;
+    $('NumerosExactos').title = state.stagesTexts.exactHelp;
+    $('EtapasHint').textContent = state.stagesTexts.usage;
+    $('EtapasTablesTitle').textContent = state.stagesTexts.pane;
     // The legend of the stage pictures, in their own colours.
     $('Leyenda').replaceChildren(...state.module.legend().map((k) => {
       const entry = document.createElement('span');

@@ -84,37 +84,21 @@ DiagnosisContext context_of(const Page& p, std::string_view scene_path)
     return context;
 }
 
-std::string box_message(const std::exception& failure) { return app::box_message(failure); }
+bool english_message(const std::exception& failure) { return box_message(failure) == failure.what(); }
 
-std::string_view message_language(const std::exception& failure)
+val failed(const std::exception& failure, const Diagnosis& diagnosis, std::string_view file_name)
 {
-    return box_message(failure) == failure.what() ? "en" : "es";
+    return failed(box_message(failure), diagnosis, file_name, english_message(failure));
 }
 
-std::string fault_in_words(const TracedFault& fault)
-{
-    if (!fault.kind) return fault.message;
-    switch (*fault.kind) {
-    case FaultKind::InvalidOperation: return "una operación no válida";
-    case FaultKind::DivisionByZero: return "una división por cero";
-    case FaultKind::Overflow: return "un desbordamiento";
-    }
-    return fault.message;
-}
-
-val failed(const std::exception& failure, const Diagnosis& diagnosis)
-{
-    return failed(box_message(failure), diagnosis, message_language(failure));
-}
-
-val failed(const std::string& message, const Diagnosis& diagnosis, std::string_view lang)
+val failed(const std::string& message, const Diagnosis& diagnosis, std::string_view file_name, bool english)
 {
     val out = val::object();
     out.set("ok", false);
     out.set("message", report_text(message));
-    out.set("lang", std::string(lang));
+    out.set("english", english);
     val details = val::array();
-    for (const std::string& hint : diagnosis.hints) details.call<void>("push", as_sentence(hint));
+    for (const std::string& hint : diagnosis.hints) details.call<void>("push", app::detail_line(hint, file_name));
     out.set("details", details);
     val fields = val::array();
     for (const int n : diagnosis.fields) fields.call<void>("push", n);

@@ -19,9 +19,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/last_redraw.h"
+#include "app/stages_view.h"
+#include "app/texts.h"
 #include "canvas/image.h"
 #include "canvas/stage_palette.h"
 #include "core/failure.h"
+#include "core/printable.h"
 #include "core/viewer_state.h"
 #include "diagnosis/diagnosis.h"
 #include "viewing/drawing.h"
@@ -87,20 +91,11 @@ struct Page {
     bool scene_drawn = true;
     std::string separator = ".";
     // The failure of the last redraw command when it ended before drawing.
-    struct FailureBeforeDrawing {
-        std::string message;
-        std::string in_words;
-        std::vector<std::string> hints;
-    };
-    std::optional<FailureBeforeDrawing> before_drawing;
-    // The last trace "Etapas" showed, with the camera and the model it
-    // was drawn with: the step view and the saved trace read it.
-    struct Traced {
-        ViewParams camera;
-        WireModel model;
-        Trace trace;
-    };
-    std::unique_ptr<Traced> traced;
+    std::optional<app::StoppedBeforeDrawing> before_drawing;
+    // "Etapas": the last trace it showed, with the camera and the model it
+    // was drawn with (the step view and the saved trace read it), its step,
+    // its numbers and what it shows.
+    app::StagesView stages;
     // The step picture as last drawn, for "Guardar etapa...": the step
     // (none for the device picture), the picture, what it drew and where
     // its labels are, and why it could not be drawn.
@@ -126,23 +121,23 @@ struct Page {
 Page& page();
 
 // The answer of a command that failed: {ok: false, message, details, fields,
-// lang}, where lang is the message's language ("es" or "en"; the details are
-// always Spanish).
-emscripten::val failed(const std::string& message, const Diagnosis& diagnosis = {}, std::string_view lang = "en");
+// english}, english when the message is the program's fixed English text
+// (the details are always Spanish). `file_name`: the scene file's name as
+// the diagnosis prints it, which a detail line keeps as given.
+emscripten::val failed(const std::string& message, const Diagnosis& diagnosis = {}, std::string_view file_name = {},
+                       bool english = true);
 // The same for `failure`: its box message, in its language.
-emscripten::val failed(const std::exception& failure, const Diagnosis& diagnosis = {});
+emscripten::val failed(const std::exception& failure, const Diagnosis& diagnosis = {},
+                       std::string_view file_name = {});
 emscripten::val succeeded();
-// The error box's main line for `failure`, as the viewer says it
-// (app/texts.h).
-std::string box_message(const std::exception& failure);
-// "es" where box_message says `failure` in Spanish, "en" where it gives the
-// program's fixed English message.
-std::string_view message_language(const std::exception& failure);
+// The error box's main line for `failure`, as the viewer says it.
+using app::box_message;
+// Whether box_message gives the program's fixed English message for
+// `failure` rather than a Spanish one.
+bool english_message(const std::exception& failure);
 // What the diagnosis reads of the page: Spanish, the decimal separator, the
 // camera, the model and the scene file's name.
 DiagnosisContext context_of(const Page& p, std::string_view scene_path = {});
-// The fault that ended a drawing in a few Spanish words, for "Etapas".
-std::string fault_in_words(const TracedFault& fault);
 
 // Shows `lines` as the scene.
 void show_lines(Page& p, std::vector<Line>&& lines);
@@ -160,7 +155,7 @@ emscripten::val run(Page& p, bool diagnosed, std::string_view scene_path, Comman
         return command();
     } catch (const Failure& failure) {
         if (!diagnosed) return failed(failure);
-        return failed(failure, diagnose(failure, context_of(p, scene_path)));
+        return failed(failure, diagnose(failure, context_of(p, scene_path)), printable(scene_path));
     } catch (const std::bad_alloc& failure) {
         return failed(failure);
     }

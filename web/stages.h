@@ -7,6 +7,8 @@
 
 #include <emscripten/val.h>
 
+#include <string>
+
 namespace mirador::web {
 
 // "Etapas": the last redraw again, onto no picture, with its trace: the two
@@ -52,5 +54,19 @@ emscripten::val save_stage_command(bool svg);
 // "Guardar traza...": the last trace as JSON for `json`, else as text, as
 // the renderer's --format json and --format trace write it.
 emscripten::val save_trace_command(bool json);
+
+// The texts of "Etapas" that the page's script puts in place: how the
+// pictures are turned, the exact numbers' help, the tables' heading, and
+// the save dialogs' {title, name, types [[suffix,
+// text], ...]} for "stage" and "trace".
+emscripten::val stages_texts();
+
+// A picture's observer turned or zoomed as the user asks, as the desktop
+// does it: `how` is "drag" (by dx = a, dy = b pixels), "wheel" (a notches,
+// > 0 zooms in) or a key ("ArrowLeft", "ArrowRight", "ArrowUp",
+// "ArrowDown", "+", "-"). Returns {azimuth, elevation, zoom}, or null for
+// another key.
+emscripten::val observer_moved(double azimuth, double elevation, double zoom, const std::string& how, double a,
+                               double b);
 
 }  // namespace mirador::web

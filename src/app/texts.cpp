@@ -3,19 +3,35 @@
 
 #include <cerrno>
 #include <new>
-#include <string_view>
 
 #include "core/failure.h"
 #include "core/printable.h"
+#include "diagnosis/diagnosis.h"
 #include "geometry/numeric.h"
-#include "io/output_file.h"
 #include "model/scene_reader.h"
 #include "view_settings/camera_file.h"
 #include "view_settings/text_to_number.h"
+#include "io/output_file.h"
+#include "viewing/steps.h"
 
 namespace mirador::app {
 
 namespace {
+
+// `pattern` with each %1 replaced by `first` and each %2 by `second`.
+std::string filled(std::string_view pattern, std::string_view first, std::string_view second = {})
+{
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && (pattern[i + 1] == '1' || pattern[i + 1] == '2')) {
+            out += pattern[i + 1] == '1' ? first : second;
+            ++i;
+        } else {
+            out.push_back(pattern[i]);
+        }
+    }
+    return out;
+}
 
 // The failures of the picture writers, which carry no type of their own:
 // the start of the English message and its Spanish, the rest kept.
@@ -31,6 +47,15 @@ constexpr Prefix kPrefixes[] = {
     {"Invalid picture size ", "Tamaño de imagen no válido: "},
 };
 
+// The failures of "Etapas", which carry no type of their own either: the
+// whole English message and its Spanish.
+constexpr Prefix kStageFailures[] = {
+    {"Cannot save a stage that cannot be drawn", "No se puede guardar una etapa que no se puede dibujar"},
+    {"There is no trace to save", "No hay ninguna traza que guardar"},
+    {"the redraw ended before this step", "el último redibujado terminó antes de este paso"},
+    {"the stage's points are too large to draw", "los puntos de la etapa son demasiado grandes para dibujarlos"},
+};
+
 void replace_all(std::string& text, std::string_view from, std::string_view to)
 {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -44,6 +69,47 @@ std::string translated_rest(std::string rest)
     replace_all(rest, " pixels", " píxeles");
     return rest;
 }
+
+std::string_view fault_kind_in_words(FaultKind kind)
+{
+    switch (kind) {
+    case FaultKind::InvalidOperation: return "una operación no válida";
+    case FaultKind::DivisionByZero: return "una división por cero";
+    case FaultKind::Overflow: return "un desbordamiento";
+    }
+    return {};
+}
+
+struct LegendRow {
+    SegmentKind kind;
+    std::string_view spanish;  // as the faces' legend names it
+    std::string_view english;  // as the renderer's stage pictures name it
+};
+// In the order of SegmentKind.
+constexpr LegendRow kLegend[] = {
+    {SegmentKind::Model, "modelo", "model (kept by clipping)"},
+    {SegmentKind::ClippedAway, "recortado", "clipped away"},
+    {SegmentKind::AxisU, "eje u", "u axis"},
+    {SegmentKind::AxisV, "eje v", "v axis"},
+    {SegmentKind::AxisN, "eje n", "n axis"},
+    {SegmentKind::Window, "ventana", "window"},
+    {SegmentKind::Projector, "proyectores", "projectors"},
+    {SegmentKind::ViewVolume, "volumen de visión", "view volume"},
+    {SegmentKind::CanonicalVolume, "volumen canónico", "canonical view volume"},
+    {SegmentKind::AxisX, "eje x", "x axis"},
+    {SegmentKind::AxisY, "eje y", "y axis"},
+    {SegmentKind::AxisZ, "eje z", "z axis"},
+    {SegmentKind::Projection, "dirección de proyección", "direction of projection"},
+};
+static_assert(std::size(kLegend) == kSegmentKindCount);
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < std::size(kLegend); ++i) {
+            if (static_cast<std::size_t>(kLegend[i].kind) != i) return false;
+        }
+        return true;
+    }(),
+    "kLegend lists every kind once, in the order of SegmentKind");
 
 }  // namespace
 
@@ -85,8 +151,8 @@ std::string box_message(const std::exception& failure)
         case kTooManyVertices: return "El archivo de escena supera la capacidad de 100 vértices";
         case kTooManyEdges: return "El archivo de escena supera la capacidad de 100 aristas";
         case kMissingVertex:
-            return "La arista " + std::to_string(scene->position().number) +
-                   " del archivo de escena nombra un vértice que no existe";
+            return filled("La arista %1 del archivo de escena nombra un vértice que no existe",
+                          std::to_string(scene->position().number));
         case kNotRegularFile: return "No es un archivo normal";
         default: break;
         }
@@ -94,8 +160,7 @@ std::string box_message(const std::exception& failure)
     }
     if (const auto* camera = dynamic_cast<const CameraFileError*>(&failure)) {
         if (camera->error_number() != 0) {
-            return "No se puede leer " + printable(camera->file()) + ": " +
-                   system_error_text(camera->error_number());
+            return "No se puede leer " + printable(camera->file()) + ": " + system_error_text(camera->error_number());
         }
         return printable(camera->spanish());
     }
@@ -104,6 +169,9 @@ std::string box_message(const std::exception& failure)
         return failure.what();
     }
     const std::string_view message = failure.what();
+    for (const Prefix& whole : kStageFailures) {
+        if (message == whole.english) return std::string(whole.spanish);
+    }
     for (const Prefix& prefix : kPrefixes) {
         if (message.starts_with(prefix.english)) {
             // What the PNG library adds is in its own language, and left out.
@@ -117,19 +185,240 @@ std::string box_message(const std::exception& failure)
 std::string failure_in_words(const std::exception& failure)
 {
     if (const auto* fault = dynamic_cast<const FloatFault*>(&failure)) {
-        switch (fault->kind()) {
-        case FaultKind::InvalidOperation: return "una operación no válida";
-        case FaultKind::DivisionByZero: return "una división por cero";
-        case FaultKind::Overflow: return "un desbordamiento";
-        }
+        return std::string(fault_kind_in_words(fault->kind()));
     }
     if (dynamic_cast<const ConversionError*>(&failure) != nullptr) return "un texto que no es un número";
     std::string message = box_message(failure);
-    // The first letter in lower case, when it is an ASCII capital.
+    // Every box message starts with an ASCII capital or with a name that
+    // stands as given.
     if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z') message[0] = static_cast<char>(message[0] - 'A' + 'a');
     return message;
 }
 
-std::string opening_text(std::string_view name) { return "Abriendo " + printable(name) + "..."; }
+std::string fault_in_words(const TracedFault& fault)
+{
+    if (fault.kind) return std::string(fault_kind_in_words(*fault.kind));
+    return fault.message;
+}
+
+std::string counted(long long count, std::string_view singular, std::string_view plural)
+{
+    return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
+}
+
+std::string detail_line(std::string_view hint, std::string_view file_name)
+{
+    if (!file_name.empty() && hint.starts_with(file_name)) return std::string(hint) + ".";
+    return as_sentence(hint);
+}
+
+std::string warning_line(std::string_view warning) { return "Aviso: " + std::string(warning) + "."; }
+
+std::string_view fate_label(EdgeFate fate)
+{
+    switch (fate) {
+    case EdgeFate::Inside: return "dentro";
+    case EdgeFate::Clipped: return "recortada";
+    case EdgeFate::Rejected: return "rechazada";
+    case EdgeFate::Skipped: return "omitida";
+    }
+    return {};
+}
+
+std::string_view boundary_label(Boundary boundary)
+{
+    switch (boundary) {
+    case Boundary::None: return "ninguno";
+    case Boundary::Left: return "izquierdo x=-w";
+    case Boundary::Right: return "derecho x=w";
+    case Boundary::Bottom: return "inferior y=-w";
+    case Boundary::Top: return "superior y=w";
+    case Boundary::Front: return "frontal z=0";
+    case Boundary::Back: return "trasero z=-w";
+    }
+    return {};
+}
+
+std::string edge_result(const EdgeOutcome& outcome)
+{
+    std::string out(fate_label(outcome.fate));
+    if (outcome.fate == EdgeFate::Rejected) out += " (" + std::string(boundary_label(outcome.clip.rejected_by)) + ")";
+    return out;
+}
+
+std::string clip_end(std::string number, Boundary by)
+{
+    if (by == Boundary::None) return number;
+    return number + " (" + std::string(boundary_label(by)) + ")";
+}
+
+std::array<std::string, 5> matrix_headers() { return {"Matriz", "Columna 1", "Columna 2", "Columna 3", "Columna 4"}; }
+
+std::array<std::string, 4> vertex_headers(std::string_view decimal_separator)
+{
+    const auto axes = [&](std::string list) {
+        if (decimal_separator == ",") replace_all(list, ",", ";");
+        return "(" + list + ")";
+    };
+    return {"Nº", "Mundo " + axes("x, y, z, w"), "Visión " + axes("u, v, n, w"), "Normalizadas " + axes("x, y, z, w")};
+}
+
+std::array<std::string, 6> edge_headers()
+{
+    return {"Nº", "Vértices", "Resultado", "t entrada (plano)", "t salida (plano)", "Píxeles"};
+}
+
+std::array<std::string, 3> table_titles() { return {"Matrices", "Vértices", "Aristas"}; }
+
+std::string fault_row_label() { return "FALLO"; }
+
+PixelRowTexts pixel_row(std::int32_t height)
+{
+    return {"píxel", "x = X'/W'", "fila = " + std::to_string(height) + " − Y'/W'"};
+}
+
+std::string step_caption(int position, int count, std::optional<StageStep> step, Projection projection)
+{
+    std::string out = "Paso " + std::to_string(position + 1) + " de " + std::to_string(count) + ": ";
+    if (!step) return out + "la ventana de dispositivo: los píxeles, con la fila contada hacia abajo";
+    const StageStepRow& row = stage_step_row(*step);
+    if (!row.matrix) return out + "el mundo: el modelo, la cámara y los ejes x, y, z";
+    // The factor it applies, named as the step table names its matrix, and
+    // what the volume has become.
+    out += "tras " + std::string(row.factor()) + ", " + std::string(step_row(*row.matrix).spanish);
+    if (*step == StageStep::Scale) {
+        out += projection == Projection::Perspective ? ": el volumen canónico de perspectiva"
+                                                     : ": el volumen canónico paralelo";
+    } else if (*step == StageStep::Canonical) {
+        out += ": el volumen canónico paralelo que usa el recorte";
+    }
+    return out;
+}
+
+std::string no_factor_yet() { return "Coordenadas del mundo:\nninguna matriz todavía."; }
+
+std::string device_pixel_formula(std::int32_t height)
+{
+    return "   píxel: x = X'/W', fila = " + std::to_string(height) + " − Y'/W'";
+}
+
+std::string device_note() { return "(0, 0) arriba a la izquierda; fila = alto - y"; }
+
+std::string_view picture_label(LabelKind kind, StageStep step, Projection projection, Language language)
+{
+    const bool spanish = language == Language::Spanish;
+    switch (kind) {
+    case LabelKind::Vrp: return "VRP";
+    case LabelKind::Prp:
+        if (projection != Projection::Perspective) return "PRP";
+        return spanish ? "ojo (PRP)" : "PRP (eye)";
+    case LabelKind::U: return "u";
+    case LabelKind::V: return "v";
+    case LabelKind::N: return "n";
+    case LabelKind::X: return "x";
+    case LabelKind::Y: return "y";
+    case LabelKind::Z: return "z";
+    case LabelKind::Front: return step == StageStep::Canonical ? "F: z = 0" : "F";
+    case LabelKind::Back: return step == StageStep::Canonical ? "B: z = -1" : "B";
+    case LabelKind::Window: return spanish ? "ventana" : "window";
+    }
+    return "?";
+}
+
+std::string_view legend_name(SegmentKind kind, Language language)
+{
+    const LegendRow& row = kLegend[static_cast<std::size_t>(kind)];
+    return language == Language::Spanish ? row.spanish : row.english;
+}
+
+StageLegend stage_legend(Language language)
+{
+    StageLegend out{};
+    for (int k = 0; k < kSegmentKindCount; ++k) {
+        out[static_cast<std::size_t>(k)] = legend_name(static_cast<SegmentKind>(k), language);
+    }
+    return out;
+}
+
+std::string complete_status(std::size_t vertices, std::size_t edges)
+{
+    return filled("Redibujado completo: %1, %2.", counted(static_cast<long long>(vertices), "vértice", "vértices"),
+                  counted(static_cast<long long>(edges), "arista", "aristas"));
+}
+
+std::string stopped_status(std::string_view in_words, std::string_view message, std::string_view step)
+{
+    std::string out = filled("El último redibujado se detuvo por %1 (el mensaje «%2»).", in_words, message);
+    if (!step.empty()) out += filled(" Paso: %1.", step);
+    return out;
+}
+
+std::string stopped_before_drawing_status(std::string_view in_words, std::string_view message)
+{
+    return filled("El último redibujado se detuvo antes de dibujar, al leer los campos, por %1 (el mensaje «%2»).",
+                  in_words, message);
+}
+
+std::string nothing_to_show() { return "nada que mostrar, el último redibujado no llegó a dibujar"; }
+
+std::string cannot_draw_stage(std::string_view in_words) { return filled("No se puede dibujar esta etapa: %1.", in_words); }
+
+const StagesControlTexts& stages_controls()
+{
+    static const StagesControlTexts texts{
+        "Etapas",
+        "Mundo: modelo y cámara",
+        "&Paso:",
+        "Paso del proceso",
+        "Números e&xactos",
+        "Cada número con todas sus cifras; sin marcar, redondeado a cuatro decimales. El número exacto está "
+        "siempre en la ayuda de su celda.",
+        "Guardar &etapa...",
+        "Guardar &traza...",
+        "Arrastre o flechas para girar, rueda o +/- para acercar, doble clic o Inicio para volver a la vista "
+        "inicial. Los campos de la cámara no cambian.",
+        "Matrices, vértices y aristas del último redibujado",
+    };
+    return texts;
+}
+
+const SaveDialogTexts& save_dialog(SaveDialog dialog)
+{
+    static const SaveDialogTexts picture{
+        "Guardar imagen", "imagen", {{{"Imagen PNG (*.png)", "png"}, {"Imagen SVG (*.svg)", "svg"}}}};
+    if (dialog == SaveDialog::Picture) return picture;
+    static const SaveDialogTexts stage{
+        "Guardar etapa", "etapa", {{{"Imagen PNG (*.png)", "png"}, {"Imagen SVG (*.svg)", "svg"}}}};
+    static const SaveDialogTexts trace{
+        "Guardar traza", "traza", {{{"Traza JSON (*.json)", "json"}, {"Traza de texto (*.txt)", "txt"}}}};
+    return dialog == SaveDialog::Stage ? stage : trace;
+}
+
+const CameraDialogTexts& camera_dialogs()
+{
+    static const CameraDialogTexts texts{
+        "Abrir cámara", "Guardar cámara", {"Cámaras (*.camera)", "Todos los archivos (*)"}, "camera"};
+    return texts;
+}
+
+const CommandLineTexts& command_line()
+{
+    static const CommandLineTexts texts{
+        "Visor de modelos 3D de alambre a través de la cámara sintética.\n"
+        "Estado de salida: 0 al terminar, 2 si la línea de órdenes no se entiende.",
+        "Muestra esta ayuda y termina.",
+        "Muestra la versión y termina.",
+        "ARCHIVO",
+        "Un archivo de escena para abrir tras el arranque, o un archivo de cámara (.camera) cuya cámara se toma.",
+        "Pruebe «mirador3d --help» para más información.\n",
+    };
+    return texts;
+}
+
+std::string opening_file(std::string_view name) { return filled("Abriendo %1...", name); }
+
+std::string cancel_caption() { return "Cancelar"; }
+
+std::string extra_operand(std::string_view operand) { return filled("sobra el argumento «%1»", operand); }
 
 }  // namespace mirador::app

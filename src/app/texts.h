@@ -1,18 +1,32 @@
 // SPDX-License-Identifier: MIT
-// Every text of the viewer, in one place: what it says about a failure.
+// Every text of the viewer, in one place: what the error boxes say about a
+// failure, the warnings' and the details' lines, and the texts of "Etapas"
+// (edge fates, planes, step captions, picture labels, the legend, status
+// lines, table headers, captions of its controls, dialog titles and
+// filters). Spanish for the faces; English where the renderer writes the
+// same thing (the stage pictures' labels and legend). UTF-8, no Qt: the
+// desktop and the page show these texts as they are, and write none of
+// their own.
 //
-// The error box's main line is the failure's message. The messages of the
-// arithmetic faults, of a field that is not a number and of the scene files
-// that cannot be read are the program's own fixed texts and stand as they
-// are; every other failure (a picture that cannot be saved, a scene file
-// beyond the model's capacity, a lack of memory) is said in Spanish.
+// File names and the messages of the program's own fixed texts (an
+// arithmetic fault, a field that is not a number, a scene file that cannot
+// be read) stand as given.
 #pragma once
 
+#include <array>
 #include <exception>
 #include <string>
 #include <string_view>
 
+#include "core/language.h"
+#include "view_settings/view_params.h"
+#include "viewing/clipper.h"
+#include "viewing/stages.h"
+#include "viewing/trace.h"
+
 namespace mirador::app {
+
+// ---- What the viewer says about a failure ----
 
 // The main line of the error box for `failure`, without its full stop.
 [[nodiscard]] std::string box_message(const std::exception& failure);
@@ -21,12 +35,147 @@ namespace mirador::app {
 // división por cero", "un texto que no es un número".
 [[nodiscard]] std::string failure_in_words(const std::exception& failure);
 
+// The fault that ended a trace, in those words; a failure that is not an
+// arithmetic fault by its message.
+[[nodiscard]] std::string fault_in_words(const TracedFault& fault);
+
 // The system's error `number` in Spanish, for the errors a file can meet;
 // others as "error del sistema N".
 [[nodiscard]] std::string system_error_text(int number);
 
-// The progress dialog's line while the scene file `name` (its last part)
-// loads: "Abriendo casa.scene...".
-[[nodiscard]] std::string opening_text(std::string_view name);
+// "1 vértice", "2 vértices": `count` and the singular or the plural noun.
+[[nodiscard]] std::string counted(long long count, std::string_view singular, std::string_view plural);
+
+// A line of the diagnosis as the details of a box and the status of
+// "Etapas" show it: a sentence with its full stop, its first letter in
+// capitals, unless it starts with a parameter's name ("u-min") or with the
+// file's name `file_name` (as printable() gives it), which stand as given.
+[[nodiscard]] std::string detail_line(std::string_view hint, std::string_view file_name = {});
+
+// A warning of a complete drawing as its line: "Aviso: " and the warning,
+// with its full stop.
+[[nodiscard]] std::string warning_line(std::string_view warning);
+
+// ---- "Etapas": the tables ----
+
+// What the clipper did with an edge, and the planes: "dentro", "recortada",
+// "rechazada", "omitida"; "ninguno", "izquierdo x=-w", ...
+[[nodiscard]] std::string_view fate_label(EdgeFate fate);
+[[nodiscard]] std::string_view boundary_label(Boundary boundary);
+// The edge table's "Resultado": the fate, and for a rejected edge the plane
+// that rejected it ("rechazada (izquierdo x=-w)").
+[[nodiscard]] std::string edge_result(const EdgeOutcome& outcome);
+// A clipping parameter and the plane that moved that end, if one did.
+[[nodiscard]] std::string clip_end(std::string number, Boundary by);
+
+// The headers of the three tables; the vertex table's coordinates set
+// apart by semicolons where the decimal separator is a comma.
+[[nodiscard]] std::array<std::string, 5> matrix_headers();
+[[nodiscard]] std::array<std::string, 4> vertex_headers(std::string_view decimal_separator);
+[[nodiscard]] std::array<std::string, 6> edge_headers();
+// The tabs of the pane, in order: matrices, vertices, edges.
+[[nodiscard]] std::array<std::string, 3> table_titles();
+// The matrix table's row of the fault: its first cell.
+[[nodiscard]] std::string fault_row_label();
+// The viewport matrix's last row: how X', Y', W' give the pixel, its row
+// counted down from the top of a picture `height` high.
+struct PixelRowTexts {
+    std::string name;    // "píxel"
+    std::string column;  // "x = X'/W'"
+    std::string row;     // "fila = 400 − Y'/W'"
+};
+[[nodiscard]] PixelRowTexts pixel_row(std::int32_t height);
+
+// ---- "Etapas": the step view ----
+
+// "Paso 3 de 8: " and what the step shows: the factor it applies and what
+// the volume has become; `step` empty for the device picture.
+[[nodiscard]] std::string step_caption(int position, int count, std::optional<StageStep> step,
+                                       Projection projection);
+// The factor's text of the world step, which has none.
+[[nodiscard]] std::string no_factor_yet();
+// What the device picture's factor adds on its first row.
+[[nodiscard]] std::string device_pixel_formula(std::int32_t height);
+// The note over the device picture.
+[[nodiscard]] std::string device_note();
+
+// A label of a step picture: Spanish as the viewer shows it ("ojo (PRP)",
+// "ventana"), English as the renderer writes it ("PRP (eye)", "window");
+// at Canonical "F: z = 0" and "B: z = -1".
+[[nodiscard]] std::string_view picture_label(LabelKind kind, StageStep step, Projection projection,
+                                             Language language = Language::Spanish);
+
+// The legend of the stage pictures: each kind's name, in the order of the
+// kinds: Spanish ("modelo", "recortado") for the faces, English ("model
+// (kept by clipping)", "clipped away") for the renderer's pictures.
+[[nodiscard]] std::string_view legend_name(SegmentKind kind, Language language = Language::Spanish);
+[[nodiscard]] StageLegend stage_legend(Language language);
+
+// ---- "Etapas": the status and the pictures' notes ----
+
+[[nodiscard]] std::string complete_status(std::size_t vertices, std::size_t edges);
+// `step`: the fault's step as step_label names it, or empty.
+[[nodiscard]] std::string stopped_status(std::string_view in_words, std::string_view message, std::string_view step);
+[[nodiscard]] std::string stopped_before_drawing_status(std::string_view in_words, std::string_view message);
+// What the pictures show when the last redraw drew nothing.
+[[nodiscard]] std::string nothing_to_show();
+// Why a step picture is not drawn, from failure_in_words.
+[[nodiscard]] std::string cannot_draw_stage(std::string_view in_words);
+
+// ---- "Etapas": its window, controls and dialogs ----
+
+struct StagesControlTexts {
+    std::string window_title;   // "Etapas"
+    std::string world_title;    // over the world picture
+    std::string step_label;     // the slider's, with its mnemonic as "&"
+    std::string step_name;      // the slider's accessible name
+    std::string exact;          // the check box, with its mnemonic
+    std::string exact_help;
+    std::string save_stage;     // the buttons, with their mnemonics
+    std::string save_trace;
+    std::string usage;          // how the pictures are turned
+    std::string pane;           // what the tables' pane holds
+};
+[[nodiscard]] const StagesControlTexts& stages_controls();
+
+// A dialog that asks for a file to save: its title, the name it proposes
+// and its filters, the first the default ("Imagen PNG (*.png)" with "png").
+struct SaveDialogTexts {
+    std::string title;
+    std::string name;
+    std::array<std::pair<std::string, std::string>, 2> filters;  // (text, suffix)
+};
+enum class SaveDialog { Picture, Stage, Trace };
+[[nodiscard]] const SaveDialogTexts& save_dialog(SaveDialog dialog);
+
+// The dialogs of "Abrir cámara..." and "Guardar cámara...".
+struct CameraDialogTexts {
+    std::string open_title;
+    std::string save_title;
+    std::array<std::string, 2> filters;  // camera files, then every file
+    std::string suffix;
+};
+[[nodiscard]] const CameraDialogTexts& camera_dialogs();
+
+// ---- Opening a file ----
+
+// The progress dialog of a long load: "Abriendo casa.scene..." for the
+// file's name as messages print it, and its button.
+[[nodiscard]] std::string opening_file(std::string_view name);
+[[nodiscard]] std::string cancel_caption();
+
+// ---- The viewer's command line ----
+
+struct CommandLineTexts {
+    std::string description;  // with the exit status
+    std::string help;         // what -h does
+    std::string version;      // what -v does
+    std::string file_name;    // the operand's name, and what it is
+    std::string file;
+    std::string try_help;     // the line after an error, with its newline
+};
+[[nodiscard]] const CommandLineTexts& command_line();
+// The error of a second operand.
+[[nodiscard]] std::string extra_operand(std::string_view operand);
 
 }  // namespace mirador::app

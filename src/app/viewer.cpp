@@ -8,6 +8,7 @@
 #include "app/texts.h"
 #include "core/failure.h"
 #include "core/open_scene.h"
+#include "core/printable.h"
 #include "core/report.h"
 #include "viewing/trace.h"
 
@@ -31,6 +32,7 @@ Viewer::Viewer(Face& face, std::string decimal_separator)
       history_({texts_, Projection::Perspective})
 {
     initialize_viewer_state(state_);
+    drawn_params_ = state_.params;
 }
 
 void Viewer::set_field_text(int number, std::string text)
@@ -76,9 +78,9 @@ std::optional<Viewer::FailureReport> Viewer::attempt(const std::function<void()>
         std::string message = box_message(failure);
         const bool english = message == failure.what();
         return FailureReport{std::move(message), failure_in_words(failure),
-                             diagnose(failure, diagnosis_context(scene_path)), english};
+                             diagnose(failure, diagnosis_context(scene_path)), printable(scene_path), english};
     } catch (const std::bad_alloc& failure) {
-        return FailureReport{box_message(failure), failure_in_words(failure), {}};
+        return FailureReport{box_message(failure), failure_in_words(failure), {}, {}};
     }
 }
 
@@ -107,7 +109,7 @@ void Viewer::show_report(const FailureReport& failure)
     shown_since_change_.insert(failure.message);
     Box box;
     box.text = report_text(failure.message);
-    for (const std::string& hint : failure.diagnosis.hints) box.details.push_back(as_sentence(hint));
+    for (const std::string& hint : failure.diagnosis.hints) box.details.push_back(detail_line(hint, failure.file));
     box.fields = failure.diagnosis.fields;
     box.english = failure.english;
     face_.show_box(box);
@@ -371,6 +373,69 @@ void Viewer::initial_camera()
 void Viewer::drew_camera()
 {
     history_.drew({texts_, state_.params.projection});
+    drawn_params_ = state_.params;
+}
+
+void Viewer::move_to(const std::function<ViewParams(const ViewParams&)>& move)
+{
+    std::optional<ViewParams> moved;
+    if (const auto failure = attempt([&] { moved = move(drawn_params_); })) {
+        report(*failure, Origin::Command);
+        return;
+    }
+    show_texts(field_texts_of(camera_file_of(*moved), separator_));
+    if (moved->projection != state_.params.projection) face_.show_projection(moved->projection);
+    state_.params.projection = moved->projection;
+    redraw(Origin::Command);
+}
+
+void Viewer::orbit(OrbitAngles angles)
+{
+    move_to([&](const ViewParams& p) { return mirador::orbit(p, state_.box, angles.azimuth_degrees, angles.elevation_degrees); });
+}
+
+void Viewer::pan(PanOffset offset)
+{
+    move_to([&](const ViewParams& p) { return mirador::pan(p, offset.du, offset.dv); });
+}
+
+void Viewer::zoom(double factor)
+{
+    move_to([&](const ViewParams& p) { return mirador::zoom(p, factor); });
+}
+
+void Viewer::drag(double dx_pixels, double dy_pixels, bool panning)
+{
+    if (panning) {
+        pan(pan_for_drag(drawn_params_, dx_pixels, dy_pixels));
+    } else {
+        orbit(orbit_for_drag(dx_pixels, dy_pixels));
+    }
+}
+
+void Viewer::wheel(int notches)
+{
+    if (notches == 0) return;
+    move_to([&](const ViewParams& p) { return mirador::zoom(p, zoom_factor_for_notches(notches)); });
+}
+
+void Viewer::arrow_key(ArrowKey key, bool panning)
+{
+    if (panning) {
+        pan(pan_for_key(drawn_params_, key));
+    } else {
+        orbit(orbit_for_key(key));
+    }
+}
+
+void Viewer::preset(Preset preset)
+{
+    if (state_.model.vertex_count <= 0) return;
+    move_to([&](const ViewParams& p) {
+        ViewParams framed = preset_view(preset, state_.box, p.viewport);
+        framed.projection = preset_row(preset).projection;
+        return framed;
+    });
 }
 
 bool Viewer::drawn_texts_shown() const

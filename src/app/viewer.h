@@ -33,6 +33,8 @@
 #include "core/viewer_state.h"
 #include "diagnosis/diagnosis.h"
 #include "view_settings/camera_file.h"
+#include "view_settings/camera_moves.h"
+#include "view_settings/presets.h"
 #include "view_settings/fields.h"
 #include "viewing/drawing.h"
 
@@ -143,6 +145,23 @@ public:
     // open_path() once the first redraw command after start-up has ended.
     void open_after_start(const std::string& path);
 
+    // The camera moved from the one drawn last: the fields then hold the new
+    // camera as the shortest texts that read back to its doubles, and it is
+    // drawn as the redraw command draws those texts. A move that cannot be
+    // made (a number beyond a double) is reported and changes nothing.
+    void orbit(OrbitAngles angles);  // about the centre of the model's box
+    void pan(PanOffset offset);      // VRP along u and v
+    void zoom(double factor);        // the window about its centre
+    // What the faces' gestures mean: a drag of (dx, dy) pixels orbits, or
+    // pans with Shift; a wheel's notches (or + and -) zoom; an arrow key
+    // orbits, or pans with Shift.
+    void drag(double dx_pixels, double dy_pixels, bool panning);
+    void wheel(int notches);
+    void arrow_key(ArrowKey key, bool panning);
+    // "Ver > Proyecciones clásicas": the preset fitted to the model, with its
+    // projection. A model without vertices has nothing to frame.
+    void preset(Preset preset);
+
     // "Deshacer" and "Rehacer": the camera drawn before (or after) the one
     // drawn last, its texts and projection exactly as they were, drawn
     // again. Every camera a command draws is a step (a typed one redrawn, a
@@ -177,6 +196,7 @@ private:
         std::string message;   // the box's main line, without its full stop
         std::string in_words;  // the failure in a few Spanish words
         Diagnosis diagnosis;
+        std::string file;      // the scene file's name as the diagnosis prints it
         bool english = false;  // the message is the failure's own English text
     };
 
@@ -190,6 +210,7 @@ private:
     void adopt_scene(const std::string& path, SceneLoad load);
     void show_stages_if_shown();
     void drew_camera();
+    void move_to(const std::function<ViewParams(const ViewParams&)>& move);
     void restore(const CameraTexts& camera);
     [[nodiscard]] bool drawn_texts_shown() const;
 
@@ -211,6 +232,9 @@ private:
     // The messages shown since the last complete drawing.
     std::set<std::string> shown_since_change_;
     CameraHistory history_;
+    // The camera drawn last, complete (a redraw that stops reading the
+    // fields leaves the state's parameters read only in part).
+    ViewParams drawn_params_;
 };
 
 }  // namespace mirador::app

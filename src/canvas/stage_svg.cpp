@@ -11,7 +11,8 @@
 
 namespace mirador {
 
-std::string overview_stage_svg(OverviewStage stage, int width, int height, const std::vector<StageLine>& lines)
+std::string overview_stage_svg(OverviewStage stage, int width, int height, const std::vector<StageLine>& lines,
+                               const StageLegend& legend)
 {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                       std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
@@ -24,18 +25,18 @@ std::string overview_stage_svg(OverviewStage stage, int width, int height, const
                "\" y2=\"" + svg_pixel_centre(l.to.y) + "\" stroke=\"" + svg_colour(stage_colour(l.kind)) + "\"/>\n";
     }
     out += "</g>\n<g font-family=\"sans-serif\" font-size=\"11\">\n";
-    const std::vector<SegmentKind> legend =
+    const std::vector<SegmentKind> kinds =
         stage == OverviewStage::World
             ? std::vector<SegmentKind>{SegmentKind::Model, SegmentKind::ClippedAway, SegmentKind::AxisU,
                                        SegmentKind::AxisV, SegmentKind::AxisN, SegmentKind::Window,
                                        SegmentKind::Projector, SegmentKind::ViewVolume}
             : std::vector<SegmentKind>{SegmentKind::Model, SegmentKind::ClippedAway, SegmentKind::CanonicalVolume};
     int y = 14;
-    for (const SegmentKind k : legend) {
+    for (const SegmentKind k : kinds) {
         const std::string colour = svg_colour(stage_colour(k));
         out += "<line x1=\"6\" y1=\"" + std::to_string(y - 4) + "\" x2=\"22\" y2=\"" + std::to_string(y - 4) +
                "\" stroke=\"" + colour + "\" stroke-width=\"2\"/><text x=\"26\" y=\"" + std::to_string(y) +
-               "\" fill=\"" + colour + "\">" + segment_kind_legend(k) + "</text>\n";
+               "\" fill=\"" + colour + "\">" + std::string(legend[static_cast<std::size_t>(k)]) + "</text>\n";
         y += 14;
     }
     return out + "</g>\n</svg>\n";

@@ -13,7 +13,8 @@ namespace mirador {
 
 enum class OverviewStage { World, Normalized };
 
+// `legend` names each kind.
 [[nodiscard]] std::string overview_stage_svg(OverviewStage stage, int width, int height,
-                                             const std::vector<StageLine>& lines);
+                                             const std::vector<StageLine>& lines, const StageLegend& legend);
 
 }  // namespace mirador

@@ -8,26 +8,6 @@
 
 namespace mirador {
 
-const char* segment_kind_legend(SegmentKind kind) noexcept
-{
-    switch (kind) {
-    case SegmentKind::Model: return "model (kept by clipping)";
-    case SegmentKind::ClippedAway: return "clipped away";
-    case SegmentKind::AxisU: return "u axis";
-    case SegmentKind::AxisV: return "v axis";
-    case SegmentKind::AxisN: return "n axis";
-    case SegmentKind::Window: return "window";
-    case SegmentKind::Projector: return "projectors";
-    case SegmentKind::ViewVolume: return "view volume";
-    case SegmentKind::CanonicalVolume: return "canonical view volume";
-    case SegmentKind::AxisX: return "x axis";
-    case SegmentKind::AxisY: return "y axis";
-    case SegmentKind::AxisZ: return "z axis";
-    case SegmentKind::Projection: return "direction of projection";
-    }
-    return "?";
-}
-
 namespace {
 
 constexpr int kRow = 14;         // a legend entry's height
@@ -108,7 +88,8 @@ int step_svg_legend_height(int width, int kinds)
     return rows * kRow + 6;
 }
 
-std::string step_svg(int width, int height, const std::vector<StageLine>& lines, const std::vector<SvgLabel>& labels)
+std::string step_svg(int width, int height, const std::vector<StageLine>& lines, const std::vector<SvgLabel>& labels,
+                     const StageLegend& legend)
 {
     std::vector<SegmentKind> kinds;
     for (int k = 0; k < kSegmentKindCount; ++k) {
@@ -158,7 +139,7 @@ std::string step_svg(int width, int height, const std::vector<StageLine>& lines,
         out += "<line x1=\"" + std::to_string(x) + "\" y1=\"" + std::to_string(y - 4) + "\" x2=\"" +
                std::to_string(x + 16) + "\" y2=\"" + std::to_string(y - 4) + "\" stroke=\"" + colour +
                "\" stroke-width=\"2\"/><text x=\"" + std::to_string(x + 20) + "\" y=\"" + std::to_string(y) +
-               "\" fill=\"" + colour + "\">" + segment_kind_legend(kinds[i]) + "</text>\n";
+               "\" fill=\"" + colour + "\">" + escaped(std::string(legend[static_cast<std::size_t>(kinds[i])])) + "</text>\n";
     }
     return out + "</g>\n</svg>\n";
 }

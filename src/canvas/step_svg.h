@@ -36,14 +36,11 @@ struct LabelBox {
                                                       const std::vector<std::pair<int, int>>& sizes, int width,
                                                       int height);
 
-// Human names of the kinds in the legend: "model (kept by clipping)",
-// "clipped away", "u axis", ...
-[[nodiscard]] const char* segment_kind_legend(SegmentKind kind) noexcept;
-
 // The legend band's height for `kinds` entries on a picture `width` wide.
 [[nodiscard]] int step_svg_legend_height(int width, int kinds);
 
+// `legend` names each kind in the legend band.
 [[nodiscard]] std::string step_svg(int width, int height, const std::vector<StageLine>& lines,
-                                   const std::vector<SvgLabel>& labels);
+                                   const std::vector<SvgLabel>& labels, const StageLegend& legend);
 
 }  // namespace mirador

@@ -24,6 +24,23 @@ int write_all(int fd, std::string_view bytes) noexcept
     return 0;
 }
 
+int write_all_at(int fd, std::string_view bytes, long long offset) noexcept
+{
+    const char* next = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::pwrite(fd, next, left, off_t(offset));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        next += written;
+        offset += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return 0;
+}
+
 void reserve_standard_descriptors() noexcept
 {
     for (int fd = 0; fd <= 2; ++fd) {

@@ -11,6 +11,10 @@ namespace mirador::io {
 // failed.
 int write_all(int fd, std::string_view bytes) noexcept;
 
+// The same at `offset` of a file (pwrite), the descriptor's position
+// unchanged.
+int write_all_at(int fd, std::string_view bytes, long long offset) noexcept;
+
 // Makes descriptors 0, 1 and 2 valid, so that a file opened later never
 // takes the place of a closed one (and receives the program's messages): each
 // closed one is opened on /dev/null in the other direction, read-only for

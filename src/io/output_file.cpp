@@ -372,15 +372,54 @@ void OutputFile::commit()
 
 int OutputFile::write_held() noexcept
 {
-    // Over the old bytes from the start, then cut after the new ones: where
-    // the new picture is no longer than the old one, this needs no space.
-    if (::lseek(fd_, 0, SEEK_SET) != 0) return errno;
-    if (const int error = write_all(fd_, held_)) return error;
+    // Everything that can be foreseen fails before the first old byte is
+    // overwritten: the space and the file-size limit for the new length are
+    // taken first, and a failure there gives the file back its old length.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return errno;
+    const off_t old_size = st.st_size;
+    const auto new_size = off_t(held_.size());
+    if (const int error = reserve(old_size, new_size)) {
+        restore_length(old_size);
+        return error;
+    }
+    // Over the old bytes from the start, then cut after the new ones. Only
+    // an end that no program can prevent (SIGKILL, a power cut) can come
+    // between the two and leave a mixture.
+    if (const int error = write_all_at(fd_, held_, 0)) return error;
+    if (new_size < old_size) {
+        int result;
+        do {
+            result = ::ftruncate(fd_, new_size);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) return errno;
+    }
+    return 0;
+}
+
+int OutputFile::reserve(off_t old_size, off_t new_size) noexcept
+{
+    if (new_size == 0) return 0;
+    // Every block of the new length, holes of a sparse file included.
     int result;
     do {
-        result = ::ftruncate(fd_, off_t(held_.size()));
+        result = ::fallocate(fd_, 0, 0, new_size);
     } while (result != 0 && errno == EINTR);
-    return result == 0 ? 0 : errno;
+    if (result == 0) return 0;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+    // A file system without fallocate: the part beyond the old end is
+    // written first, where it fails without touching an old byte.
+    if (new_size <= old_size) return 0;
+    return write_all_at(fd_, std::string_view(held_).substr(std::size_t(old_size)), old_size);
+}
+
+void OutputFile::restore_length(off_t old_size) noexcept
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && st.st_size != old_size) {
+        while (::ftruncate(fd_, old_size) != 0 && errno == EINTR) {
+        }
+    }
 }
 
 void OutputFile::abandon() noexcept

@@ -23,11 +23,19 @@
 //   another file        is a file of more than one name (hard links), one
 //                       whose owner or group this process cannot give a new
 //                       file, and one in a folder it may not write. What is
-//                       written is held in memory until commit(), which
-//                       writes it over the file's bytes from the start, cuts
-//                       the file after them and syncs it; until then the file
-//                       is as it was. A failure to write during commit() can
-//                       leave it partly written.
+//                       written is held in memory until commit(), which first
+//                       reserves the space of the new length (fallocate; on a
+//                       file system without it, the part beyond the old end
+//                       is written first) and so meets a full disk or the
+//                       file-size limit before any old byte changes; then it
+//                       writes the new bytes over the old ones from the start,
+//                       cuts the file after them and syncs it. Any failure
+//                       before the overwrite leaves the file byte for byte as
+//                       it was. What no program can prevent remains: a
+//                       SIGKILL or a power cut during the overwrite itself
+//                       leaves the new bytes followed by the old file's tail
+//                       (the shell's ">", which empties the file first, loses
+//                       it all then).
 //   anything else that  written in place (/dev/null, a terminal, a FIFO),
 //   exists              streamed like standard output; nothing is ever
 //                       created beside it or renamed over it.
@@ -45,6 +53,8 @@
 // large") rather than ending the process: the first OutputFile ignores
 // SIGXFSZ.
 #pragma once
+
+#include <sys/types.h>
 
 #include <memory>
 #include <ostream>
@@ -141,6 +151,8 @@ private:
                           unsigned group);
     void open_in_place(const std::string& target);
     int write_held() noexcept;
+    int reserve(off_t old_size, off_t new_size) noexcept;
+    void restore_length(off_t old_size) noexcept;
     void close_descriptor() noexcept;
     void remove_temporary() noexcept;
 

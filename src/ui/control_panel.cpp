@@ -42,7 +42,6 @@
 #include "ui/scene_window.h"
 #include "ui/stages_window.h"
 #include "ui/user_dialogs.h"
-#include "ui/viewer_messages.h"
 #include "viewing/drawing.h"
 #include "viewing/trace.h"
 
@@ -144,6 +143,7 @@ ControlPanel::ControlPanel(UserDialogs& dialogs, const QString& decimal_separato
 
     build_controls();
     add_stages_entry();
+    add_presets_entry();
     add_edit_menu();
     move(kLeft, kTop);
     resize(kOuterWidth, kOuterHeight);
@@ -280,6 +280,13 @@ void ControlPanel::build_controls()
 void ControlPanel::attach_scene_window(SceneWindow& scene)
 {
     scene_ = &scene;
+    SceneWindow::Gestures gestures;
+    gestures.drag_began = [this] { viewer_.begin_gesture(); };
+    gestures.dragged = [this](double dx, double dy, bool panning) { viewer_.drag(dx, dy, panning); };
+    gestures.drag_ended = [this] { viewer_.end_gesture(); };
+    gestures.zoomed = [this](int notches) { viewer_.wheel(notches); };
+    gestures.arrow = [this](ArrowKey key, bool panning) { viewer_.arrow_key(key, panning); };
+    scene.set_gestures(std::move(gestures));
     scene.setAcceptDrops(true);
     scene.installEventFilter(this);
 }
@@ -585,13 +592,7 @@ bool ControlPanel::stages_shown() const
 
 void ControlPanel::show_last_redraw(const app::LastRedraw& last)
 {
-    if (!stages_) return;
-    if (last.stopped) {
-        stages_->show_failure_before_drawing(QString::fromStdString(last.stopped->in_words),
-                                             QString::fromStdString(last.stopped->message), last.stopped->hints);
-        return;
-    }
-    stages_->show_trace(last.params, last.model, last.trace, last.hints);
+    if (stages_) stages_->show_redraw(last);
 }
 
 void ControlPanel::redraw_finished()
@@ -608,6 +609,23 @@ void ControlPanel::add_stages_entry()
     QAction* stages_action = view_menu->addAction(QStringLiteral("&Etapas del proceso"));
     stages_action->setObjectName(QStringLiteral("EtapasDelProceso1"));
     connect(stages_action, &QAction::triggered, this, &ControlPanel::stages_command);
+}
+
+void ControlPanel::add_presets_entry()
+{
+    // After "Etapas del proceso": the classic projections of the model.
+    QMenu* view_menu = menuBar()->findChild<QMenu*>(QStringLiteral("Ver1"));
+    QMenu* presets = view_menu->addMenu(QStringLiteral("&Proyecciones clásicas"));
+    presets->setObjectName(QStringLiteral("ProyeccionesClasicas1"));
+    presets->menuAction()->setObjectName(QStringLiteral("ProyeccionesClasicas1"));
+    for (const PresetRow& row : kPresets) {
+        QAction* action = presets->addAction(QString::fromUtf8(row.spanish.data(), static_cast<qsizetype>(row.spanish.size())));
+        action->setObjectName(QStringLiteral("Proyeccion_") + QString::fromLatin1(row.key.data(), static_cast<qsizetype>(row.key.size())));
+        const Preset preset = row.preset;
+        connect(action, &QAction::triggered, this, [this, preset] {
+            if (scene_ != nullptr) viewer_.preset(preset);
+        });
+    }
 }
 
 void ControlPanel::add_edit_menu()

@@ -121,6 +121,7 @@ private:
     void schedule_redraw();
     void projection_toggled(int id, bool checked);
     void add_stages_entry();
+    void add_presets_entry();
     void add_edit_menu();
     void place_stages_window();
     bool handle_file_drag(QEvent* event);

@@ -5,6 +5,7 @@
 // is needed. A command line that cannot be understood exits with status 2.
 // None of the command line is passed on to Qt.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include "app/texts.h"
 #include "ui/control_panel.h"
 #include "ui/qt_user_dialogs.h"
 #include "ui/viewer.h"
@@ -72,22 +74,18 @@ CommandLine parse_command_line(int argc, char* argv[])
     mirador::ui::install_spanish_qt_texts(spanish);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Visor de modelos 3D de alambre a través de la cámara sintética.\n"
-        "Estado de salida: 0 al terminar, 2 si la línea de órdenes no se entiende."));
+    const mirador::app::CommandLineTexts& texts = mirador::app::command_line();
+    const auto q = [](const std::string& s) { return QString::fromStdString(s); };
+    parser.setApplicationDescription(q(texts.description));
     // Qt's own help option would also offer --help-all with Qt's options,
     // which the viewer does not take.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Muestra esta ayuda y termina."));
+                                  q(texts.help));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("V"), QStringLiteral("version")},
-                                     QStringLiteral("Muestra la versión y termina."));
+                                     q(texts.version));
     parser.addOption(help);
     parser.addOption(version);
-    parser.addPositionalArgument(
-        QStringLiteral("ARCHIVO"),
-        QStringLiteral("Un archivo de escena para abrir tras el arranque, o un archivo de cámara "
-                       "(.camera) cuya cámara se toma."),
-        QStringLiteral("[ARCHIVO]"));
+    parser.addPositionalArgument(q(texts.file_name), q(texts.file), QStringLiteral("[%1]").arg(q(texts.file_name)));
 
     QStringList args;
     for (int i = 0; i < argc; ++i) {
@@ -97,10 +95,10 @@ CommandLine parse_command_line(int argc, char* argv[])
     const std::vector<std::string> files = operands(argc, argv);
     if (!parser.parse(args) || files.size() > 1) {
         const QString error = files.size() > 1 && parser.errorText().isEmpty()
-                                  ? QStringLiteral("sobra el argumento «%1»").arg(QString::fromLocal8Bit(files[1]))
+                                  ? q(mirador::app::extra_operand(QString::fromLocal8Bit(files[1]).toStdString()))
                                   : parser.errorText();
         std::fprintf(stderr, "mirador3d: %s\n%s", error.toLocal8Bit().constData(),
-                     "Pruebe «mirador3d --help» para más información.\n");
+                     texts.try_help.c_str());
         line.exit_code = kUsageError;
         return line;
     }
@@ -120,6 +118,20 @@ CommandLine parse_command_line(int argc, char* argv[])
     return line;
 }
 
+// Qt ends the program by abort() when no display can take the windows; this
+// says so and exits 1 instead. Every other message goes on as before.
+QtMessageHandler g_qt_messages = nullptr;
+void on_start_message(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fputs("mirador3d: no hay pantalla en la que abrir las ventanas (ni DISPLAY ni WAYLAND_DISPLAY "
+                   "llevan a una).\n",
+                   stderr);
+        std::_Exit(1);
+    }
+    if (g_qt_messages != nullptr) g_qt_messages(type, context, message);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -130,7 +142,9 @@ int main(int argc, char* argv[])
     }
     int qt_argc = 1;
     char* qt_argv[] = {argv[0], nullptr};
+    g_qt_messages = qInstallMessageHandler(on_start_message);
     QApplication app(qt_argc, qt_argv);
+    qInstallMessageHandler(g_qt_messages);
     set_application_names();
     QGuiApplication::setDesktopFileName(kDesktopFileName);
     QTranslator spanish;

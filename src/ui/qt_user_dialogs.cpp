@@ -13,7 +13,15 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "app/texts.h"
+
 namespace mirador::ui {
+
+namespace {
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
 
 std::optional<QString> existing_special_file(const QString& folder, const QString& typed)
 {
@@ -97,17 +105,21 @@ std::optional<QString> QtUserDialogs::choose_file_to_save(QWidget* parent)
     if (save_dialog_ == nullptr) {
         save_dialog_ = new SaveDialog(parent);
         save_dialog_->setObjectName(QStringLiteral("SaveDialog1"));
-        save_dialog_->setWindowTitle(QStringLiteral("Guardar imagen"));
+        const app::SaveDialogTexts& texts = app::save_dialog(app::SaveDialog::Picture);
+        save_dialog_->setWindowTitle(text(texts.title));
         save_dialog_->setAcceptMode(QFileDialog::AcceptSave);
         save_dialog_->setFileMode(QFileDialog::AnyFile);
-        const QString png = QStringLiteral("Imagen PNG (*.png)");
-        const QString svg = QStringLiteral("Imagen SVG (*.svg)");
+        const QString png = text(texts.filters[0].first);
+        const QString svg = text(texts.filters[1].first);
         save_dialog_->setNameFilters({png, svg});
-        save_dialog_->setDefaultSuffix(QStringLiteral("png"));
+        const QString png_suffix = text(texts.filters[0].second);
+        const QString svg_suffix = text(texts.filters[1].second);
+        save_dialog_->setDefaultSuffix(png_suffix);
         QFileDialog* dialog = save_dialog_;
-        QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, svg](const QString& f) {
-            dialog->setDefaultSuffix(f == svg ? QStringLiteral("svg") : QStringLiteral("png"));
-        });
+        QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
+                         [dialog, svg, png_suffix, svg_suffix](const QString& f) {
+                             dialog->setDefaultSuffix(f == svg ? svg_suffix : png_suffix);
+                         });
     }
     if (save_dialog_->exec() != QDialog::Accepted) {
         return std::nullopt;
@@ -127,13 +139,14 @@ std::optional<QString> QtUserDialogs::choose_stage_file_to_save(QWidget* parent,
     const bool picture = kind == StageFile::Picture;
     QFileDialog dialog(parent);
     dialog.setObjectName(picture ? QStringLiteral("GuardarEtapaDialogo") : QStringLiteral("GuardarTrazaDialogo"));
-    dialog.setWindowTitle(picture ? QStringLiteral("Guardar etapa") : QStringLiteral("Guardar traza"));
+    const app::SaveDialogTexts& texts = app::save_dialog(picture ? app::SaveDialog::Stage : app::SaveDialog::Trace);
+    dialog.setWindowTitle(text(texts.title));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    const QString first = picture ? QStringLiteral("Imagen PNG (*.png)") : QStringLiteral("Traza JSON (*.json)");
-    const QString second = picture ? QStringLiteral("Imagen SVG (*.svg)") : QStringLiteral("Traza de texto (*.txt)");
-    const QString first_suffix = picture ? QStringLiteral("png") : QStringLiteral("json");
-    const QString second_suffix = picture ? QStringLiteral("svg") : QStringLiteral("txt");
+    const QString first = text(texts.filters[0].first);
+    const QString second = text(texts.filters[1].first);
+    const QString first_suffix = text(texts.filters[0].second);
+    const QString second_suffix = text(texts.filters[1].second);
     dialog.setNameFilters({first, second});
     dialog.setDefaultSuffix(first_suffix);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& f) {
@@ -173,8 +186,9 @@ QFileDialog* camera_dialog(QWidget* parent, const char* name, const QString& tit
     dialog->setWindowTitle(title);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog->setNameFilters({QStringLiteral("Cámaras (*.camera)"), QStringLiteral("Todos los archivos (*)")});
-    dialog->setDefaultSuffix(QStringLiteral("camera"));
+    const app::CameraDialogTexts& texts = app::camera_dialogs();
+    dialog->setNameFilters({text(texts.filters[0]), text(texts.filters[1])});
+    dialog->setDefaultSuffix(text(texts.suffix));
     dialog->setSizeGripEnabled(true);
     return dialog;
 }
@@ -184,7 +198,7 @@ QFileDialog* camera_dialog(QWidget* parent, const char* name, const QString& tit
 std::optional<QString> QtUserDialogs::choose_camera_to_open(QWidget* parent)
 {
     if (camera_dialog_ == nullptr) {
-        camera_dialog_ = camera_dialog(parent, "AbrirCamaraDialog1", QStringLiteral("Abrir cámara"),
+        camera_dialog_ = camera_dialog(parent, "AbrirCamaraDialog1", text(app::camera_dialogs().open_title),
                                        QFileDialog::AcceptOpen);
     }
     return chosen_file(*camera_dialog_);
@@ -193,7 +207,7 @@ std::optional<QString> QtUserDialogs::choose_camera_to_open(QWidget* parent)
 std::optional<QString> QtUserDialogs::choose_camera_to_save(QWidget* parent)
 {
     if (camera_save_dialog_ == nullptr) {
-        camera_save_dialog_ = camera_dialog(parent, "GuardarCamaraDialog1", QStringLiteral("Guardar cámara"),
+        camera_save_dialog_ = camera_dialog(parent, "GuardarCamaraDialog1", text(app::camera_dialogs().save_title),
                                             QFileDialog::AcceptSave);
     }
     return chosen_file(*camera_save_dialog_);

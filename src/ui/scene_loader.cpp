@@ -9,6 +9,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 
+#include "app/texts.h"
 #include "core/open_scene.h"
 #include "core/printable.h"
 #include "ui/qt_user_dialogs.h"
@@ -119,9 +120,8 @@ OpenOutcome open_scene_with_progress(QWidget* parent, ViewerState& state, const 
     if (!loader.done()) {
         // The file's name as messages print it.
         const std::string base = path.substr(path.find_last_of('/') + 1);
-        const QString name = QString::fromStdString(printable(base));
-        QProgressDialog dialog(QStringLiteral("Abriendo %1...").arg(name), QStringLiteral("Cancelar"), 0,
-                               kProgressSteps, parent);
+        QProgressDialog dialog(QString::fromStdString(app::opening_file(printable(base))),
+                               QString::fromStdString(app::cancel_caption()), 0, kProgressSteps, parent);
         dialog.setObjectName(QStringLiteral("ProgressDialog1"));
         dialog.setWindowTitle(kApplicationTitle);
         dialog.setWindowModality(Qt::ApplicationModal);

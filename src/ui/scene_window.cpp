@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "canvas/line.h"
 
@@ -34,6 +37,8 @@ SceneWindow::SceneWindow(QWidget* parent)
     // Showing the window, at creation and on every redraw, never takes the
     // keyboard from the control panel (a window manager would activate it).
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // A click gives it the keyboard, for the arrow keys and + and -.
+    setFocusPolicy(Qt::ClickFocus);
     move(kLeft, kTop);
     auto* copy = new QAction(this);
     copy->setObjectName(QStringLiteral("Copiar1"));
@@ -123,6 +128,70 @@ void SceneWindow::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const QRect area = event->rect();
     painter.drawImage(area.topLeft(), screen_, area);
+}
+
+void SceneWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || drag_at_) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    drag_at_ = event->position();
+    if (gestures_.drag_began) gestures_.drag_began();
+}
+
+void SceneWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!drag_at_) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPointF at = event->position();
+    const QPointF by = at - *drag_at_;
+    drag_at_ = at;
+    if (by.isNull()) return;
+    if (gestures_.dragged) gestures_.dragged(by.x(), by.y(), (event->modifiers() & Qt::ShiftModifier) != 0);
+}
+
+void SceneWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !drag_at_) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    drag_at_.reset();
+    if (gestures_.drag_ended) gestures_.drag_ended();
+}
+
+void SceneWindow::wheelEvent(QWheelEvent* event)
+{
+    // A notch is 15 degrees, 120 eighths; a touchpad sends less at a time.
+    wheel_eighths_ += event->angleDelta().y();
+    const int notches = wheel_eighths_ / 120;
+    wheel_eighths_ -= notches * 120;
+    if (notches != 0 && gestures_.zoomed) gestures_.zoomed(notches);
+    event->accept();
+}
+
+void SceneWindow::keyPressEvent(QKeyEvent* event)
+{
+    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+    std::optional<ArrowKey> arrow;
+    switch (event->key()) {
+    case Qt::Key_Left: arrow = ArrowKey::Left; break;
+    case Qt::Key_Right: arrow = ArrowKey::Right; break;
+    case Qt::Key_Up: arrow = ArrowKey::Up; break;
+    case Qt::Key_Down: arrow = ArrowKey::Down; break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        if (gestures_.zoomed) gestures_.zoomed(1);
+        return;
+    case Qt::Key_Minus:
+        if (gestures_.zoomed) gestures_.zoomed(-1);
+        return;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    if (gestures_.arrow) gestures_.arrow(*arrow, shift);
 }
 
 }  // namespace mirador::ui

@@ -5,12 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <QImage>
 #include <QWidget>
 
 #include "canvas/image.h"
+#include "view_settings/camera_moves.h"
 #include "viewing/drawing.h"
 
 namespace mirador::ui {
@@ -72,8 +75,26 @@ public:
     // Copies the image to the screen now.
     void present();
 
+    // What the pointer, the wheel and the keys ask of the camera: a drag
+    // (its moves between its beginning and its end, in pixels since the last
+    // move; with Shift it pans), wheel notches or + and - (positive:
+    // closer), an arrow key (with Shift it pans).
+    struct Gestures {
+        std::function<void()> drag_began;
+        std::function<void(double dx, double dy, bool panning)> dragged;
+        std::function<void()> drag_ended;
+        std::function<void(int notches)> zoomed;
+        std::function<void(ArrowKey key, bool panning)> arrow;
+    };
+    void set_gestures(Gestures gestures) { gestures_ = std::move(gestures); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class SceneSurface;
@@ -92,6 +113,9 @@ private:
     std::vector<Line> lines_;
     // Whether the image is all background but for the lines recorded since.
     bool erased_ = false;
+    Gestures gestures_;
+    std::optional<QPointF> drag_at_;  // where the pointer was at the drag's last move
+    int wheel_eighths_ = 0;            // of a degree, not yet a whole notch
 };
 
 }  // namespace mirador::ui

@@ -15,7 +15,7 @@
 #include "canvas/image_surface.h"
 #include "canvas/stage_palette.h"
 #include "canvas/step_svg.h"
-#include "ui/viewer_messages.h"
+#include "app/texts.h"
 
 namespace mirador::ui {
 
@@ -39,12 +39,8 @@ StageViewWidget::StageViewWidget(const QString& object_name, StageView start, QW
 
 QString StageViewWidget::label_text(LabelKind kind, StageStep step, Projection projection)
 {
-    switch (kind) {
-    case LabelKind::Prp:
-        return projection == Projection::Perspective ? QStringLiteral("ojo (PRP)") : QStringLiteral("PRP");
-    case LabelKind::Window: return QStringLiteral("ventana");
-    default: return QString::fromUtf8(mirador::label_text(kind, step, projection));
-    }
+    const std::string_view text = app::picture_label(kind, step, projection);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void StageViewWidget::set_stage(StepStage stage, Projection projection, QString failure,
@@ -112,7 +108,7 @@ void StageViewWidget::render()
             lines_ = stage_lines(observer_, stage_.segments, kSide);
             placed_ = place_labels(observer_, stage_.labels, kSide);
         } catch (const Failure& f) {
-            failure_ = failure_in_words(f);
+            failure_ = QString::fromStdString(app::failure_in_words(f));
             lines_.clear();
             placed_.clear();
         }
@@ -271,7 +267,7 @@ void StageViewWidget::paintEvent(QPaintEvent* event)
         painter.drawStaticText(box.rect.topLeft() + QPoint(1, 0), box.text);
     }
     if (device_) {
-        const QString note = QStringLiteral("(0, 0) arriba a la izquierda; fila = alto - y");
+        const QString note = QString::fromStdString(app::device_note());
         const QRect box(target.left() + 2, target.top() + 2, metrics.horizontalAdvance(note) + 6, metrics.height() + 2);
         painter.fillRect(box, QColor(0xef, 0xef, 0xef, 0xd0));
         painter.setPen(Qt::black);
@@ -297,7 +293,7 @@ void StageViewWidget::paintEvent(QPaintEvent* event)
     if (!failure_.isEmpty()) {
         painter.setPen(Qt::black);
         painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
-                         QStringLiteral("No se puede dibujar esta etapa: %1.").arg(failure_));
+                         QString::fromStdString(app::cannot_draw_stage(failure_.toStdString())));
     }
 }
 
@@ -336,12 +332,11 @@ std::vector<Pixel> StageViewWidget::marked_points() const
     return out;
 }
 
-void StageViewWidget::turn(double azimuth, double elevation)
+void StageViewWidget::key(app::ObserverKey key)
 {
     if (device_) return;
     fixed_observer_.reset();
-    view_.azimuth += azimuth;
-    view_.elevation = std::clamp(view_.elevation + elevation, -89.0, 89.0);
+    view_ = app::keyed(view_, key);
     render();
 }
 
@@ -353,7 +348,10 @@ void StageViewWidget::mouseMoveEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     const QPoint d = at - last_;
     last_ = at;
-    turn(-d.x() * 0.5, d.y() * 0.5);
+    if (device_) return;
+    fixed_observer_.reset();
+    view_ = app::dragged(view_, d.x(), d.y());
+    render();
 }
 
 void StageViewWidget::mouseDoubleClickEvent(QMouseEvent*)
@@ -367,26 +365,19 @@ void StageViewWidget::wheelEvent(QWheelEvent* event)
 {
     if (device_) return;
     fixed_observer_.reset();
-    const double steps = event->angleDelta().y() / 120.0;
-    view_.zoom = std::clamp(view_.zoom * std::pow(1.2, steps), 1e-3, 1e3);
+    view_ = app::zoomed(view_, event->angleDelta().y() / 120.0);
     render();
 }
 
 void StageViewWidget::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Left: turn(5, 0); break;
-    case Qt::Key_Right: turn(-5, 0); break;
-    case Qt::Key_Up: turn(0, 5); break;
-    case Qt::Key_Down: turn(0, -5); break;
-    case Qt::Key_Plus:
-    case Qt::Key_Minus:
-        if (!device_) {
-            fixed_observer_.reset();
-            view_.zoom = std::clamp(view_.zoom * (event->key() == Qt::Key_Plus ? 1.2 : 1 / 1.2), 1e-3, 1e3);
-            render();
-        }
-        break;
+    case Qt::Key_Left: key(app::ObserverKey::Left); break;
+    case Qt::Key_Right: key(app::ObserverKey::Right); break;
+    case Qt::Key_Up: key(app::ObserverKey::Up); break;
+    case Qt::Key_Down: key(app::ObserverKey::Down); break;
+    case Qt::Key_Plus: key(app::ObserverKey::ZoomIn); break;
+    case Qt::Key_Minus: key(app::ObserverKey::ZoomOut); break;
     case Qt::Key_Home: mouseDoubleClickEvent(nullptr); break;
     default: QWidget::keyPressEvent(event);
     }

@@ -18,20 +18,14 @@
 #include <QRegion>
 #include <QWidget>
 
+#include "app/stages_view.h"
 #include "canvas/image.h"
 #include "viewing/stages.h"
 
 namespace mirador::ui {
 
-// What the tables have picked: nothing, a vertex or an edge, by number. A
-// vertex is marked at the ends of the edges that meet there: `ends` holds
-// each such edge's number and whether the vertex is its from end.
-struct StageSelection {
-    enum class Kind { None, Vertex, Edge } kind = Kind::None;
-    std::int32_t number = 0;
-    std::vector<std::pair<std::int32_t, bool>> ends;
-    friend bool operator==(const StageSelection&, const StageSelection&) = default;
-};
+// What the tables have picked (app/stages_view).
+using StageSelection = app::StageSelection;
 
 class StageViewWidget : public QWidget {
 public:
@@ -80,7 +74,7 @@ protected:
 private:
     void render();
     void show_image();
-    void turn(double azimuth, double elevation);
+    void key(app::ObserverKey key);
     QRect target_rect() const;
     QRect image_rect(const QRect& pixels) const;
     QRegion label_region();

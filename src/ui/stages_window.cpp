@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include <cstdlib>
 
 #include "canvas/png_writer.h"
 #include "canvas/stage_palette.h"
@@ -26,11 +25,11 @@
 #include "core/failure.h"
 #include "diagnosis/diagnosis.h"
 #include "io/output_file.h"
+#include "app/texts.h"
 #include "ui/stage_view_widget.h"
 #include "ui/trace_table_model.h"
 #include "core/report.h"
 #include "ui/user_dialogs.h"
-#include "ui/viewer_messages.h"
 #include "viewing/stages.h"
 #include "viewing/steps.h"
 #include "viewing/trace_json.h"
@@ -40,45 +39,19 @@ namespace mirador::ui {
 
 namespace {
 
-QString kind_label(SegmentKind kind) { return QString::fromUtf8(segment_kind_row(kind).spanish); }
-
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
-// The fault that ended a trace, in Spanish words.
-QString fault_words(const TracedFault& fault)
-{
-    if (fault.kind) return failure_in_words(FloatFault(*fault.kind));
-    return text(fault.message);
-}
-
-// Where the fault arose, as the pane names the steps.
-QString step_label(FaultSite site) { return QString::fromStdString(mirador::step_label(site, Language::Spanish)); }
-
-// What each step shows: the factor it applies, named as the step table
-// names its matrix, and what the volume has become.
-QString step_caption(StageStep step, Projection projection)
-{
-    if (step == StageStep::Camera) return QStringLiteral("el mundo: el modelo, la cámara y los ejes x, y, z");
-    QString caption = QStringLiteral("tras %1, %2")
-                          .arg(QString::fromUtf8(stage_step_factor(step)))
-                          .arg(QString::fromUtf8(step_row(*stage_step_matrix(step)).spanish));
-    if (step == StageStep::Scale) {
-        caption += projection == Projection::Perspective ? QStringLiteral(": el volumen canónico de perspectiva")
-                                                         : QStringLiteral(": el volumen canónico paralelo");
-    } else if (step == StageStep::Canonical) {
-        caption += QStringLiteral(": el volumen canónico paralelo que usa el recorte");
-    }
-    return caption;
-}
+QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 
 StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separator, QWidget* parent)
     : QWidget(parent, Qt::Window), dialogs_(dialogs),
-      separator_(decimal_separator.isEmpty() ? QLatin1Char('.') : decimal_separator.front())
+      view_(decimal_separator.isEmpty() ? std::string(".") : QString(decimal_separator.front()).toStdString())
 {
+    const app::StagesControlTexts& texts = app::stages_controls();
     setObjectName(QStringLiteral("Etapas"));
-    setWindowTitle(QStringLiteral("Etapas"));
+    setWindowTitle(text(texts.window_title));
     setAttribute(Qt::WA_QuitOnClose, false);
 
     // The pictures, what explains them, then the tables: narrow enough to
@@ -89,7 +62,7 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     step_view_ = new StageViewWidget(QStringLiteral("EtapaPaso"), kStepStageView, this);
     step_ = new QSlider(Qt::Horizontal, this);
     step_->setObjectName(QStringLiteral("PasoEtapa"));
-    step_->setAccessibleName(QStringLiteral("Paso del proceso"));
+    step_->setAccessibleName(text(texts.step_name));
     step_->setTickPosition(QSlider::TicksBelow);
     step_->setPageStep(1);
     step_->setFocusPolicy(Qt::StrongFocus);
@@ -103,9 +76,9 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     // slider, over the world.
     layout->addWidget(step_caption_);
     auto* slider_row = new QHBoxLayout;
-    auto* world_title = new QLabel(QStringLiteral("Mundo: modelo y cámara"), this);
+    auto* world_title = new QLabel(text(texts.world_title), this);
     world_title->setFixedWidth(StageViewWidget::kSide);
-    auto* slider_label = new QLabel(QStringLiteral("&Paso:"), this);
+    auto* slider_label = new QLabel(text(texts.step_label), this);
     slider_label->setBuddy(step_);
     slider_row->addWidget(world_title);
     slider_row->addWidget(slider_label);
@@ -147,7 +120,7 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& t) {
         if (!moving_) return;
         if (const auto frame = between_steps(moving_->from, moving_->to, t.toDouble())) {
-            step_view_->set_stage(*frame, camera_.projection, {}, moving_->observer);
+            step_view_->set_stage(*frame, view_.camera().projection, {}, moving_->observer);
         }
     });
     connect(animation_, &QVariantAnimation::finished, this, [this] { end_move(); });
@@ -157,7 +130,7 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     for (int k = 0; k < kSegmentKindCount; ++k) {
         const auto kind = static_cast<SegmentKind>(k);
         // An entry never breaks across lines.
-        QString name = kind_label(kind);
+        QString name = text(app::legend_name(kind));
         name.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
         legend += QStringLiteral("<span style=\"color:#%1\">&#9644;&nbsp;%2</span>&nbsp;&nbsp; ")
                       .arg(stage_colour(kind), 6, 16, QLatin1Char('0'))
@@ -169,9 +142,7 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     layout->addWidget(legend_label);
     // How the pictures are turned, in their tooltip: a line of its own would
     // cost a line the screen does not have beside the scene window.
-    const QString usage = QStringLiteral("Arrastre o flechas para girar, rueda o +/- para acercar, doble clic o "
-                                         "Inicio para volver a la vista inicial. Los campos de la cámara no "
-                                         "cambian.");
+    const QString usage = text(texts.usage);
     world_->setToolTip(usage);
     step_view_->setToolTip(usage);
 
@@ -185,13 +156,12 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     layout->addWidget(status_);
 
-    exact_ = new QCheckBox(QStringLiteral("Números e&xactos"), this);
+    exact_ = new QCheckBox(text(texts.exact), this);
     exact_->setObjectName(QStringLiteral("NumerosExactos"));
-    exact_->setToolTip(QStringLiteral("Cada número con todas sus cifras; sin marcar, redondeado a cuatro "
-                                      "decimales. El número exacto está siempre en la ayuda de su celda."));
-    auto* save_stage = new QPushButton(QStringLiteral("Guardar &etapa..."), this);
+    exact_->setToolTip(text(texts.exact_help));
+    auto* save_stage = new QPushButton(text(texts.save_stage), this);
     save_stage->setObjectName(QStringLiteral("GuardarEtapa"));
-    auto* save_trace = new QPushButton(QStringLiteral("Guardar &traza..."), this);
+    auto* save_trace = new QPushButton(text(texts.save_trace), this);
     save_trace->setObjectName(QStringLiteral("GuardarTraza"));
     actions->addWidget(exact_);
     actions->addWidget(save_stage);
@@ -204,6 +174,12 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     auto* pane = new QTabWidget(this);
     pane->setObjectName(QStringLiteral("Matrices"));
     pane->setMinimumHeight(110);
+    // The widest texts the edge table's columns hold, as the tables write them.
+    EdgeOutcome rejected;
+    rejected.fate = EdgeFate::Rejected;
+    rejected.clip.rejected_by = Boundary::Top;
+    const QString widest_result = text(app::edge_result(rejected));
+    const QString widest_end = text(app::clip_end("0,9367", Boundary::Left));
     const auto table = [&](TraceTableModel::Table kind, const QString& name, const QString& title) {
         auto* model = new TraceTableModel(kind, this);
         auto* view = new QTableView(pane);
@@ -226,7 +202,11 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
         if (kind == TraceTableModel::Table::Matrices) {
             header->setSectionResizeMode(QHeaderView::Stretch);
             header->setSectionResizeMode(0, QHeaderView::Fixed);
-            header->resizeSection(0, cells.horizontalAdvance(QStringLiteral("N = Mpp S T2 SH T1")) + 16);
+            int widest_name = 0;
+            for (const MatrixStepRow& row : kMatrixSteps) {
+                widest_name = std::max(widest_name, cells.horizontalAdvance(text(row.formula)));
+            }
+            header->resizeSection(0, widest_name + 16);
         } else {
             // Each column as wide as its widest likely text and its whole
             // header, the last taking what is left; a narrow window
@@ -235,8 +215,8 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
                 kind == TraceTableModel::Table::Vertices
                     ? QStringList{"100", "(-0,7071; -0,7071; -0,7071; 1)", "(-0,7071; -0,7071; -0,7071; 1)",
                                   "(-0,7071; -0,7071; -0,7071; 1)"}
-                    : QStringList{"100", "100-100", "rechazada (superior y=w)",
-                                  "0,9367 (izquierdo x=-w)", "0,9367 (izquierdo x=-w)", "(400, 188) → (257, 225)"};
+                    : QStringList{"100", "100-100", widest_result, widest_end, widest_end,
+                                  QStringLiteral("(400, 188) → (257, 225)")};
             header->setSectionResizeMode(QHeaderView::Interactive);
             header->setStretchLastSection(true);
             for (int c = 0; c < widest.size(); ++c) {
@@ -249,12 +229,13 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
         pane->addTab(view, title);
         return std::make_pair(model, view);
     };
+    const std::array<std::string, 3> titles = app::table_titles();
     std::tie(matrices_, matrix_view_) =
-        table(TraceTableModel::Table::Matrices, QStringLiteral("TablaMatrices"), QStringLiteral("Matrices"));
+        table(TraceTableModel::Table::Matrices, QStringLiteral("TablaMatrices"), text(titles[0]));
     std::tie(vertices_, vertex_view_) =
-        table(TraceTableModel::Table::Vertices, QStringLiteral("TablaVertices"), QStringLiteral("Vértices"));
+        table(TraceTableModel::Table::Vertices, QStringLiteral("TablaVertices"), text(titles[1]));
     std::tie(edges_, edge_view_) =
-        table(TraceTableModel::Table::Edges, QStringLiteral("TablaAristas"), QStringLiteral("Aristas"));
+        table(TraceTableModel::Table::Edges, QStringLiteral("TablaAristas"), text(titles[2]));
     // A picked vertex or edge is marked in both pictures.
     connect(vertex_view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { update_selection(); });
@@ -269,8 +250,8 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     });
     // The pane names itself: a caption over it would cost a line the
     // screen does not have.
-    pane->setToolTip(QStringLiteral("Matrices, vértices y aristas del último redibujado"));
-    pane->setAccessibleName(QStringLiteral("Matrices, vértices y aristas del último redibujado"));
+    pane->setToolTip(text(texts.pane));
+    pane->setAccessibleName(text(texts.pane));
     layout->addWidget(pane, 1);
     update_number_form();
     refresh_timer_.setSingleShot(true);
@@ -306,66 +287,30 @@ void StagesWindow::refresh()
     Pending next = std::move(*pending_);
     pending_.reset();
     last_refresh_.start();
-    const ViewParams& camera = next.camera;
-    const WireModel& model = *next.model;
-    const Trace& trace = *next.trace;
-    const std::vector<std::string>& hints = next.hints;
-    camera_ = camera;
-    model_ = next.model;
-    trace_ = next.trace;
-
-    // The slider's positions: the steps of this projection, then the device.
-    std::vector<StageStep> steps = stage_steps(camera.projection);
-    if (steps != steps_ || !shown_once_) {
-        // A new projection keeps the device picture, or the step, or the
-        // last one before it that the projection has; the first time opens
-        // at the last step before the device picture.
-        const std::optional<StageStep> was = shown_once_ ? current_step() : std::optional<StageStep>{};
-        const bool device = shown_once_ && !was;
-        const int last = static_cast<int>(steps.size());
-        int at = last - 1;
-        if (device) {
-            at = last;
-        } else if (was) {
-            while (at > 0 && steps[static_cast<std::size_t>(at)] > *was) --at;
-        }
-        steps_ = std::move(steps);
+    view_.show(next.camera, std::move(next.model), std::move(next.trace), std::move(next.hints));
+    {
         const QSignalBlocker quiet(step_);
-        step_->setRange(0, last);
-        step_->setValue(at);
-        shown_position_ = at;
-        shown_once_ = true;
+        step_->setRange(0, view_.position_count() - 1);
+        step_->setValue(view_.position());
     }
+    shown_position_ = view_.position();
     QString failure;
     StepStage world;
     try {
-        world = step_stage(StageStep::Camera, camera, model, trace);
+        world = view_.stage_of(StageStep::Camera);
     } catch (const Failure& f) {
-        failure = failure_in_words(f);
+        failure = text(app::failure_in_words(f));
     }
-    world_->set_stage(std::move(world), camera.projection, failure);
+    world_->set_stage(std::move(world), view_.camera().projection, failure);
     show_step();
 
-    QString status;
-    if (trace.fault) {
-        status = QStringLiteral("El último redibujado se detuvo por %1 (el mensaje «%2»).")
-                     .arg(fault_words(*trace.fault), text(report_text(trace.fault->message)));
-        const QString step = step_label(trace.fault->site);
-        if (!step.isEmpty()) status += QStringLiteral(" Paso: %1.").arg(step);
-        for (const std::string& hint : hints) status += QStringLiteral("\n") + text(as_sentence(hint));
-    } else {
-        status = QStringLiteral("Redibujado completo: %1, %2.")
-                     .arg(counted(static_cast<long long>(trace.vertices.size()), "vértice", "vértices"),
-                          counted(static_cast<long long>(trace.edges.size()), "arista", "aristas"));
-        // A drawing without a fault comes with its warnings.
-        for (const std::string& hint : hints) status += QStringLiteral("\nAviso: ") + text(hint) + u'.';
-    }
+    const QString status = text(view_.status());
     // The same text is not laid out again.
     if (status != status_->text()) {
         status_->setText(status);
         status_->setToolTip(status);
     }
-    matrices_->set_client_height(camera.viewport.y_max);
+    matrices_->set_client_height(view_.camera().viewport.y_max);
     update_pane();
     update_selection();
 }
@@ -382,26 +327,28 @@ void StagesWindow::show_failure_before_drawing(const QString& failure, const QSt
     refresh_timer_.stop();
     pending_.reset();
     end_move();
-    const QString nothing = QStringLiteral("nada que mostrar, el último redibujado no llegó a dibujar");
-    world_->set_stage({}, camera_.projection, nothing);
-    step_view_->set_stage({}, camera_.projection, nothing);
-    QString status = QStringLiteral("El último redibujado se detuvo antes de dibujar, al leer los campos, "
-                                    "por %1 (el mensaje «%2»).")
-                         .arg(failure, text(report_text(message.toStdString())));
-    for (const std::string& hint : hints) status += QStringLiteral("\n") + text(as_sentence(hint));
+    view_.show_stopped({failure.toStdString(), message.toStdString(), hints});
+    const QString nothing = text(app::nothing_to_show());
+    world_->set_stage({}, view_.camera().projection, nothing);
+    step_view_->set_stage({}, view_.camera().projection, nothing);
+    const QString status = text(view_.status());
     status_->setText(status);
     status_->setToolTip(status);
-    trace_ = std::make_shared<const Trace>();
     update_pane();
     update_selection();
 }
 
-std::optional<StageStep> StagesWindow::current_step() const
+void StagesWindow::show_redraw(const app::LastRedraw& redraw)
 {
-    const auto at = static_cast<std::size_t>(step_->value());
-    if (at >= steps_.size()) return std::nullopt;
-    return steps_[at];
+    if (redraw.stopped) {
+        show_failure_before_drawing(QString::fromStdString(redraw.stopped->in_words),
+                                    QString::fromStdString(redraw.stopped->message), redraw.stopped->hints);
+    } else {
+        show_trace(redraw.params, redraw.model, redraw.trace, redraw.hints);
+    }
 }
+
+std::optional<StageStep> StagesWindow::current_step() const { return view_.step_at(step_->value()); }
 
 void StagesWindow::end_move()
 {
@@ -409,36 +356,35 @@ void StagesWindow::end_move()
     StepStage end = std::move(moving_->to);
     moving_.reset();
     animation_->stop();
-    step_view_->set_stage(std::move(end), camera_.projection, {});
+    step_view_->set_stage(std::move(end), view_.camera().projection, {});
 }
 
 void StagesWindow::show_step(int from)
 {
-    if (!trace_) return;
     end_move();
-    const std::optional<StageStep> step = current_step();
-    const int count = static_cast<int>(steps_.size()) + 1;
-    QString caption = QStringLiteral("Paso %1 de %2: ").arg(step_->value() + 1).arg(count);
-    const Matrix4* factor = nullptr;
-    QString factor_name;
+    view_.set_position(step_->value());
+    if (!view_.drawn()) {
+        const QString nothing = text(app::nothing_to_show());
+        step_view_->set_stage({}, view_.camera().projection, nothing);
+        return;
+    }
+    const std::optional<StageStep> step = view_.step();
+    const Projection projection = view_.camera().projection;
     if (step) {
-        caption += step_caption(*step, camera_.projection);
         QString failure;
         StepStage stage;
         try {
-            stage = step_stage(*step, camera_, *model_, *trace_);
+            stage = view_.stage();
         } catch (const Failure& f) {
-            failure = failure_in_words(f);
+            failure = text(app::failure_in_words(f));
         }
         // The step before, if the move is by one and both are drawn the same
         // way (Canonical and the device picture are not).
-        const auto at = static_cast<std::size_t>(from);
-        const bool next = from >= 0 && std::abs(from - step_->value()) == 1 && at < steps_.size() &&
-                          steps_[at] != StageStep::Canonical && *step != StageStep::Canonical &&
-                          failure.isEmpty() && !step_view_->shows_device() && step_view_->failure().isEmpty();
+        const bool next = view_.moves_from(from) && failure.isEmpty() && !step_view_->shows_device() &&
+                          step_view_->failure().isEmpty();
         if (next && isVisible()) {
             try {
-                StepStage before = step_stage(steps_[at], camera_, *model_, *trace_);
+                StepStage before = view_.stage_of(*view_.step_at(from));
                 if (between_steps(before, stage, 0)) {
                     const ViewParams observer = steps_camera(before, stage, step_view_->view(),
                                                              {0, StageViewWidget::kSide, 0, StageViewWidget::kSide});
@@ -449,92 +395,51 @@ void StagesWindow::show_step(int from)
             }
         }
         if (moving_) {
-            step_view_->set_stage(moving_->from, camera_.projection, {}, moving_->observer);
+            step_view_->set_stage(moving_->from, projection, {}, moving_->observer);
             animation_->start();
         } else {
-            step_view_->set_stage(std::move(stage), camera_.projection, failure);
-        }
-        if (const auto matrix = stage_step_matrix(*step)) {
-            factor = trace_->find(*matrix);
-            factor_name = QString::fromUtf8(stage_step_factor(*step));
+            step_view_->set_stage(std::move(stage), projection, failure);
         }
     } else {
-        caption += QStringLiteral("la ventana de dispositivo: los píxeles, con la fila contada hacia abajo");
-        step_view_->set_device(*trace_, camera_.viewport);
-        factor = trace_->find(MatrixStep::Viewport);
-        factor_name = QStringLiteral("Viewport");
+        step_view_->set_device(view_.trace(), view_.camera().viewport);
     }
+    const QString caption = text(view_.caption());
     if (caption != step_caption_->text()) step_caption_->setText(caption);
-
     // The factor the step applies, as the trace holds it.
-    QString matrix;
-    if (factor) {
-        // The name on the first row, the others under its numbers.
-        const QString name = factor_name + QStringLiteral(" =");
-        // Each column right-aligned to its widest number.
-        QString cells[4][4];
-        qsizetype widths[4] = {};
-        for (int r = 0; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c) {
-                cells[r][c] = table_number((*factor)[r][c], exact_->isChecked(), separator_);
-                widths[c] = std::max(widths[c], cells[r][c].size());
-            }
-        }
-        for (int r = 0; r < 4; ++r) {
-            matrix += r == 0 ? name : QString(name.size(), QLatin1Char(' '));
-            for (int c = 0; c < 4; ++c) matrix += QStringLiteral(" ") + cells[r][c].rightJustified(widths[c]);
-            if (r == 0 && !step) {
-                matrix += QStringLiteral("   píxel: x = X'/W', fila = %1 − Y'/W'").arg(camera_.viewport.y_max);
-            }
-            if (r < 3) matrix += QStringLiteral("\n");
-        }
-    } else if (step && *step == StageStep::Camera) {
-        matrix = QStringLiteral("Coordenadas del mundo:\nninguna matriz todavía.");
-    }
+    const QString matrix = text(view_.factor());
     if (matrix != factor_->text()) factor_->setText(matrix);
     update_selection();
 }
 
 void StagesWindow::update_number_form()
 {
-    for (TraceTableModel* model : {matrices_, vertices_, edges_}) model->set_number_form(exact_->isChecked(), separator_);
+    view_.set_exact(exact_->isChecked());
+    for (TraceTableModel* model : {matrices_, vertices_, edges_}) {
+        model->set_number_form(exact_->isChecked(), view_.numbers().separator);
+    }
     show_step();
 }
 
 void StagesWindow::update_selection()
 {
-    StageSelection selection;
-    if (trace_) {
-        const int current = pane_->currentIndex();
-        if (current == 1) {
-            const QModelIndex at = vertex_view_->currentIndex();
-            if (at.isValid() && static_cast<std::size_t>(at.row()) < trace_->vertices.size()) {
-                selection.kind = StageSelection::Kind::Vertex;
-                selection.number = trace_->vertices[static_cast<std::size_t>(at.row())].number;
-                const int edges = std::clamp<std::int32_t>(model_->edge_count, 0, kMaxEdges);
-                for (int i = 0; i < edges; ++i) {
-                    const Edge e = model_->edges[static_cast<std::size_t>(i)];
-                    if (e.from == selection.number) selection.ends.push_back({i + 1, true});
-                    if (e.to == selection.number) selection.ends.push_back({i + 1, false});
-                }
-            }
-        } else if (current == 2) {
-            const QModelIndex at = edge_view_->currentIndex();
-            if (at.isValid() && static_cast<std::size_t>(at.row()) < trace_->edges.size()) {
-                selection.kind = StageSelection::Kind::Edge;
-                selection.number = trace_->edges[static_cast<std::size_t>(at.row())].outcome.number;
-            }
-        }
+    const int current = pane_->currentIndex();
+    if (current == 1) {
+        view_.pick(app::StageTable::Vertices, vertex_view_->currentIndex().isValid() ? vertex_view_->currentIndex().row() : -1);
+    } else if (current == 2) {
+        view_.pick(app::StageTable::Edges, edge_view_->currentIndex().isValid() ? edge_view_->currentIndex().row() : -1);
+    } else {
+        view_.pick_nothing();
     }
-    world_->set_selection(selection);
-    step_view_->set_selection(selection);
+    world_->set_selection(view_.selection());
+    step_view_->set_selection(view_.selection());
 }
 
 void StagesWindow::update_pane()
 {
     TraceTableModel* const models[] = {matrices_, vertices_, edges_};
     const int current = pane_->currentIndex();
-    if (current >= 0 && current < 3 && !models[current]->shows(trace_)) models[current]->set_trace(trace_);
+    const std::shared_ptr<const Trace> trace = view_.drawn() ? view_.shared_trace() : std::make_shared<const Trace>();
+    if (current >= 0 && current < 3 && !models[current]->shows(trace)) models[current]->set_trace(trace);
 }
 
 void StagesWindow::show_tab(int index) { pane_->setCurrentIndex(index); }
@@ -588,9 +493,12 @@ void StagesWindow::save_stage(const QString& file_name)
                 // The renderer's labels, in English, as its SVG writes them.
                 std::vector<SvgLabel> labels;
                 for (const PlacedLabel& l : view.placed_labels()) {
-                    labels.push_back({mirador::label_text(l.kind, view.stage().step, view.projection()), l.at});
+                    labels.push_back(
+                        {std::string(app::picture_label(l.kind, view.stage().step, view.projection(), Language::English)),
+                         l.at});
                 }
-                file.stream() << step_svg(StageViewWidget::kSide, StageViewWidget::kSide, view.lines(), labels);
+                file.stream() << step_svg(StageViewWidget::kSide, StageViewWidget::kSide, view.lines(), labels,
+                                          app::stage_legend(Language::English));
             }
         } else {
             write_png_file(view.picture(), file);
@@ -605,15 +513,15 @@ void StagesWindow::save_stage(const QString& file_name)
 void StagesWindow::save_trace(const QString& file_name)
 {
     flush();
-    if (!trace_) throw Failure("There is no trace to save");
+    if (!view_.drawn()) throw Failure("There is no trace to save");
     io::OutputFile file(QFile::encodeName(file_name).toStdString());
     try {
         // JSON for a ".json" name (the dialog's first filter), text otherwise:
         // the renderer's --format json and --format trace.
         if (file_name.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) {
-            file.stream() << trace_json(camera_, *trace_);
+            file.stream() << trace_json(view_.camera(), view_.trace());
         } else {
-            file.stream() << trace_text(camera_, *trace_, NumberForm::Shortest);
+            file.stream() << trace_text(view_.camera(), view_.trace(), NumberForm::Shortest);
         }
         file.commit();
     } catch (...) {
@@ -629,9 +537,9 @@ void StagesWindow::save_stage_command()
     try {
         save_stage(*name);
     } catch (const Failure& f) {
-        dialogs_.show_error(this, box_message(f), {});
+        dialogs_.show_error(this, text(app::box_message(f)), {});
     } catch (const std::bad_alloc& f) {
-        dialogs_.show_error(this, box_message(f), {});
+        dialogs_.show_error(this, text(app::box_message(f)), {});
     }
 }
 
@@ -642,9 +550,9 @@ void StagesWindow::save_trace_command()
     try {
         save_trace(*name);
     } catch (const Failure& f) {
-        dialogs_.show_error(this, box_message(f), {});
+        dialogs_.show_error(this, text(app::box_message(f)), {});
     } catch (const std::bad_alloc& f) {
-        dialogs_.show_error(this, box_message(f), {});
+        dialogs_.show_error(this, text(app::box_message(f)), {});
     }
 }
 

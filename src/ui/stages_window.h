@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/stages_view.h"
 #include "model/wire_model.h"
 #include "ui/stage_view_widget.h"
 #include "view_settings/view_params.h"
@@ -54,6 +55,8 @@ public:
     // words, the error box's `message` and the diagnosis's `hints`.
     void show_failure_before_drawing(const QString& failure, const QString& message,
                                      const std::vector<std::string>& hints);
+    // What the viewer's last redraw did, either of the two above.
+    void show_redraw(const app::LastRedraw& redraw);
     // As tall as the pictures and a few rows of the tables need: the tables
     // grow with the window, and scroll.
     QSize sizeHint() const override;
@@ -104,7 +107,8 @@ private:
     void update_selection();
 
     UserDialogs& dialogs_;
-    QChar separator_;
+    // The state of "Etapas" and what it shows.
+    app::StagesView view_;
     StageViewWidget* world_;
     StageViewWidget* step_view_;
     QSlider* step_;
@@ -114,11 +118,6 @@ private:
     QCheckBox* exact_;
 
     QTabWidget* pane_;
-    ViewParams camera_;
-    std::shared_ptr<const WireModel> model_;
-    std::shared_ptr<const Trace> trace_;
-    std::vector<StageStep> steps_;
-    bool shown_once_ = false;
     struct Pending {
         ViewParams camera;
         std::shared_ptr<const WireModel> model;

@@ -42,7 +42,10 @@ TEST(StepSvg, TheLegendLiesBelowTheDrawing)
     const std::vector<StageLine> lines{{SegmentKind::Model, 1, {0, 0}, {99, 99}},
                                        {SegmentKind::AxisU, 0, {0, 99}, {99, 0}},
                                        {SegmentKind::Projection, 0, {50, 0}, {50, 99}}};
-    const std::string svg = step_svg(100, 100, lines, {{"VRP", {99, 0}}, {"a < b & c", {0, 99}}});
+    // The legend's names are the caller's: here each kind's key.
+    StageLegend legend{};
+    for (int k = 0; k < kSegmentKindCount; ++k) legend[std::size_t(k)] = segment_kind_key(static_cast<SegmentKind>(k));
+    const std::string svg = step_svg(100, 100, lines, {{"VRP", {99, 0}}, {"a < b & c", {0, 99}}}, legend);
     const int band = step_svg_legend_height(100, 3);
     EXPECT_NE(svg.find("height=\"" + std::to_string(100 + band) + "\""), std::string::npos);
     // The legend names exactly the kinds drawn, each below row 100.
@@ -53,8 +56,8 @@ TEST(StepSvg, TheLegendLiesBelowTheDrawing)
         EXPECT_GT(std::stoi((*it)[2]), 100) << (*it)[3];
     }
     EXPECT_EQ(entries, 3);
-    EXPECT_NE(svg.find(">direction of projection<"), std::string::npos);
-    EXPECT_EQ(svg.find(">clipped away<"), std::string::npos);
+    EXPECT_NE(svg.find(">projection<"), std::string::npos);
+    EXPECT_EQ(svg.find(">clipped-away<"), std::string::npos);
     // Label texts are escaped.
     EXPECT_NE(svg.find(">a &lt; b &amp; c<"), std::string::npos);
 }

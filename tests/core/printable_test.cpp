@@ -32,6 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"plain", "house.scene 1.5 -2", "house.scene 1.5 -2"},
         Case{"escape_sequence", "\x1b[31m", "\\x1b[31m"},
         Case{"nul_tab_newline_del", "a\0b\tc\nd\x7f"sv, "a\\x00b\\x09c\\x0ad\\x7f"},
+        // Always two digits: "\x002" is a NUL and a "2".
+        Case{"nul_then_digit", "1\0" "2"sv, "1\\x002"},
         Case{"backslash", "a\\x1b", "a\\\\x1b"},
         Case{"utf8_kept", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8f\xa0", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8f\xa0"},
         Case{"c1_control", "\xc2\x9b" "31m \xc2\xa0", "\\xc2\\x9b" "31m \xc2\xa0"},

@@ -11,7 +11,7 @@
 #                    icon, and opens the scene files' MIME type
 #   icon             the scalable icon is there and is an SVG picture
 #   man_page         the renderer's manual page formats without a warning and
-#                    documents every option of --help
+#                    documents every option of --help, every format and stage
 #   viewer_man_page  the viewer's manual page formats without a warning,
 #                    documents its command line and points to the renderer's
 #   metainfo         the AppStream metainfo validates and names the installed
@@ -149,6 +149,18 @@ man_page)
   [[ $help_options == "$page_options" ]] ||
     fail "options of --help and of the manual page differ:
 $(diff <(echo "$help_options") <(echo "$page_options") || true)"
+
+  # ... and every word of --format and --stage, as the renderer's usage
+  # errors list them, in --help and on the page alike.
+  text=$(printf '%s\n' "$source" | sed 's/\\-/-/g; s/\\&//g')
+  for option in --format --stage; do
+    given=$({ "$renderer" "$option" '?' 2>&1 || true; } | sed -n 's/.*: give //p' | sed 's/ or /, /; s/, / /g')
+    [[ -n $given ]] || fail "$option lists no words in its usage error"
+    for word in $given; do
+      grep -qw -- "$word" <<< "$("$renderer" --help)" || fail "--help does not name $option $word"
+      grep -qw -- "$word" <<< "$text" || fail "the manual page does not name $option $word"
+    done
+  done
   ;;
 
 viewer_man_page)

@@ -255,6 +255,48 @@ TEST_F(OutputFileTest, AFileARenameWouldMakeAnotherFileIsWrittenInPlace)
     ::chmod(at("fixed").c_str(), 0755);
 }
 
+// Written in place, a file meets a full disk or the file-size limit before
+// its first old byte is overwritten (the limit stands for a full disk here:
+// both fail a write past some length), and stays byte for byte as it was.
+TEST_F(OutputFileTest, AnInPlaceFileThatCannotTakeTheNewLengthStaysAsItWas)
+{
+    const bool root = ::geteuid() == 0;
+    ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+    const std::string old(200, 'o');
+    write_file(at("linked"), old, 0666);
+    ASSERT_EQ(::link(at("linked").c_str(), at("other-name").c_str()), 0);
+    ASSERT_EQ(::mkdir(at("fixed").c_str(), 0755), 0);
+    write_file(at("fixed/mine"), old, 0666);
+    if (root) {
+        ASSERT_EQ(::chown(at("fixed/mine").c_str(), kOtherUser, kOtherGroup), 0);
+    }
+    ASSERT_EQ(::chmod(at("fixed").c_str(), 0555), 0);
+    for (const std::string& target : {at("linked"), at("fixed/mine")}) {
+        SCOPED_TRACE(target);
+        EXPECT_EXIT(
+            {
+                if (root && (::setgid(kOtherGroup) != 0 || ::setuid(kOtherUser) != 0)) std::_Exit(3);
+                try {
+                    OutputFile out(target);
+                    rlimit small {};
+                    ::getrlimit(RLIMIT_FSIZE, &small);
+                    small.rlim_cur = 100;
+                    if (::setrlimit(RLIMIT_FSIZE, &small) != 0) std::_Exit(5);
+                    out.stream() << std::string(1000, 'n');
+                    out.commit();
+                } catch (const WriteError& e) {
+                    std::_Exit(e.error_number() == EFBIG ? 0 : 6);
+                }
+                std::_Exit(7);
+            },
+            testing::ExitedWithCode(0), "");
+        EXPECT_EQ(read_file(target), old);
+    }
+    EXPECT_EQ(read_file(at("other-name")), old);
+    ::chmod(at("fixed").c_str(), 0755);
+    EXPECT_EQ(entries(), (Names{"fixed", "linked", "other-name"}));
+}
+
 TEST_F(OutputFileTest, AbandonedOrDestroyedUncommittedLeavesTheFileAsItWas)
 {
     write_file(at("old.png"), "old");

@@ -58,7 +58,7 @@ TEST(StageProperties, NoStepIsCutByItsObserver)
                                     static_cast<double>(uniform(rng, -89, 89)), 1}};
         for (int k = 0; k < kStageStepCount; ++k) {
             const auto step = static_cast<StageStep>(k);
-            SCOPED_TRACE(stage_step_key(step));
+            SCOPED_TRACE(std::string(stage_step_row(step).key));
             StepStage stage;
             try {
                 stage = step_stage(step, c.params, c.model, recorder.trace());

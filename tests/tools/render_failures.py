@@ -279,6 +279,290 @@ def a_rename_that_would_make_another_file_writes_in_place(tmp):
         os.chmod(fixed, 0o755)
 
 
+def in_place_cases(tmp, old):
+    """Files a rename would make into another file, each holding `old`: a
+    second hard link, and (for the superuser, written as another user)
+    another user's file and a folder the writer may not write. Returns
+    [(what, path, preexec)] and a function that makes the folder writable
+    again."""
+    root = os.geteuid() == 0
+    os.chmod(tmp, 0o777)
+    linked = os.path.join(tmp, "linked.json")
+    with open(linked, "wb") as f:
+        f.write(old)
+    os.link(linked, os.path.join(tmp, "other-name.json"))
+    cases = [("hard link", linked, None)]
+    fixed = os.path.join(tmp, "fixed")
+    os.mkdir(fixed)
+    mine = os.path.join(fixed, "mine.json")
+    with open(mine, "wb") as f:
+        f.write(old)
+    if root:
+        os.chown(mine, 65534, 65534)
+        theirs = os.path.join(tmp, "theirs.json")
+        with open(theirs, "wb") as f:
+            f.write(old)
+        os.chmod(theirs, 0o666)
+        cases.append(("another user's file", theirs, as_other_user))
+    os.chmod(fixed, 0o555)
+    cases.append(("read-only folder", mine, as_other_user if root else None))
+    return cases, lambda: os.chmod(fixed, 0o755)
+
+
+@row
+def in_place_file_kept_when_the_new_length_does_not_fit(tmp):
+    # Written in place, a file that cannot take the new length (the file-size
+    # limit here, a full disk below) stays byte for byte as it was: the
+    # failure comes before the first old byte is overwritten.
+    old = b"{" + b"o" * 198 + b"}"
+    cases, restore = in_place_cases(tmp, old)
+
+    def limited(preexec):
+        def run_limited():
+            if preexec:
+                preexec()
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100, resource.RLIM_INFINITY))
+        return run_limited
+    # Also on a file system without fallocate (as strace makes it), where
+    # the part beyond the old end is written first.
+    without_fallocate = [()]
+    if shutil.which("strace"):
+        without_fallocate.append(tuple(strace_prefix("inject=fallocate:error=EOPNOTSUPP")))
+    try:
+        for prefix in without_fallocate:
+            for what, path, preexec in cases:
+                failed_with(run(["--format", "json", "--output", path], preexec=limited(preexec), prefix=prefix),
+                            f"Cannot write {path}: File too large.")
+                check(contents(path) == old, f"{what}{' without fallocate' if prefix else ''}: the old file changed")
+        # Where the new length fits, it is all written, without fallocate too.
+        for prefix in without_fallocate:
+            rc, _, err = run(["--format", "json", "--output", cases[0][1]], prefix=prefix)
+            check(rc == 0 and contents(cases[0][1]).startswith(b"{") and contents(cases[0][1]).endswith(b"}\n"),
+                  f"exit {rc}: {err!r}")
+    finally:
+        restore()
+    check(contents(os.path.join(tmp, "other-name.json")) == contents(cases[0][1]), "the second name differs")
+
+
+@row
+def in_place_file_kept_on_a_full_file_system(tmp):
+    # A full tmpfs of 2 MiB: a hard-linked 220-byte file meets the full disk
+    # before the overwrite. Needs the superuser and a system that lets it
+    # mount.
+    if os.geteuid() != 0 or shutil.which("mount") is None:
+        raise Skip("mounting a tmpfs needs the superuser")
+    disk = os.path.join(tmp, "disk")
+    os.mkdir(disk)
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=2m", "none", disk],
+                      capture_output=True).returncode != 0:
+        raise Skip("this system does not let a tmpfs be mounted")
+    try:
+        old = b"{" + b"o" * 218 + b"}"
+        path = os.path.join(disk, "old.json")
+        with open(path, "wb") as f:
+            f.write(old)
+        os.link(path, os.path.join(disk, "other.json"))
+        fill = os.open(os.path.join(disk, "fill"), os.O_WRONLY | os.O_CREAT)
+        try:
+            while os.write(fill, b"\0" * 4096) > 0:
+                pass
+        except OSError:
+            pass
+        os.close(fill)
+        failed_with(run(["--format", "json", "--output", path]),
+                    f"Cannot write {path}: No space left on device.")
+        check(contents(path) == old, "the old file changed")
+    finally:
+        subprocess.run(["umount", disk], capture_output=True)
+
+
+@row
+def camera_saved_only_after_the_drawing(tmp):
+    # A drawing that fails, or an output that cannot be written, leaves the
+    # camera file as it was.
+    camera = os.path.join(tmp, "c.camera")
+    old = b"# old\n"
+    with open(camera, "wb") as f:
+        f.write(old)
+    for args, message in ((["--vpn", "0", "0", "0", "-o", os.path.join(tmp, "p.png")],
+                           "Invalid floating point operation."),
+                          (["-o", "/nonexistent/p.png"],
+                           "Cannot write /nonexistent/p.png: No such file or directory.")):
+        failed_with(run([*args, "--save-camera", camera]), message)
+        check(contents(camera) == old, f"{args}: the camera file changed")
+    check(listing(tmp) == ["c.camera"], f"left: {listing(tmp)}")
+
+
+@row
+def one_file_by_two_names_is_a_usage_error(tmp):
+    # --save-camera and --output naming one file by any path: "./", a
+    # symbolic link, a hard link, a name not in use yet, standard output.
+    with open(os.path.join(tmp, "a.png"), "wb") as f:
+        f.write(b"old")
+    os.symlink("a.png", os.path.join(tmp, "link.png"))
+    os.link(os.path.join(tmp, "a.png"), os.path.join(tmp, "hard.png"))
+    os.symlink("new.png", os.path.join(tmp, "dangling.png"))
+    usage = "Try 'mirador3d-render --help' for more information."
+    for camera, output in (("./a.png", "a.png"), ("link.png", "a.png"), ("a.png", "hard.png"),
+                           ("new.png", "./new.png"), ("dangling.png", "new.png"),
+                           (os.path.join(tmp, "a.png"), "a.png")):
+        result = run(["--save-camera", camera, "-o", output], cwd=tmp)
+        failed_with(result, usage, 2)
+        check(b"--save-camera and --output name the same file" in result[2], f"{camera} {output}")
+    with open(os.path.join(tmp, "a.png"), "ab") as out:
+        failed_with(run(["--save-camera", "-", "-o", "hard.png"], cwd=tmp, stdout=out), usage, 2)
+    check(contents(os.path.join(tmp, "a.png")) == b"old", "the file changed")
+    check(listing(tmp) == ["a.png", "dangling.png", "hard.png", "link.png"], f"left: {listing(tmp)}")
+    # Two files, and two devices, are fine.
+    rc, _, err = run(["--save-camera", "c.camera", "-o", "a.png"], cwd=tmp)
+    check(rc == 0 and contents(os.path.join(tmp, "c.camera")).startswith(b"# Mirador 3D camera"), repr(err))
+    rc, _, err = run(["--save-camera", "/dev/null", "-o", "/dev/null"])
+    check(rc == 0, repr(err))
+
+
+@row
+def a_bad_camera_file_is_the_documents_fault(tmp):
+    # With --format json or trace, a camera file that cannot be read still
+    # gives the document, which ends with the fault: the camera file's step
+    # and the line at fault (0 for the file as a whole); exit 1.
+    import json
+    big = os.path.join(tmp, "big.camera")
+    with open(big, "wb") as f:
+        f.write(b"# x\n" * 20000)
+    cases = {}
+    for name, text, line in (("repeated", b"vrp.x=1\nvrp.x=2\n", 2), ("nul", b"vrp.x=1\0 2\n", 1)):
+        path = os.path.join(tmp, name + ".camera")
+        with open(path, "wb") as f:
+            f.write(text)
+        cases[path] = line
+    cases[big] = 0
+    cases[tmp] = 0  # a folder
+    cases[os.path.join(tmp, "missing.camera")] = 0
+    for path, line in cases.items():
+        out_path = os.path.join(tmp, "student.json")
+        with open(out_path, "wb") as out:
+            rc, _, err = run(["--format", "json", "--camera", path], stdout=out)
+        check(rc == 1, f"{path}: exit {rc}: {err!r}")
+        check(contents(out_path).endswith(b"}\n"), f"{path}: no document: {contents(out_path)!r}")
+        fault = json.loads(contents(out_path))["fault"]
+        check(fault is not None and (fault["step"], fault["number"], fault["kind"]) == ("camera_file", line, None),
+              f"{path}: fault {fault}")
+        check(PREFIX + fault["message"] + "." == last_line(err), f"{path}: {fault['message']!r} {err!r}")
+        rc, out, err = run(["--format", "trace", "--camera", path])
+        check(rc == 1 and f"step camera_file{' ' + str(line) if line else ''} ".encode() in out,
+              f"{path}: trace: exit {rc}: {out!r}")
+        os.unlink(out_path)
+
+
+@row
+def the_options_are_understood_before_any_file_is_read(tmp):
+    rc, out, err = run(["--camera", "/nonexistent", "--help"])
+    check(rc == 0 and out == expected("help.txt"), f"--help after --camera: exit {rc}: {err!r}")
+    # A FIFO with no writer is never opened before the usage error.
+    fifo = os.path.join(tmp, "camera.fifo")
+    os.mkfifo(fifo)
+    failed_with(run(["--camera", fifo, "--bogus"], timeout=3),
+                "Try 'mirador3d-render --help' for more information.", 2)
+    failed_with(run(["--camera", "-", "--camera", "-"], input=b"projection=parallel\n"),
+                "Try 'mirador3d-render --help' for more information.", 2)
+
+
+@row
+def messages_are_whole(tmp):
+    # A NUL byte in a camera file's value is written \x00, and the message
+    # goes on after it.
+    path = os.path.join(tmp, "nul.camera")
+    with open(path, "wb") as f:
+        f.write(b"vrp.x=1\0002\n")
+    failed_with(run(["--camera", path]),
+                f"{path}, line 1: '1\\x002' is not a valid floating point value.")
+
+
+# --- Batches ----------------------------------------------------------------
+
+def job_words(job):
+    """The command line of a single run that does what `job` asks."""
+    import json
+    words = []
+    if "camera" in job:
+        words += ["--camera", job["camera"]]
+    if "projection" in job:
+        words.append("--" + job["projection"])
+    for key, value in job.items():
+        if key in ("camera", "projection"):
+            continue
+        option = "--" + key.replace("_", "-")
+        if key == "size" and isinstance(value, list):
+            words += [option, f"{value[0]}x{value[1]}"]
+        elif value is True:
+            words.append(option)
+        elif isinstance(value, list):
+            words += [option] + [v if isinstance(v, str) else json.dumps(v) for v in value]
+        else:
+            words += [option, value if isinstance(value, str) else json.dumps(value)]
+    return words
+
+
+@row
+def batch_jobs_write_what_single_runs_write(tmp):
+    # Every job's output, byte for byte the single run's; a result line per
+    # job; a failing job leaves its file as it was and the others go on;
+    # exit 1 when any failed.
+    import json
+    camera = os.path.join(tmp, "student.camera")
+    with open(camera, "wb") as f:
+        f.write(b"projection=parallel\nprp.x=10\n")
+    jobs = [
+        {"format": "png", "output": "house.png"},
+        {"vrp": [16, 0, 54], "window": [-10, 10, -5, 35], "output": "narrow.svg"},
+        {"scene": os.path.join(EXAMPLES, "cube.scene"), "fit": True, "format": "json", "stage": "shear",
+         "output": "cube.json", "save_camera": "cube.camera"},
+        {"camera": camera, "front": "-1e-3", "projection": "perspective", "format": "trace", "exact": True,
+         "output": "student.trace"},
+        {"stage": "world", "observer": [10, 20, 2], "size": [300, 200], "output": "world.lines"},
+        {"vpn": [0, 0, 0], "format": "svg", "output": "old.svg"},
+        {"front": 40, "output": "warned.lines"},
+    ]
+    with open(os.path.join(tmp, "old.svg"), "wb") as f:
+        f.write(b"old")
+    lines = [json.dumps(job) for job in jobs]
+    lines[1:1] = [""]                                   # a blank line is no job
+    lines.append("{not json")                           # a line that is no job
+    lines.append('{"front": "5,4", "output": "x"}')     # a value that does not read
+    lines.append('{"output": "-"}')                     # standard output is the results'
+    batch = os.path.join(tmp, "jobs.jsonl")
+    with open(batch, "w") as f:
+        f.write("\n".join(lines))                       # the last line without its newline
+    rc, out, err = run(["--batch", batch], cwd=tmp)
+    check(rc == 1 and err == b"", f"exit {rc}: {err!r}")
+    results = [json.loads(line) for line in out.decode().splitlines()]
+    check([r["job"] for r in results] == [1, 3, 4, 5, 6, 7, 8, 9, 10, 11],
+          f"jobs {[r['job'] for r in results]}")
+    check([r["status"] for r in results] == [0, 0, 0, 0, 0, 1, 0, 2, 2, 2], f"{results}")
+    check(results[5]["message"] == "Invalid floating point operation." and results[5]["hints"], f"{results[5]}")
+    check(results[6]["warnings"], f"{results[6]}")
+    check(results[2]["fitted"]["vmax"] == "11.0", f"{results[2]}")
+    check("'5,4' is not a valid floating point value." == results[8]["message"], f"{results[8]}")
+    check(contents(os.path.join(tmp, "old.svg")) == b"old", "a failed job replaced its file")
+    single = os.path.join(tmp, "single")
+    os.mkdir(single)
+    for job in jobs[:5]:
+        rc, _, err = run(job_words(job), cwd=single)
+        check(rc == 0, f"{job}: exit {rc}: {err!r}")
+        for key in ("output", "save_camera"):
+            if key in job:
+                check(contents(os.path.join(tmp, job[key])) == contents(os.path.join(single, job[key])),
+                      f"{job[key]}: the batch's bytes are not the single run's")
+    # Standard input, and a batch that is all well.
+    rc, out, err = run(["--batch", "-"], input=b'{"output": "again.png", "format": "png"}\n', cwd=tmp)
+    check(rc == 0 and json.loads(out) == {"job": 1, "status": 0, "output": "again.png"}, f"{rc} {out!r}")
+    check(contents(os.path.join(tmp, "again.png")) == contents(os.path.join(tmp, "house.png")), "-: other bytes")
+    # --batch goes alone.
+    failed_with(run(["--batch", batch, "--parallel"]), "Try 'mirador3d-render --help' for more information.", 2)
+    failed_with(run(["--batch", os.path.join(tmp, "none.jsonl")]),
+                f"Cannot read {os.path.join(tmp, 'none.jsonl')}: No such file or directory.")
+
+
 # --- Faults in a trace ----------------------------------------------------------
 
 STAGES = ("device", "world", "normalized")
@@ -452,8 +736,8 @@ def empty_scene_is_a_usage_error(tmp):
 @row
 def control_bytes_are_escaped(tmp):
     rc, _, err = run(["--front", "\x1b[31m"])
-    check(rc == 1 and b"\x1b" not in err, f"exit {rc}: {err!r}")
-    check(last_line(err) == PREFIX + "'\\x1b[31m' is not a valid floating point value.", repr(err))
+    check(rc == 2 and b"\x1b" not in err, f"exit {rc}: {err!r}")
+    check((PREFIX + "'\\x1b[31m' is not a valid floating point value.\n").encode() in err, repr(err))
     rc, _, err = run(["--bogus\x1b]0;x\x07"])
     check(rc == 2 and b"\x1b" not in err and b"\x07" not in err, f"exit {rc}: {err!r}")
     check(b"unknown argument '--bogus\\x1b]0;x\\x07'" in err, repr(err))
@@ -571,6 +855,16 @@ def png_never_goes_to_a_terminal(tmp):
         check(rc == 2, f"{args}: exit {rc}")
         check(PNG_SIGNATURE[1:4] not in shown, f"{args}: PNG bytes on the terminal")
         check(b"mirador3d-render: standard output is a terminal" in shown, f"{args}: {shown!r}")
+    # Whichever name reaches the terminal: its device, standard output's
+    # names, a link named like a picture.
+    os.symlink("/dev/tty", os.path.join(tmp, "screen.png"))
+    for output, args in (("/dev/tty", ["--format", "png"]), ("/dev/stdout", ["--format=png"]),
+                         ("/proc/self/fd/1", ["--stage", "world", "--format", "png"]),
+                         (os.path.join(tmp, "screen.png"), [])):
+        rc, shown = on_a_terminal([*args, "-o", output], tmp)
+        check(rc == 2, f"{output}: exit {rc}")
+        check(PNG_SIGNATURE[1:4] not in shown, f"{output}: PNG bytes on the terminal")
+        check(f"mirador3d-render: {output} is a terminal".encode() in shown, f"{output}: {shown!r}")
     # Lines go to a terminal as ever; PNG bytes to a file or a pipe.
     rc, shown = on_a_terminal([], tmp)
     check(rc == 0 and shown.replace(b"\r\n", b"\n") == expected("house_perspective.lines"),
@@ -643,10 +937,20 @@ def address_space_too_small(tmp):
 
 # --- Errors injected into system calls ----------------------------------------
 
+def no_leak_check():
+    """What runs a sanitized renderer under strace: LeakSanitizer cannot run
+    under ptrace, and fails the exit saying so; the leak check is left to the
+    rows without strace."""
+    if not SANITIZED:
+        return []
+    options = os.environ.get("ASAN_OPTIONS", "")
+    return ["env", f"ASAN_OPTIONS={options + ':' if options else ''}detect_leaks=0"]
+
+
 def strace_prefix(*injections):
     if not shutil.which("strace"):
         raise Skip("strace is not installed")
-    prefix = ["strace", "-f", "-o", "/dev/null"]
+    prefix = [*no_leak_check(), "strace", "-f", "-o", "/dev/null"]
     for injection in injections:
         prefix += ["-e", injection]
     return prefix
@@ -657,7 +961,7 @@ def nth_close_of(args, opened_name, tmp):
     the program writes its output through: the one opened on a name that
     contains `opened_name`, or descriptor 1 when it is None."""
     log = os.path.join(tmp, "strace.log")
-    subprocess.run(["strace", "-o", log, "-e", "trace=openat,close", RENDER, *args],
+    subprocess.run([*no_leak_check(), "strace", "-o", log, "-e", "trace=openat,close", RENDER, *args],
                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=True)
     fd, count, found = "1" if opened_name is None else None, 0, None

@@ -2,7 +2,8 @@
 # Runs the renderer once and checks what it did:
 #   cmake -DRENDER=<|-separated command> -DARGS=<|-separated arguments> [-DEXPECT_STDOUT=<file>]
 #         [-DEXPECT_STDERR=<file>] [-DEXPECT_LAST_STDERR=<text>]
-#         [-DEXPECT_HINTS=<|-separated hint lines>] [-DEXPECT_EXIT=<code>] -P run_render.cmake
+#         [-DEXPECT_HINTS=<|-separated hint lines>] [-DEXPECT_LINE=<a whole line of stderr>]
+#         [-DEXPECT_EXIT=<code>] -P run_render.cmake
 string(REPLACE "|" ";" ARGS "${ARGS}")
 string(REPLACE "|" ";" RENDER "${RENDER}")
 if(NOT DEFINED EXPECT_EXIT)
@@ -42,5 +43,11 @@ if(DEFINED EXPECT_LAST_STDERR)
   string(REGEX REPLACE ".*\n" "" last "${trimmed}")
   if(NOT last STREQUAL EXPECT_LAST_STDERR)
     message(FATAL_ERROR "last line of stderr is '${last}', expected '${EXPECT_LAST_STDERR}'\n${err}")
+  endif()
+endif()
+if(DEFINED EXPECT_LINE)
+  string(FIND "\n${err}" "\n${EXPECT_LINE}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "no line '${EXPECT_LINE}' on stderr\n${err}")
   endif()
 endif()

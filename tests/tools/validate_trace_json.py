@@ -39,6 +39,16 @@ cases = [
     # A scene file that cannot be read is a document with the failure too.
     (["--scene", scenes + "/no-such.scene"], 1),
     (["--scene", scenes + "/no-such.scene", "--fit", "--stage", "world"], 1),
+    # A camera file that cannot be read: its own step and the line.
+    (["--camera", scenes + "/no-such.camera"], 1),
+    # A fault of a step's picture alone names its step.
+    (["--vpn", "-49.2", "-36.84801217329593", "-14.0", "--vup", "-38.5", "-55.0", "1e308",
+      "--prp", "16.0", "-47.1", "20.7", "--window", "-7.865194089448423", "-6.4612580245925315", "59.4",
+      "-1e308", "--front", "18.627835266830417", "--back", "-55.97327668977983", "--stage", "shear"], 1),
+    # So does one that is not arithmetic: points too large for the picture.
+    (["--vrp", "18.3282457524691", "-33.149801912551865", "-5.712016007064548", "--vpn", "-16.003423282104386",
+      "-17.331601886212276", "37.251542428104614", "--vup", "-1e300", "56.820942356125386", "-26.314871755810024",
+      "--window", "-0", "-1e308", "-11.939105094940324", "11.342858582948836", "--parallel", "--stage", "rotate"], 1),
 ]
 
 
@@ -55,11 +65,83 @@ def drawing_arguments(args):
     return out
 
 
+MATRIX_ORDER = ["translate_vrp", "rotation", "view_orientation", "shear", "t1", "t2", "scale",
+                "perspective_to_parallel", "shear_t1", "t2_shear_t1", "scale_t2_shear_t1", "normalizing",
+                "total", "viewport"]
+# The matrix a step of the matrices forms: a fault there ends the list before it.
+MATRIX_OF_STEP = {"rotation_rz": "rotation", "rotation_rx": "rotation", "rotation_ry": "rotation",
+                  "view_orientation_product": "view_orientation", "window_centre": "shear",
+                  "direction_of_projection": "shear", "shear_x": "shear", "shear_y": "shear",
+                  "scale_x": "scale", "scale_y": "scale", "scale_z": "scale",
+                  "front_depth": "perspective_to_parallel", "mpp_zz": "perspective_to_parallel",
+                  "mpp_zw": "perspective_to_parallel", "normalizing_product": "normalizing",
+                  "total_product": "total", "viewport": "viewport"}
+BEFORE_THE_REDRAW = (None, "camera_file", "fit_store", "scene_coordinate")
+
+
+def device_pixel(viewport, point, height):
+    """The pixel of a homogeneous point as the drawing makes it, in doubles:
+    X' = sx x + sx w with sx = (x_max - x_min) / 2 (x_min is 0), and the same
+    for y; the column is X'/W' rounded, the row the client height less
+    Y'/W' rounded. The drawing rounds once in extended precision: this is
+    within a rounding of it."""
+    x, y, _, w = point
+    sx = (viewport[1] - viewport[0]) / 2
+    sy = (viewport[3] - viewport[2]) / 2
+    return (sx * x + (sx + viewport[0]) * w) / w, height - (sy * y + (sy + viewport[2]) * w) / w
+
+
 def check_order(doc):
-    """What the schema cannot say: t_enter <= t_leave."""
+    """What the schema cannot say: t_enter <= t_leave, the numbering, vertex
+    numbers within the model, pixels within the viewport that follow from
+    the visible ends, and a fault that ends the document."""
+    for k, v in enumerate(doc["vertices"], 1):
+        if v["number"] != k:
+            raise ValueError(f"vertex {v['number']} in place {k}")
+    for k, e in enumerate(doc["edges"], 1):
+        if e["number"] != k:
+            raise ValueError(f"edge {e['number']} in place {k}")
+    count = len(doc["vertices"])
+    viewport = doc["camera"]["viewport"]
     for e in doc["edges"]:
         if "t_enter" in e and e["t_enter"] > e["t_leave"]:
             raise ValueError(f"edge {e['number']}: t_enter > t_leave")
+        if e["outcome"] != "skipped" and not (1 <= e["from"] <= count and 1 <= e["to"] <= count):
+            raise ValueError(f"edge {e['number']} names vertex {e['from']} or {e['to']} of {count}")
+        for point, pixel in zip(e.get("visible", []), e.get("pixels", [])):
+            if not (viewport[0] <= pixel[0] <= viewport[1] and viewport[2] <= pixel[1] <= viewport[3]):
+                raise ValueError(f"edge {e['number']}: pixel {pixel} outside the viewport {viewport}")
+            exact = device_pixel(viewport, point, viewport[3])
+            if any(abs(a - b) > 0.5 + 1e-9 * max(1, abs(a)) for a, b in zip(exact, pixel)):
+                raise ValueError(f"edge {e['number']}: pixel {pixel} is not {exact} rounded")
+    if "stage" in doc:
+        stage_viewport = doc["stage"]["camera"]["viewport"]
+        for segment in doc["stage"]["segments"]:
+            for pixel in segment["pixels"]:
+                if not (0 <= pixel[0] <= stage_viewport[1] and 0 <= pixel[1] <= stage_viewport[3]):
+                    raise ValueError(f"stage pixel {pixel} outside the viewport {stage_viewport}")
+    names = list(doc["matrices"])
+    if names != MATRIX_ORDER[:len(names)]:
+        raise ValueError(f"matrices {names} not in their order")
+    fault = doc["fault"]
+    if fault is None:
+        return
+    step = fault["step"]
+    if step in BEFORE_THE_REDRAW:
+        if names or doc["vertices"] or doc["edges"]:
+            raise ValueError(f"a failure before the redraw ({step}) after a redraw")
+    elif step in MATRIX_OF_STEP:
+        if MATRIX_OF_STEP[step] in names or doc["vertices"] or doc["edges"]:
+            raise ValueError(f"a fault of {step} after its matrix was formed")
+    elif step.endswith("_stage"):
+        if names != MATRIX_ORDER or "stage" in doc:
+            raise ValueError(f"a fault of the stage picture ({step}) before the redraw ended, or with a stage")
+    elif step == "clip":
+        if len(doc["edges"]) != fault["number"] - 1:
+            raise ValueError(f"a fault clipping edge {fault['number']} after {len(doc['edges'])} edges")
+    elif step in ("device_point", "pixel_range"):
+        if len(doc["edges"]) != fault["number"] or "pixels" in doc["edges"][-1]:
+            raise ValueError(f"a fault drawing edge {fault['number']} that is not the last, or drawn")
 
 
 failures = 0
@@ -143,9 +225,33 @@ broken = {
     "a window of three numbers": lambda d: d["camera"]["window"].pop(),
     "t_enter greater than t_leave": lambda d: edge(d, "clipped").update(t_enter=0.7, t_leave=0.6),
 }
+broken.update({
+    "a pixel far outside the viewport": lambda d: edge(d, "inside")["pixels"][0].__setitem__(0, 4000),
+    "a pixel within the viewport but not its end's": lambda d: edge(d, "inside")["pixels"][0].__setitem__(0, 300),
+    "a negative pixel": lambda d: edge(d, "inside")["pixels"][0].__setitem__(1, -1),
+    "an edge naming vertex 200 of 6": lambda d: edge(d, "inside").update(to=200),
+    "a fault after a complete drawing": lambda d: d.update(fault={
+        "step": "rotation_rz", "number": 0, "kind": "invalid_operation",
+        "message": "Invalid floating point operation"}),
+    "a fault of the clipper after every edge": lambda d: d.update(fault={
+        "step": "clip", "number": 2, "kind": "overflow", "message": "Floating point overflow"}),
+    "a fault numbering vertex 0": lambda d: d.update(fault={
+        "step": "vertex_transform", "number": 0, "kind": "overflow", "message": "Floating point overflow"}),
+    "edges out of their order": lambda d: d["edges"].reverse(),
+    "a viewport not from the origin": lambda d: d["camera"].update(viewport=[1, 400, 0, 400]),
+    "a viewport beyond the largest picture": lambda d: d["camera"].update(viewport=[0, 16385, 0, 400]),
+    "a world vertex with w other than 1": lambda d: d["vertices"][0]["world"].__setitem__(3, 2),
+    "matrices out of their order": lambda d: d.update(matrices=dict(reversed(list(d["matrices"].items())))),
+    "more than 100 vertices": lambda d: d["vertices"].extend([copy.deepcopy(d["vertices"][0])] * 100),
+})
 broken_failures = {
     "a fault of no step with a kind": lambda d: fault(d).update(kind="overflow"),
     "a step that does not exist": lambda d: fault(d).update(step="guess"),
+    "a camera file's fault with a kind": lambda d: fault(d).update(step="camera_file", kind="overflow"),
+    "a failure with a control character": lambda d: fault(d).update(message="bad\u0007"),
+    "an empty message": lambda d: fault(d).update(message=""),
+    "a failure before the redraw with matrices": lambda d: d["matrices"].update(
+        translate_vrp=[[1, 0, 0, 0], [0, 1, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]),
 }
 check_order(valid)
 for name, change in [*((n, (valid, c)) for n, c in broken.items()),

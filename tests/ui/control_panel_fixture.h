@@ -55,7 +55,7 @@
 #include "ui/scene_window.h"
 #include "view_settings/fit.h"
 #include "ui/user_dialogs.h"
-#include "ui/viewer_messages.h"
+#include "app/texts.h"
 #include "viewing/drawing.h"
 
 using namespace mirador;

@@ -110,6 +110,24 @@ private slots:
         QCOMPARE(run.state().params.prp.x, 1.3);
     }
 
+    // The box's details name the file as it is named: a detail line that
+    // starts with it keeps its first letter.
+    void a_file_name_stands_as_given_in_the_details()
+    {
+        QTemporaryDir dir;
+        write_scene(dir, "casa.scene", "2\n1 2 3\n4 5 6\n1\n1 9\n");
+        // Named as on a command line given in its folder.
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        Running run;
+        run.dialogs.answers.push_back(QStringLiteral("casa.scene"));
+        run.open();
+        QDir::setCurrent(before);
+        QCOMPARE(run.dialogs.details.size(), 1);
+        QVERIFY2(run.dialogs.details[0].startsWith(QStringLiteral("casa.scene, arista 1, ")),
+                 qPrintable(run.dialogs.details[0]));
+    }
+
     void failed_open_changes_nothing_data()
     {
         QTest::addColumn<QByteArray>("contents");
@@ -139,7 +157,7 @@ private slots:
             ViewerState scratch = before;
             (void)open_scene(scratch, path.toStdString(), ".");
         } catch (const Failure& failure) {
-            expected = ui::box_message(failure) + u'.';
+            expected = QString::fromStdString(app::box_message(failure)) + u'.';
         }
         QVERIFY(!expected.isEmpty());
 

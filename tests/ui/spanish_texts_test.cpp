@@ -31,7 +31,7 @@
 #include "ui/stages_window.h"
 #include "ui/user_dialogs.h"
 #include "ui/viewer.h"
-#include "ui/viewer_messages.h"
+#include "app/texts.h"
 
 using namespace mirador;
 using mirador::ui::ControlPanel;
@@ -215,11 +215,12 @@ private slots:
         texts << dialogs.boxes;
 
         // Messages of failures the viewer cannot easily be made to meet.
-        texts << ui::box_message(std::bad_alloc()) << ui::failure_in_words(std::bad_alloc())
-              << ui::box_message(Failure("Cannot write the PNG picture: write error"))
-              << ui::box_message(Failure("Not enough memory for a picture of 400x400 pixels"))
-              << ui::box_message(Failure("Cannot write a picture of 0x0 pixels as PNG"));
-        for (int e = 1; e < 134; ++e) texts << ui::system_error_text(e);
+        const auto q = [](const std::string& s) { return QString::fromStdString(s); };
+        texts << q(app::box_message(std::bad_alloc())) << q(app::failure_in_words(std::bad_alloc()))
+              << q(app::box_message(Failure("Cannot write the PNG picture: write error")))
+              << q(app::box_message(Failure("Not enough memory for a picture of 400x400 pixels")))
+              << q(app::box_message(Failure("Cannot write a picture of 0x0 pixels as PNG")));
+        for (int e = 1; e < 134; ++e) texts << q(app::system_error_text(e));
 
         QStringList english;
         for (const QString& text : texts) {

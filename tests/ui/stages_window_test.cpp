@@ -228,7 +228,11 @@ private slots:
         QCOMPARE(stages.step_count(), 8);
         QCOMPARE(stages.current_step(), std::optional<StageStep>(StageStep::Canonical));
         QVERIFY(caption->text().startsWith(QStringLiteral("Paso 7 de 8: tras Mpp")));
-        QVERIFY(factor->text().startsWith(QStringLiteral("Mpp = ")));
+        // Its factor, the matrix the trace holds, as the page shows it too.
+        QCOMPARE(factor->text(), QStringLiteral("Mpp = 1 0      0      0\n"
+                                                "      0 1      0      0\n"
+                                                "      0 0 1.9093 0.9093\n"
+                                                "      0 0     -1      0"));
         QStringList captions;
         for (int i = 0; i < stages.step_count(); ++i) {
             stages.set_step(i);
@@ -287,14 +291,17 @@ private slots:
 
     void tables_round_by_default_and_show_exact_numbers_on_demand()
     {
-        QCOMPARE(ui::table_number(0.70710678118654757, false, QLatin1Char(',')), QStringLiteral("0,7071"));
-        QCOMPARE(ui::table_number(-0.0, false, QLatin1Char('.')), QStringLiteral("0"));
-        QCOMPARE(ui::table_number(-0.00004, false, QLatin1Char('.')), QStringLiteral("0"));
-        QCOMPARE(ui::table_number(-0.0, true, QLatin1Char('.')), QStringLiteral("-0"));
-        QCOMPARE(ui::table_number(20, false, QLatin1Char('.')), QStringLiteral("20"));
-        QCOMPARE(ui::table_number(-28.28, false, QLatin1Char(',')), QStringLiteral("-28,28"));
-        QCOMPARE(ui::table_number(1e300, false, QLatin1Char('.')), QStringLiteral("1e+300"));
-        QCOMPARE(ui::table_number(0.1 + 0.2, true, QLatin1Char(',')), QStringLiteral("0,30000000000000004"));
+        const auto number = [](double v, bool exact, const char* separator) {
+            return QString::fromStdString(app::table_number(v, {exact, separator}));
+        };
+        QCOMPARE(number(0.70710678118654757, false, ","), QStringLiteral("0,7071"));
+        QCOMPARE(number(-0.0, false, "."), QStringLiteral("0"));
+        QCOMPARE(number(-0.00004, false, "."), QStringLiteral("0"));
+        QCOMPARE(number(-0.0, true, "."), QStringLiteral("-0"));
+        QCOMPARE(number(20, false, "."), QStringLiteral("20"));
+        QCOMPARE(number(-28.28, false, ","), QStringLiteral("-28,28"));
+        QCOMPARE(number(1e300, false, "."), QStringLiteral("1e+300"));
+        QCOMPARE(number(0.1 + 0.2, true, ","), QStringLiteral("0,30000000000000004"));
 
         NoDialogs dialogs;
         Viewer viewer{dialogs, QStringLiteral(",")};
@@ -383,7 +390,7 @@ private slots:
         const QString side = QStringLiteral("%1x%1").arg(ui::StageViewWidget::kSide);
         for (const int step : {0, 3, 5}) {
             stages.set_step(step);
-            const QString key = QString::fromLatin1(stage_step_key(*stages.current_step()));
+            const QString key = QString::fromUtf8(stage_step_row(*stages.current_step()).key.data());
             const QStringList stage{"--stage", key, "--observer", exact(view.view().azimuth), exact(view.view().elevation),
                                     exact(view.view().zoom), "--size", side};
             for (const QString format : {"png", "svg"}) {

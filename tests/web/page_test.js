@@ -156,7 +156,7 @@ test('a scene file opened through the file picker is fitted and drawn as the ren
   // A file that is no scene: the reader's message, the model kept.
   await s.openScene(page, 'roto.scene', '2\n1 2 3\n4 5 6\n1\n1 9\n');
   assert.deepStrictEqual(await s.errorBox(page), { message: 'La arista 1 del archivo de escena nombra un vértice que no existe.',
-    details: "Roto.scene, arista 1, línea 5, byte 18: el vértice '9' no está entre los del archivo." });
+    details: "roto.scene, arista 1, línea 5, byte 18: el vértice '9' no está entre los del archivo." });
   await s.closeErrorBox(page);
   assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(expected.bytes).rgba));
   assert.strictEqual(await page.$eval('#Edit3', (e) => e.value), values[2]);
@@ -572,9 +572,10 @@ test('"Etapas": the step picture turns and zooms as the other views do, and foll
   await openStages();
   await showStep(2);
   await page.focus('#EtapaPaso');
+  // As on the desktop: left and up raise the azimuth and the elevation.
   await page.keyboard.press('ArrowLeft');
   await page.keyboard.press('ArrowUp');
-  assert.strictEqual((await shownStep()).digest, stepDigest('rotate', [], ['-40', '25', '1']));
+  assert.strictEqual((await shownStep()).digest, stepDigest('rotate', [], ['-30', '35', '1']));
   await page.keyboard.press('Home');
   assert.strictEqual((await shownStep()).digest, stepDigest('rotate'));
   // A redraw with another camera draws the step again.
@@ -586,13 +587,13 @@ test('"Etapas": the step picture turns and zooms as the other views do, and foll
   await page.click('#Button1');
   await s.closeErrorBox(page);
   await showStep(5);
-  assert.strictEqual((await shownStep()).failure, 'the redraw ended before this step');
+  assert.strictEqual((await shownStep()).failure, 'el último redibujado terminó antes de este paso');
   // It cannot be saved either: the box says so.
   await page.click('#GuardarEtapa');
   await page.waitForFunction(() => document.getElementById('GuardarDialogo').open);
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => document.getElementById('ErrorBox').open);
-  assert.deepStrictEqual(await s.errorBox(page), { message: 'Cannot save a stage that cannot be drawn.', details: '' });
+  assert.deepStrictEqual(await s.errorBox(page), { message: 'No se puede guardar una etapa que no se puede dibujar.', details: '' });
   await s.closeErrorBox(page);
   await showStep(0);
   assert.strictEqual((await shownStep()).failure, null);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -38,9 +39,10 @@ const std::string_view kHelp =
     "      --perspective        perspective projection [the default]\n"
     "      --camera FILE        take the camera from a camera file (- reads it from\n"
     "                           standard input); camera options after it override\n"
-    "                           its values\n"
+    "                           its values, and it overrides those before it\n"
     "      --save-camera FILE   write the camera in effect (after --fit) to FILE as\n"
-    "                           a camera file; - is standard output\n"
+    "                           a camera file, once the picture is drawn; - is\n"
+    "                           standard output\n"
     "\n"
     "Model:\n"
     "      --scene FILE         draw the model of a scene file instead of the\n"
@@ -72,19 +74,36 @@ const std::string_view kHelp =
     "                                             parallel volume\n"
     "      --observer AZIMUTH ELEVATION ZOOM\n"
     "                           where a stage picture is seen from: degrees around\n"
-    "                           the world's y axis and above its x-z plane (-89 to\n"
-    "                           89), and a zoom from 0.001 to 1000 [world -55 45 1,\n"
-    "                           normalized 30 25 1, the steps -35 30 1]\n"
+    "                           the world's y axis (-360 to 360) and above its x-z\n"
+    "                           plane (-89 to 89), and a zoom from 0.001 to 1000\n"
+    "                           [world -55 45 1, normalized 30 25 1, the steps\n"
+    "                           -35 30 1]\n"
     "      --exact              write the trace's numbers as hexadecimal floats\n"
+    "      --batch FILE         run the jobs of FILE (- standard input), one JSON\n"
+    "                           object of options a line, such as {\"scene\":\n"
+    "                           \"a.scene\", \"fit\": true, \"output\": \"a.png\"}; each\n"
+    "                           output is written as a single run writes it, and a\n"
+    "                           result line for each job goes to standard output\n"
     "  -o, --output FILE        write to FILE instead of standard output (- is\n"
     "                           standard output); FILE is replaced only once the\n"
     "                           whole output is written, and left as it was on any\n"
-    "                           failure; PNG bytes never go to a terminal\n"
+    "                           failure; PNG bytes never go to a terminal. A file\n"
+    "                           of several names (or that only its writer's folder\n"
+    "                           or owner keeps from being replaced) is written over\n"
+    "                           in place once the whole output and its space are\n"
+    "                           ready: only a SIGKILL or a power cut during that\n"
+    "                           overwrite can leave it part new, part old, where\n"
+    "                           the shell's > would leave it cut short\n"
     "  -h, --help               show this help and exit\n"
     "  -V, --version            show the version and exit\n"
     "\n"
+    "Options may be cut to any beginning that only they have (--form=json), and\n"
+    "short options grouped (-hV).\n"
+    "\n"
     "Exit status: 0 on success, 1 if the model or the camera could not be read or\n"
-    "drawn or the output could not be written, 2 on a usage error.\n";
+    "drawn or the output could not be written (with --batch: if any job failed),\n"
+    "2 on a usage error (an unknown option, a missing or invalid value, options\n"
+    "that do not go together).\n";
 
 namespace {
 
@@ -113,30 +132,27 @@ constexpr Choice<Format> kFormats[] = {
     {"trace", Format::Trace}, {"json", Format::Json},
 };
 
-// A stage, and for Stage::Step its step; the step names are the core's.
+// A stage, and for Stage::Step its step, named as the core's step table
+// names it.
 using StageChoice = std::pair<Stage, StageStep>;
-constexpr Choice<StageChoice> kStages[] = {
-    {"device", {Stage::Device, StageStep::Camera}},
-    {"world", {Stage::World, StageStep::Camera}},
-    {"normalized", {Stage::Normalized, StageStep::Camera}},
-    {"camera", {Stage::Step, StageStep::Camera}},
-    {"translate-vrp", {Stage::Step, StageStep::TranslateVrp}},
-    {"rotate", {Stage::Step, StageStep::Rotate}},
-    {"translate-prp", {Stage::Step, StageStep::TranslatePrp}},
-    {"shear", {Stage::Step, StageStep::Shear}},
-    {"translate-window", {Stage::Step, StageStep::TranslateWindow}},
-    {"scale", {Stage::Step, StageStep::Scale}},
-    {"canonical", {Stage::Step, StageStep::Canonical}},
-};
-static_assert(std::size(kStages) == 3 + kStageStepCount);
+constexpr auto kStages = [] {
+    std::array<Choice<StageChoice>, 3 + kStageSteps.size()> out{{
+        {"device", {Stage::Device, StageStep::Camera}},
+        {"world", {Stage::World, StageStep::Camera}},
+        {"normalized", {Stage::Normalized, StageStep::Camera}},
+    }};
+    for (std::size_t i = 0; i < kStageSteps.size(); ++i) out[3 + i] = {kStageSteps[i].key, {Stage::Step, kStageSteps[i].step}};
+    return out;
+}();
 
 // The formats an output file's extension implies when --format is not given.
 constexpr Choice<Format> kExtensions[] = {
     {".png", Format::Png}, {".svg", Format::Svg}, {".json", Format::Json}};
 
-template <typename Value, std::size_t N>
-Value choose(const Choice<Value> (&choices)[N], std::string_view what, std::string_view word)
+template <typename Choices>
+auto choose(const Choices& choices, std::string_view what, std::string_view word)
 {
+    const std::size_t N = std::size(choices);
     for (const auto& choice : choices) {
         if (choice.word == word) return choice.value;
     }
@@ -160,10 +176,10 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view tail)
 // What a parse keeps besides the options themselves.
 struct Parse {
     Options& o;
-    const CameraReader& read_camera;
     std::optional<Format> format;  // as --format gave it
-    std::string name;              // the option being applied, as the user wrote it
+    std::string name;              // the option being applied, by its whole name
     bool camera_from_input = false;
+    int applied = 0;               // options applied so far
 };
 
 using Values = std::span<const std::string_view>;
@@ -178,7 +194,9 @@ void set_fields(Parse& p, Values values)
     for (int k = 0; k < fields.count; ++k) {
         const int edit = fields.edits[static_cast<std::size_t>(k)];
         try {
-            field_descriptor(edit).value(p.o.camera) = text_to_number(values[static_cast<std::size_t>(k)], ".");
+            const double value = text_to_number(values[static_cast<std::size_t>(k)], ".");
+            field_descriptor(edit).value(p.o.camera) = value;
+            p.o.camera_edits.fields.emplace_back(edit, value);
         } catch (ConversionError& bad) {
             bad.set_field(edit);
             throw;
@@ -188,6 +206,12 @@ void set_fields(Parse& p, Values values)
             throw;
         }
     }
+}
+
+void set_projection(Parse& p, Projection projection)
+{
+    p.o.camera.projection = projection;
+    p.o.camera_edits.projection = projection;
 }
 
 std::string non_empty_name(const Parse& p, std::string_view value)
@@ -203,11 +227,15 @@ std::string non_empty_name(const Parse& p, std::string_view value)
 
 // One option: its long name, its short letter (0 for none), how many values
 // it takes, and what it does with them.
+// What the shell offers for an option's value (bash_completion_script).
+enum class Completion { None, Format, Stage, Size, SceneFile, CameraFile, AnyFile };
+
 struct OptionEntry {
     std::string_view name;
     char letter;
     std::size_t values;
     void (*apply)(Parse&, Values);
+    Completion completion = Completion::None;
 };
 
 constexpr OptionEntry kOptionTable[] = {
@@ -222,17 +250,24 @@ constexpr OptionEntry kOptionTable[] = {
     {"window", 0, 4, set_fields},
     {"front", 0, 1, set_fields},
     {"back", 0, 1, set_fields},
-    {"parallel", 0, 0, [](Parse& p, Values) { p.o.camera.projection = Projection::Parallel; }},
-    {"perspective", 0, 0,
-     [](Parse& p, Values) { p.o.camera.projection = Projection::Perspective; }},
+    {"parallel", 0, 0, [](Parse& p, Values) { set_projection(p, Projection::Parallel); }},
+    {"perspective", 0, 0, [](Parse& p, Values) { set_projection(p, Projection::Perspective); }},
     {"camera", 0, 1,
      [](Parse& p, Values v) {
+         // Standard input holds one camera: a second "-" would read nothing.
+         if (v[0] == "-" && p.camera_from_input) {
+             throw UsageError("--camera - given twice: standard input holds one camera");
+         }
          p.camera_from_input = p.camera_from_input || v[0] == "-";
-         const CameraFile camera = p.read_camera(non_empty_name(p, v[0]));
-         p.o.camera = camera_params(camera, {});
-     }},
-    {"save-camera", 0, 1, [](Parse& p, Values v) { p.o.camera_output = non_empty_name(p, v[0]); }},
-    {"scene", 0, 1, [](Parse& p, Values v) { p.o.scene = non_empty_name(p, v[0]); }},
+         // The file replaces every value given before it.
+         p.o.camera_file = non_empty_name(p, v[0]);
+         p.o.camera = initial_field_params({});
+         p.o.camera_edits = {};
+     },
+     Completion::CameraFile},
+    {"save-camera", 0, 1, [](Parse& p, Values v) { p.o.camera_output = non_empty_name(p, v[0]); },
+     Completion::AnyFile},
+    {"scene", 0, 1, [](Parse& p, Values v) { p.o.scene = non_empty_name(p, v[0]); }, Completion::SceneFile},
     {"fit", 0, 0, [](Parse& p, Values) { p.o.fit = true; }},
     {"size", 0, 1,
      [](Parse& p, Values v) {
@@ -244,32 +279,36 @@ constexpr OptionEntry kOptionTable[] = {
              throw UsageError("invalid size '" + std::string(size) +
                               "': give WxH with each side from 1 to 16384");
          }
-     }},
-    {"format", 0, 1, [](Parse& p, Values v) { p.format = choose(kFormats, "format", v[0]); }},
+     },
+     Completion::Size},
+    {"format", 0, 1, [](Parse& p, Values v) { p.format = choose(kFormats, "format", v[0]); }, Completion::Format},
     {"stage", 0, 1,
      [](Parse& p, Values v) {
          const StageChoice stage = choose(kStages, "stage", v[0]);
          p.o.stage = stage.first;
          p.o.step = stage.second;
-     }},
+     },
+     Completion::Stage},
     {"observer", 0, 3,
      [](Parse& p, Values v) {
          StageView view;
          double* const targets[] = {&view.azimuth, &view.elevation, &view.zoom};
          for (std::size_t k = 0; k < 3; ++k) *targets[k] = text_to_number(v[k], ".");
-         if (!std::isfinite(view.azimuth) || !(view.elevation >= -89 && view.elevation <= 89) ||
+         if (!(view.azimuth >= -360 && view.azimuth <= 360) || !(view.elevation >= -89 && view.elevation <= 89) ||
              !(view.zoom >= 1e-3 && view.zoom <= 1e3)) {
-             throw UsageError("invalid observer: give an azimuth, an elevation from -89 to 89 and a zoom "
-                              "from 0.001 to 1000");
+             throw UsageError("invalid observer: give an azimuth from -360 to 360, an elevation from -89 to 89 "
+                              "and a zoom from 0.001 to 1000");
          }
          p.o.observer = view;
      }},
     {"exact", 0, 0, [](Parse& p, Values) { p.o.exact = true; }},
+    {"batch", 0, 1, [](Parse& p, Values v) { p.o.batch = non_empty_name(p, v[0]); }, Completion::AnyFile},
     {"output", 'o', 1,
      [](Parse& p, Values v) {
          if (v[0].empty()) throw UsageError("invalid output '': give a file name, or - for standard output");
          p.o.output = std::string(v[0]);
-     }},
+     },
+     Completion::AnyFile},
 };
 
 // "--" and a letter: the next option, never a value (a value may start with
@@ -280,12 +319,26 @@ bool looks_like_long_option(std::string_view arg)
            ((arg[2] >= 'a' && arg[2] <= 'z') || (arg[2] >= 'A' && arg[2] <= 'Z'));
 }
 
-const OptionEntry* find_long(std::string_view name)
+// The option `name` names: its whole name, or as getopt_long takes it, a
+// beginning that only one option's name has ("--form" for --format).
+const OptionEntry* find_long(std::string_view name, std::string_view arg)
 {
+    const OptionEntry* found = nullptr;
+    int matches = 0;
+    std::string candidates;
     for (const OptionEntry& entry : kOptionTable) {
         if (entry.name == name) return &entry;
+        if (!name.empty() && entry.name.starts_with(name)) {
+            found = &entry;
+            ++matches;
+            candidates += " '--" + std::string(entry.name) + "'";
+        }
     }
-    return nullptr;
+    if (matches > 1) {
+        throw UsageError("option '" + std::string(arg.substr(0, arg.find('='))) + "' is ambiguous; possibilities:" +
+                         candidates);
+    }
+    return found;
 }
 
 const OptionEntry* find_short(char letter)
@@ -306,6 +359,9 @@ std::string needs(std::string_view option, std::size_t count)
 void finish(Parse& p, const std::vector<std::string_view>& operands)
 {
     Options& o = p.o;
+    if (o.batch && (p.applied > 1 || !operands.empty())) {
+        throw UsageError("--batch takes no other option or operand: give each job's options in its line");
+    }
     if (operands.size() > 1) throw UsageError("extra operand '" + std::string(operands[1]) + "'");
     if (!operands.empty()) {
         if (o.scene) throw UsageError("two scene files: give SCENE or --scene, not both");
@@ -320,18 +376,16 @@ void finish(Parse& p, const std::vector<std::string_view>& operands)
         }
     }
     if (o.fit && !o.scene) throw UsageError("--fit needs --scene");
-    if (p.camera_from_input && o.scene == "-") {
+    if (o.camera_file == "-" && o.scene == "-") {
         throw UsageError("the scene and the camera cannot both come from standard input");
     }
     if (o.exact && o.format != Format::Trace) throw UsageError("--exact needs --format trace");
     if (o.observer && o.stage == Stage::Device) throw UsageError("--observer needs --stage");
     if (o.camera_output) {
-        const std::string& camera = *o.camera_output;
-        if (camera == "-" && o.output.value_or("-") == "-") {
+        // One file by two names, also by links, is refused once the names
+        // can be looked at (main.cpp).
+        if (*o.camera_output == "-" && o.output.value_or("-") == "-") {
             throw UsageError("--save-camera - needs --output FILE for the picture");
-        }
-        if (o.output && camera == *o.output) {
-            throw UsageError("--save-camera and --output name the same file");
         }
     }
 }
@@ -344,27 +398,55 @@ CameraFile read_camera_argument(const std::string& path)
                        : read_camera_file(path, NamedPipes::Read);
 }
 
-Options parse_options(const std::vector<std::string_view>& args, const CameraReader& read_camera)
+ViewParams camera_in_effect(const Options& o, const CameraReader& read_camera)
+{
+    if (!o.camera_file) return o.camera;
+    ViewParams camera = camera_params(read_camera(*o.camera_file), {});
+    for (const auto& [edit, value] : o.camera_edits.fields) field_descriptor(edit).value(camera) = value;
+    if (o.camera_edits.projection) camera.projection = *o.camera_edits.projection;
+    return camera;
+}
+
+Options parse_options(const std::vector<std::string_view>& args)
 {
     Options options;
     options.camera = initial_field_params({});  // the viewer's first drawing
-    Parse p{options, read_camera, std::nullopt, {}};
+    Parse p{options, std::nullopt, {}};
     std::vector<std::string_view> operands;
 
     std::size_t i = 0;
+    // Takes the values of `entry`, the option being applied (p.name): the
+    // attached one ("--name=VALUE", "-oVALUE"), else the next arguments.
+    const auto take_values = [&](const OptionEntry& entry, std::optional<std::string_view> attached) {
+        std::vector<std::string_view> values;
+        if (attached) {
+            values.push_back(*attached);
+        } else {
+            const bool too_few =
+                args.size() - i < entry.values ||
+                std::any_of(args.begin() + static_cast<std::ptrdiff_t>(i),
+                            args.begin() + static_cast<std::ptrdiff_t>(i + entry.values), looks_like_long_option);
+            if (too_few) throw UsageError(needs(p.name, entry.values));
+            values.assign(args.begin() + static_cast<std::ptrdiff_t>(i),
+                          args.begin() + static_cast<std::ptrdiff_t>(i + entry.values));
+            i += entry.values;
+        }
+        entry.apply(p, values);
+        ++p.applied;
+    };
     while (i < args.size()) {
         const std::string_view arg = args[i++];
-        const OptionEntry* entry = nullptr;
-        std::optional<std::string_view> attached;  // "--name=VALUE", "-oVALUE"
         if (arg == "--") {
             operands.insert(operands.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
             break;
-        } else if (arg.starts_with("--")) {
+        }
+        if (arg.starts_with("--")) {
             const std::size_t equals = arg.find('=');
             const std::string_view name = arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
-            entry = find_long(name);
+            const OptionEntry* entry = find_long(name, arg);
             if (entry == nullptr) throw UsageError("unknown argument '" + std::string(arg) + "'");
-            p.name = "--" + std::string(name);
+            p.name = "--" + std::string(entry->name);
+            std::optional<std::string_view> attached;
             if (equals != std::string_view::npos) {
                 if (entry->values != 1) {
                     throw UsageError("option '" + p.name + "' takes " +
@@ -374,39 +456,113 @@ Options parse_options(const std::vector<std::string_view>& args, const CameraRea
                 }
                 attached = arg.substr(equals + 1);
             }
-        } else if (arg.size() >= 2 && arg[0] == '-' && find_short(arg[1]) != nullptr) {
-            entry = find_short(arg[1]);
-            p.name = std::string(arg.substr(0, 2));
-            if (arg.size() > 2) {
-                if (entry->values == 0) throw UsageError("unknown argument '" + std::string(arg) + "'");
-                attached = arg.substr(2);
-            }
+            take_values(*entry, attached);
         } else if (arg.size() >= 2 && arg[0] == '-') {
-            throw UsageError("unknown argument '" + std::string(arg) + "'");
+            // Short options, grouped as getopt groups them ("-hV"): each
+            // letter in turn; one that takes a value takes the rest of the
+            // argument, or the next argument.
+            for (std::size_t k = 1; k < arg.size(); ++k) {
+                const OptionEntry* entry = find_short(arg[k]);
+                if (entry == nullptr) {
+                    throw UsageError(k == 1 ? "unknown argument '" + std::string(arg) + "'"
+                                            : "unknown option '-" + std::string(1, arg[k]) + "' in '" +
+                                                  std::string(arg) + "'");
+                }
+                p.name = "-" + std::string(1, arg[k]);
+                if (entry->values == 0) {
+                    take_values(*entry, std::nullopt);
+                    if (options.action != Options::Action::Render) return options;
+                    continue;
+                }
+                take_values(*entry, k + 1 < arg.size() ? std::optional(arg.substr(k + 1)) : std::nullopt);
+                break;
+            }
         } else {
             operands.push_back(arg);  // a scene file, or "-"
             continue;
         }
-
-        std::vector<std::string_view> values;
-        if (attached) {
-            values.push_back(*attached);
-        } else {
-            const bool too_few =
-                args.size() - i < entry->values ||
-                std::any_of(args.begin() + static_cast<std::ptrdiff_t>(i),
-                            args.begin() + static_cast<std::ptrdiff_t>(i + entry->values),
-                            looks_like_long_option);
-            if (too_few) throw UsageError(needs(p.name, entry->values));
-            values.assign(args.begin() + static_cast<std::ptrdiff_t>(i),
-                          args.begin() + static_cast<std::ptrdiff_t>(i + entry->values));
-            i += entry->values;
-        }
-        entry->apply(p, values);
         if (options.action != Options::Action::Render) return options;
     }
     finish(p, operands);
     return options;
+}
+
+namespace {
+
+// The words of a table of choices (an array, or a std::array).
+template <typename Choices>
+std::string words_of(const Choices& choices)
+{
+    std::string words;
+    for (const auto& choice : choices) words += (words.empty() ? "" : " ") + std::string(choice.word);
+    return words;
+}
+
+// The names an option is given by on the command line, "--name | -x".
+std::string case_pattern(const OptionEntry& entry)
+{
+    std::string pattern = "--" + std::string(entry.name);
+    if (entry.letter != 0) pattern += " | -" + std::string(1, entry.letter);
+    return pattern;
+}
+
+}  // namespace
+
+std::string bash_completion_script()
+{
+    std::string value_cases;
+    std::string numbers;
+    std::string words;
+    for (const OptionEntry& entry : kOptionTable) {
+        words += (words.empty() ? "" : " ") + std::string("--") + std::string(entry.name);
+        if (entry.values == 1) words += " --" + std::string(entry.name) + "=";
+        if (entry.letter != 0) words += " -" + std::string(1, entry.letter);
+        const std::string pattern = case_pattern(entry);
+        std::string action;
+        switch (entry.completion) {
+        case Completion::Format: action = "COMPREPLY=($(compgen -W '" + words_of(kFormats) + "' -- \"$cur\"))"; break;
+        case Completion::Stage: action = "COMPREPLY=($(compgen -W '" + words_of(kStages) + "' -- \"$cur\"))"; break;
+        case Completion::Size: action = "COMPREPLY=($(compgen -W '400x400' -- \"$cur\"))"; break;
+        case Completion::SceneFile: action = "_filedir scene"; break;
+        case Completion::CameraFile: action = "_filedir camera"; break;
+        case Completion::AnyFile: action = "_filedir"; break;
+        case Completion::None:
+            // A number, or no value at all.
+            if (entry.values > 0) numbers += (numbers.empty() ? "" : " | ") + pattern;
+            continue;
+        }
+        value_cases += "    " + pattern + ")\n        " + action + "\n        return ;;\n";
+    }
+    return "# SPDX-License-Identifier: MIT\n"
+           "# bash completion for mirador3d-render: its options (and the --name= form of\n"
+           "# each that takes one value), the words of --format and --stage, and file names\n"
+           "# for the options that take a file (scene files for --scene and the operand,\n"
+           "# camera files for --camera). Made from the renderer's option table by\n"
+           "# mirador3d-render-completion: `cmake --build build --target update-completion`\n"
+           "# writes it again; do not edit it by hand.\n"
+           "_mirador3d_render()\n"
+           "{\n"
+           "    local cur prev words cword split\n"
+           "    _init_completion -s || return\n"
+           "\n"
+           "    case $prev in\n" +
+           value_cases + "    " + numbers +
+           ")\n"
+           "        return ;;\n"
+           "    esac\n"
+           "    $split && return\n"
+           "\n"
+           "    case $cur in\n"
+           "    -*)\n"
+           "        COMPREPLY=($(compgen -W '" +
+           words +
+           "' -- \"$cur\"))\n"
+           "        [[ ${COMPREPLY-} == *= ]] && compopt -o nospace\n"
+           "        return ;;\n"
+           "    esac\n"
+           "    _filedir scene\n"
+           "} &&\n"
+           "    complete -F _mirador3d_render mirador3d-render\n";
 }
 
 }  // namespace mirador::render

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/texts.h"
 #include "canvas/png_writer.h"
 #include "canvas/stage_palette.h"
 #include "canvas/stage_svg.h"
@@ -25,12 +26,16 @@ bool needs_trace(const Options& o)
 
 namespace {
 
+static_assert(static_cast<int>(FaultStep::CanonicalStage) - static_cast<int>(FaultStep::CameraStage) ==
+                  kStageStepCount - 1,
+              "a step stage's fault step for each step, in the order of StageStep");
+
 std::string stage_key(const Options& o)
 {
     switch (o.stage) {
     case Stage::World: return "world";
     case Stage::Normalized: return "normalized";
-    case Stage::Step: return stage_step_key(o.step);
+    case Stage::Step: return std::string(stage_step_row(o.step).key);
     case Stage::Device: break;
     }
     return "device";
@@ -65,7 +70,9 @@ public:
                     camera = step_camera(stage, o_.observer.value_or(kStepStageView), viewport);
                     lines = stage_lines(camera, stage.segments, o_.height);
                     for (const PlacedLabel& l : place_labels(camera, stage.labels, o_.height)) {
-                        labels.push_back({label_text(l.kind, o_.step, state_.params.projection), l.at});
+                        labels.push_back(
+                            {std::string(app::picture_label(l.kind, o_.step, state_.params.projection, Language::English)),
+                             l.at});
                     }
                 } else {
                     const bool world = o_.stage == Stage::World;
@@ -85,6 +92,7 @@ public:
                         std::rethrow_exception(fault);
                     } catch (const Failure& f) {
                         recorder_.fault(f);
+                        recorder_.name_fault_step(stage_fault_step());
                     }
                     recorded_fault_ = fault;
                     out = trace_document();
@@ -102,7 +110,7 @@ public:
                 }
                 break;
             case Format::Json: {
-                out += trace_json_stage(stage_key(o_), step ? stage_step_factor(o_.step) : nullptr, camera, lines);
+                out += trace_json_stage(stage_key(o_), step ? stage_step_row(o_.step).factor().data() : nullptr, camera, lines);
                 if (step) {
                     std::vector<TraceJsonLabel> texts;
                     for (const SvgLabel& l : labels) texts.push_back({l.text, l.at});
@@ -115,9 +123,10 @@ public:
                 for (const StageLine& l : lines) out += stage_line_text(l);
                 break;
             case Format::Svg:
-                out = step ? step_svg(o_.width, o_.height, lines, labels)
+                out = step ? step_svg(o_.width, o_.height, lines, labels, app::stage_legend(Language::English))
                            : overview_stage_svg(o_.stage == Stage::World ? OverviewStage::World : OverviewStage::Normalized,
-                                                o_.width, o_.height, lines);
+                                                o_.width, o_.height, lines,
+                                                app::stage_legend(Language::English));
                 break;
             case Format::Png: {
                 Image image(o_.width, o_.height, stage_palette(step ? kSegmentKindCount : kOverviewSegmentKindCount));
@@ -152,16 +161,29 @@ private:
         return {};
     }
 
+    // The step that names a fault of the stage's own picture.
+    FaultStep stage_fault_step() const
+    {
+        switch (o_.stage) {
+        case Stage::World: return FaultStep::WorldStage;
+        case Stage::Normalized: return FaultStep::NormalizedStage;
+        case Stage::Step:
+            return static_cast<FaultStep>(static_cast<int>(FaultStep::CameraStage) + static_cast<int>(o_.step));
+        case Stage::Device: break;
+        }
+        return FaultStep::Unknown;
+    }
+
     // A failure while drawing the stage. An arithmetic fault is the stage's
     // own, whatever step of the observer camera's drawing raised it (those
-    // are not steps of the user's camera): the world stage's step, or none.
+    // are not steps of the user's camera): the stage's step.
     std::exception_ptr stage_fault(std::exception_ptr raised) const
     {
         try {
             std::rethrow_exception(raised);
         } catch (const FloatFault& f) {
             FloatFault named(f.kind());
-            if (o_.stage == Stage::World) named.set_step(FaultStep::WorldStage);
+            named.set_step(stage_fault_step());
             return std::make_exception_ptr(named);
         } catch (...) {
             return raised;

@@ -2,6 +2,7 @@
 #include "diagnosis/diagnosis.h"
 
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "model/scene_reader.h"
 #include "view_settings/fields.h"
 #include "view_settings/text_to_number.h"
+#include "viewing/steps.h"
 #include "viewing/viewing.h"
 
 namespace mirador {
@@ -49,11 +51,13 @@ enum class Text {
     EdgeThroughEye,
     PixelBeyond32Bits,
     WorldStageTooLarge,
+    StageTooLarge,
     ModelTooDeep,
     FieldTooLarge,
     FieldNotNumber,
     OtherSeparator,
     FileNamed,
+    SceneIsFolder,
     SceneBadNumber,
     SceneTooManyVertices,
     SceneTooManyEdges,
@@ -197,6 +201,11 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
      "mundo",
      "the world stage cannot be drawn: with VRP {0}, PRP {1}, the window {2}, F {3} and B {4}, the "
      "camera's view volume or the model goes beyond the range of numbers in world coordinates"},
+    {Text::StageTooLarge,
+     "la {0} no se puede dibujar: lo que muestra, visto desde el observador, sale del rango de los "
+     "números; la traza hasta ella está completa",
+     "the {0} cannot be drawn: what it shows, seen from the observer, goes beyond the range of "
+     "numbers; the trace up to it is whole"},
     {Text::ModelTooDeep,
      "el modelo de {0} es demasiado profundo para ajustarle una cámara: su extensión en z supera el mayor "
      "número representable",
@@ -209,6 +218,8 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
      "'{0}' se leería con '{1}' como separador decimal, pero este sistema usa '{2}'",
      "'{0}' would read with '{1}' as the decimal separator, but numbers here use '{2}'"},
     {Text::FileNamed, "el archivo es {0}", "the file is {0}"},
+    {Text::SceneIsFolder, "{0} es una carpeta, no un archivo de escena: dé un archivo que haya dentro",
+     "{0} is a folder, not a scene file: give a file in it"},
     {Text::SceneBadNumber, "{0}, {1}, {2}: '{3}' no es un número",
      "{0}, {1}, {2}: '{3}' is not a number"},
     {Text::SceneTooManyVertices,
@@ -411,6 +422,12 @@ std::optional<int> vertex_at_eye(const Case& k)
 Values edge_values(const Case& k, const Edge& e)
 {
     return {std::to_string(k.number()), std::to_string(e.from), std::to_string(e.to)};
+}
+
+// A stage picture's name, as the table of steps gives it.
+std::optional<Values> stage_picture(const Case& k)
+{
+    return Values{step_label({k.fault.site().step, 0}, k.c.language)};
 }
 
 // Which faults a rule concerns.
@@ -618,6 +635,15 @@ const Rule kRules[] = {
      [](const Case& k) -> std::optional<Values> {
          return Values{k.vec(k.p.vrp), k.vec(k.p.prp), k.window(), k.n(k.p.planes.front), k.n(k.p.planes.back)};
      }},
+    {FaultStep::NormalizedStage, When::Any, Text::StageTooLarge, {}, stage_picture},
+    {FaultStep::CameraStage, When::Any, Text::StageTooLarge, {}, stage_picture},
+    {FaultStep::TranslateVrpStage, When::Any, Text::StageTooLarge, {}, stage_picture},
+    {FaultStep::RotateStage, When::Any, Text::StageTooLarge, {}, stage_picture},
+    {FaultStep::TranslatePrpStage, When::Any, Text::StageTooLarge, {}, stage_picture},
+    {FaultStep::ShearStage, When::Any, Text::StageTooLarge, {}, stage_picture},
+    {FaultStep::TranslateWindowStage, When::Any, Text::StageTooLarge, {}, stage_picture},
+    {FaultStep::ScaleStage, When::Any, Text::StageTooLarge, {}, stage_picture},
+    {FaultStep::CanonicalStage, When::Any, Text::StageTooLarge, {}, stage_picture},
 };
 
 // What a warning rule reads: a camera that drew without a fault, its model,
@@ -773,6 +799,11 @@ void diagnose_scene(const SceneFileError& error, const Writer& w, const Diagnosi
 {
     const ScenePosition& at = error.position();
     const std::string file = w.file();
+    // A folder opens, and fails at its first read.
+    if (error.code() == EISDIR && !c.scene_path.empty()) {
+        w.say(d, Text::SceneIsFolder, {file});
+        return;
+    }
     if (at.record == SceneRecord::None) {
         // Opening or closing the file: only its name is known.
         if (!c.scene_path.empty()) w.say(d, Text::FileNamed, {file});

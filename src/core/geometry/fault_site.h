@@ -40,6 +40,20 @@ enum class FaultStep : std::uint8_t {
     FieldValue,                 // a field's number beyond a double; number: the edit
     SceneCoordinate,            // a scene file's coordinate beyond a double; number: the vertex
     WorldStage,                 // the world stage's picture: the model and the camera in world coordinates
+    NormalizedStage,            // the normalized stage's picture: the canonical volume and the model in it
+    // A step's picture (--stage STEP): the model after that step's factor,
+    // drawn through the observer, in the order of StageStep.
+    CameraStage,
+    TranslateVrpStage,
+    RotateStage,
+    TranslatePrpStage,
+    ShearStage,
+    TranslateWindowStage,
+    ScaleStage,
+    CanonicalStage,
+    // Not arithmetic: a camera file that cannot be read; number: the line
+    // at fault, 0 for the file as a whole.
+    CameraFile,
 };
 
 struct FaultSite {

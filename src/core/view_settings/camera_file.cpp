@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::string_view kProjectionName = "projection";
 constexpr std::string_view kNotRegular = "not a regular file";
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
 
 std::string quoted(std::string_view text)
 {
@@ -244,6 +245,7 @@ std::string camera_file_text(const CameraFile& camera)
 CameraFile parse_camera_file(std::string_view bytes, std::string_view file)
 {
     using Kind = CameraFileError::Kind;
+    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
     CameraFile camera = initial_camera_file();
     // The line each name was given on; the projection's is the last.
     std::array<std::size_t, kFieldCount + 1> given{};
@@ -333,6 +335,41 @@ bool is_camera_file_name(std::string_view path)
         if (lower != kExtension[i]) return false;
     }
     return true;
+}
+
+bool starts_as_camera_file(std::string_view bytes)
+{
+    if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+    if (!bytes.starts_with(kCameraFileFirstLine)) return false;
+    bytes.remove_prefix(kCameraFileFirstLine.size());
+    const std::string_view rest = bytes.substr(0, bytes.find('\n'));
+    return rest.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+std::string camera_signature_of(const std::string& path)
+{
+    struct stat info {};
+    if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return {};
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return {};
+    std::string bytes(kCameraFileSignatureSize, '\0');
+    std::size_t got = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    bytes.resize(got);
+    return bytes;
 }
 
 }  // namespace mirador

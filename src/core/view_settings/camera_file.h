@@ -14,7 +14,8 @@
 // as the control panel reads it, always with "." as the decimal separator, so
 // that a file reads back to the same doubles, bit for bit, in every locale.
 // A name that is missing takes its start-up value (the panel's initial text,
-// perspective). Lines may end in "\r\n".
+// perspective). Lines may end in "\r\n"; a UTF-8 byte-order mark before the
+// first line, as some editors write, is skipped.
 #pragma once
 
 #include <cstddef>
@@ -61,7 +62,7 @@ struct CameraFile {
 // read order, then the projection.
 [[nodiscard]] std::string camera_file_text(const CameraFile& camera);
 
-// A camera file that cannot be read or understood. what() is the English
+// A camera file that cannot be read or understood. message() is the English
 // message, spanish() the same in Spanish for the viewer. Either names the
 // file as given (not escaped: printable.h) and, for a fault of the contents,
 // the line (from 1).
@@ -121,5 +122,23 @@ enum class NamedPipes { Refused, Read };
 
 // True for a name that ends in ".camera", in any case.
 [[nodiscard]] bool is_camera_file_name(std::string_view path);
+
+// The first line every camera file this program writes starts with.
+inline constexpr std::string_view kCameraFileFirstLine = "# Mirador 3D camera";
+
+// The bytes to read from the start of a file for starts_as_camera_file.
+inline constexpr std::size_t kCameraFileSignatureSize = 64;
+
+// True when `first_bytes`, the start of a file (up to its whole length;
+// kCameraFileSignatureSize bytes are enough), is a camera file's whatever the
+// file's name: its first line, after a byte-order mark if any, is
+// kCameraFileFirstLine, up to blanks and the end of the line ("\n", "\r\n")
+// or of the file.
+[[nodiscard]] bool starts_as_camera_file(std::string_view first_bytes);
+
+// The first bytes of the regular file at `path` (as starts_as_camera_file
+// wants them); empty for anything else or a file that cannot be read, which
+// its reader then reports. Never waits: a FIFO or a device is not opened.
+[[nodiscard]] std::string camera_signature_of(const std::string& path);
 
 }  // namespace mirador

@@ -273,93 +273,16 @@ void draw_stage(const ViewParams& camera, const std::vector<StageSegment>& segme
 
 namespace mirador {
 
-const char* stage_step_key(StageStep step) noexcept
-{
-    switch (step) {
-    case StageStep::Camera: return "camera";
-    case StageStep::TranslateVrp: return "translate-vrp";
-    case StageStep::Rotate: return "rotate";
-    case StageStep::TranslatePrp: return "translate-prp";
-    case StageStep::Shear: return "shear";
-    case StageStep::TranslateWindow: return "translate-window";
-    case StageStep::Scale: return "scale";
-    case StageStep::Canonical: return "canonical";
-    }
-    return "?";
-}
-
-const char* stage_step_factor(StageStep step) noexcept
-{
-    switch (step) {
-    case StageStep::Camera: return "";
-    case StageStep::TranslateVrp: return "T(-VRP)";
-    case StageStep::Rotate: return "R";
-    case StageStep::TranslatePrp: return "T(-PRP)";
-    case StageStep::Shear: return "SH";
-    case StageStep::TranslateWindow: return "T(-CW, -F)";
-    case StageStep::Scale: return "S";
-    case StageStep::Canonical: return "Mpp";
-    }
-    return "?";
-}
-
-std::optional<MatrixStep> stage_step_matrix(StageStep step) noexcept
-{
-    switch (step) {
-    case StageStep::Camera: return std::nullopt;
-    case StageStep::TranslateVrp: return MatrixStep::TranslateVrp;
-    case StageStep::Rotate: return MatrixStep::Rotation;
-    case StageStep::TranslatePrp: return MatrixStep::T1;
-    case StageStep::Shear: return MatrixStep::Shear;
-    case StageStep::TranslateWindow: return MatrixStep::T2;
-    case StageStep::Scale: return MatrixStep::Scale;
-    case StageStep::Canonical: return MatrixStep::PerspectiveToParallel;
-    }
-    return std::nullopt;
-}
-
 std::vector<StageStep> stage_steps(Projection projection)
 {
-    if (projection == Projection::Perspective) {
-        return {StageStep::Camera, StageStep::TranslateVrp, StageStep::Rotate,   StageStep::TranslatePrp,
-                StageStep::Shear,  StageStep::Scale,        StageStep::Canonical};
+    std::vector<StageStep> out;
+    for (const StageStepRow& row : kStageSteps) {
+        if (projection == Projection::Perspective ? row.perspective : row.parallel) out.push_back(row.step);
     }
-    return {StageStep::Camera, StageStep::TranslateVrp,    StageStep::Rotate,
-            StageStep::Shear,  StageStep::TranslateWindow, StageStep::Scale};
-}
-
-const char* label_text(LabelKind kind, StageStep step, Projection projection) noexcept
-{
-    switch (kind) {
-    case LabelKind::Vrp: return "VRP";
-    case LabelKind::Prp: return projection == Projection::Perspective ? "PRP (eye)" : "PRP";
-    case LabelKind::U: return "u";
-    case LabelKind::V: return "v";
-    case LabelKind::N: return "n";
-    case LabelKind::X: return "x";
-    case LabelKind::Y: return "y";
-    case LabelKind::Z: return "z";
-    case LabelKind::Front: return step == StageStep::Canonical ? "F: z = 0" : "F";
-    case LabelKind::Back: return step == StageStep::Canonical ? "B: z = -1" : "B";
-    case LabelKind::Window: return "window";
-    }
-    return "?";
+    return out;
 }
 
 namespace {
-
-// The product of the factors up to the step, in view reference coordinates:
-// none for Rotate (the points are already there).
-std::optional<MatrixStep> vrc_product(StageStep step)
-{
-    switch (step) {
-    case StageStep::TranslatePrp: return MatrixStep::T1;
-    case StageStep::Shear: return MatrixStep::ShearT1;
-    case StageStep::TranslateWindow: return MatrixStep::T2ShearT1;
-    case StageStep::Scale: return MatrixStep::ScaleT2ShearT1;
-    default: return std::nullopt;
-    }
-}
 
 const Matrix4& needed(const Trace& trace, MatrixStep step)
 {
@@ -405,13 +328,13 @@ StepStage canonical_step(const Trace& trace)
 
 StepStage step_stage(StageStep step, const ViewParams& camera, const WireModel& model, const Trace& trace)
 {
-    if (step == StageStep::Canonical) return canonical_step(trace);
-    const bool in_world = step == StageStep::Camera || step == StageStep::TranslateVrp;
-    const Matrix4* world_matrix = step == StageStep::TranslateVrp ? &needed(trace, MatrixStep::TranslateVrp)
-                                  : in_world                      ? nullptr
-                                                                  : &needed(trace, MatrixStep::ViewOrientation);
-    const std::optional<MatrixStep> product_step = vrc_product(step);
-    const Matrix4* product = product_step ? &needed(trace, *product_step) : nullptr;
+    const StageStepRow& row = stage_step_row(step);
+    if (row.points == StagePoints::Normalized) return canonical_step(trace);
+    const bool in_world = row.points == StagePoints::World || row.points == StagePoints::TranslatedWorld;
+    const Matrix4* world_matrix = row.points == StagePoints::TranslatedWorld ? &needed(trace, *row.matrix)
+                                  : in_world ? nullptr
+                                             : &needed(trace, MatrixStep::ViewOrientation);
+    const Matrix4* product = row.points == StagePoints::Product ? &needed(trace, *row.product) : nullptr;
     // A world point and a view reference point at this step.
     const auto from_world = [&](const Vec3& p) {
         const Vec3 q = world_matrix ? transformed(*world_matrix, p) : p;

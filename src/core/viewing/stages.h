@@ -20,6 +20,7 @@
 #include "model/wire_model.h"
 #include "view_settings/view_params.h"
 #include "viewing/drawing.h"
+#include "viewing/steps.h"
 #include "viewing/trace.h"
 
 namespace mirador {
@@ -42,25 +43,24 @@ enum class SegmentKind : std::uint8_t {
 
 struct SegmentKindRow {
     SegmentKind kind;
-    const char* key;          // for scripts and SVG classes
-    std::string_view spanish;  // as the legend of "Etapas" names it
+    const char* key;  // for scripts and SVG classes
 };
 
 // In the order of SegmentKind.
 inline constexpr auto kSegmentKinds = std::to_array<SegmentKindRow>({
-    {SegmentKind::Model, "model", "modelo"},
-    {SegmentKind::ClippedAway, "clipped-away", "recortado"},
-    {SegmentKind::AxisU, "axis-u", "eje u"},
-    {SegmentKind::AxisV, "axis-v", "eje v"},
-    {SegmentKind::AxisN, "axis-n", "eje n"},
-    {SegmentKind::Window, "window", "ventana"},
-    {SegmentKind::Projector, "projector", "proyectores"},
-    {SegmentKind::ViewVolume, "view-volume", "volumen de visión"},
-    {SegmentKind::CanonicalVolume, "canonical-volume", "volumen canónico"},
-    {SegmentKind::AxisX, "axis-x", "eje x"},
-    {SegmentKind::AxisY, "axis-y", "eje y"},
-    {SegmentKind::AxisZ, "axis-z", "eje z"},
-    {SegmentKind::Projection, "projection", "dirección de proyección"},
+    {SegmentKind::Model, "model"},
+    {SegmentKind::ClippedAway, "clipped-away"},
+    {SegmentKind::AxisU, "axis-u"},
+    {SegmentKind::AxisV, "axis-v"},
+    {SegmentKind::AxisN, "axis-n"},
+    {SegmentKind::Window, "window"},
+    {SegmentKind::Projector, "projector"},
+    {SegmentKind::ViewVolume, "view-volume"},
+    {SegmentKind::CanonicalVolume, "canonical-volume"},
+    {SegmentKind::AxisX, "axis-x"},
+    {SegmentKind::AxisY, "axis-y"},
+    {SegmentKind::AxisZ, "axis-z"},
+    {SegmentKind::Projection, "projection"},
 });
 inline constexpr int kSegmentKindCount = static_cast<int>(kSegmentKinds.size());
 // The kinds of the world and normalized pictures, the first nine: their
@@ -165,27 +165,64 @@ enum class StageStep : std::uint8_t {
     Scale,
     Canonical,
 };
-inline constexpr int kStageStepCount = 8;
 
-// "camera", "translate-vrp", "rotate", "translate-prp", "shear",
-// "translate-window", "scale", "canonical": the renderer's --stage names.
-[[nodiscard]] const char* stage_step_key(StageStep step) noexcept;
-// The factor the step applies, as the trace names it: "", "T(-VRP)", "R",
-// "T(-PRP)", "SH", "T(-CW, -F)", "S", "Mpp".
-[[nodiscard]] const char* stage_step_factor(StageStep step) noexcept;
-// The trace's matrix of that factor; Camera has none.
-[[nodiscard]] std::optional<MatrixStep> stage_step_matrix(StageStep step) noexcept;
+// Where a step's points come from (every step also draws the camera's
+// parts and the axes the same way).
+enum class StagePoints : std::uint8_t {
+    World,          // world coordinates
+    TranslatedWorld,  // the step's factor times each world point
+    ViewReference,  // view reference coordinates, from the trace
+    Product,        // the trace's product `product` times each view reference point
+    Normalized,     // the normalized model and the canonical volume (normalized_stage)
+};
+
+// The facts of each step, in one row: its key (the renderer's --stage
+// name), the factor it applies (the trace's matrix, whose formula names
+// it), where its points come from, and the projections it is a step of.
+struct StageStepRow {
+    StageStep step;
+    std::string_view key;              // "translate-vrp"
+    std::optional<MatrixStep> matrix;  // the factor; Camera has none
+    StagePoints points;
+    std::optional<MatrixStep> product;  // for StagePoints::Product
+    bool perspective;                   // a step of each projection
+    bool parallel;
+    // The factor's name: its matrix's formula ("T(-PRP)"), "" for Camera.
+    [[nodiscard]] constexpr std::string_view factor() const { return matrix ? step_row(*matrix).formula : ""; }
+};
+
+// In the order of StageStep, which is the order the pipeline applies them.
+inline constexpr auto kStageSteps = std::to_array<StageStepRow>({
+    {StageStep::Camera, "camera", std::nullopt, StagePoints::World, std::nullopt, true, true},
+    {StageStep::TranslateVrp, "translate-vrp", MatrixStep::TranslateVrp, StagePoints::TranslatedWorld, std::nullopt,
+     true, true},
+    {StageStep::Rotate, "rotate", MatrixStep::Rotation, StagePoints::ViewReference, std::nullopt, true, true},
+    {StageStep::TranslatePrp, "translate-prp", MatrixStep::T1, StagePoints::Product, MatrixStep::T1, true, false},
+    {StageStep::Shear, "shear", MatrixStep::Shear, StagePoints::Product, MatrixStep::ShearT1, true, true},
+    {StageStep::TranslateWindow, "translate-window", MatrixStep::T2, StagePoints::Product, MatrixStep::T2ShearT1,
+     false, true},
+    {StageStep::Scale, "scale", MatrixStep::Scale, StagePoints::Product, MatrixStep::ScaleT2ShearT1, true, true},
+    {StageStep::Canonical, "canonical", MatrixStep::PerspectiveToParallel, StagePoints::Normalized, std::nullopt,
+     true, false},
+});
+inline constexpr int kStageStepCount = static_cast<int>(kStageSteps.size());
+static_assert(detail::steps_in_order(kStageSteps) && kStageSteps.back().step == StageStep::Canonical,
+              "kStageSteps lists every step once, in the order of StageStep");
+
+[[nodiscard]] constexpr const StageStepRow& stage_step_row(StageStep step)
+{
+    return kStageSteps[static_cast<std::size_t>(step)];
+}
 // The steps of a projection, in order (the device picture comes after).
 [[nodiscard]] std::vector<StageStep> stage_steps(Projection projection);
+
+// The names of the segment kinds, in the order of the kinds: the legend of
+// a stage picture (the texts are the application's).
+using StageLegend = std::array<std::string_view, kSegmentKindCount>;
 
 // The named points of a step picture.
 enum class LabelKind : std::uint8_t { Vrp, Prp, U, V, N, X, Y, Z, Front, Back, Window };
 inline constexpr int kLabelKindCount = 11;
-
-// The label's English text: "VRP", "PRP" ("PRP (eye)" in perspective), "u",
-// "v", "n", "x", "y", "z", "F", "B", "window"; at Canonical "F: z = 0" and
-// "B: z = -1".
-[[nodiscard]] const char* label_text(LabelKind kind, StageStep step, Projection projection) noexcept;
 
 struct StageLabel {
     Vec3 at;

@@ -26,14 +26,14 @@ enum class MatrixStep : std::uint8_t {
     Rotation,               // R
     ViewOrientation,        // VO = R T(-VRP)
     Shear,                  // SH
-    T1,                     // T(-PRP) in perspective, the identity in parallel
-    T2,                     // T(-CW.x, -CW.y, -F) in parallel, the identity in perspective
+    T1,                     // T(-PRP); the identity in parallel
+    T2,                     // T(-CW, -F): by -CW.x, -CW.y, -F; the identity in perspective
     Scale,                  // S
     PerspectiveToParallel,  // Mpp, the identity in parallel
     ShearT1,                // SH T1
     T2ShearT1,              // T2 (SH T1)
     ScaleT2ShearT1,         // S (T2 SH T1)
-    Normalizing,            // N = Mpp (S T2 SH T1)
+    Normalizing,            // N = Mpp (S T2 SH T1), the formulas' T2 and T1 as above
     Total,                  // N VO, the matrix every vertex goes through
     Viewport,               // the viewport matrix
 };
@@ -56,18 +56,19 @@ inline constexpr auto kMatrixSteps = std::to_array<MatrixStepRow>({
      "matriz de orientación de la vista"},
     {MatrixStep::Shear, "shear", "SH", "shear of the direction of projection onto the z axis",
      "inclinación que lleva la recta del PRP al centro de la ventana sobre el eje z"},
-    {MatrixStep::T1, "t1", "T1", "translation of PRP to the origin (perspective)",
+    {MatrixStep::T1, "t1", "T(-PRP)", "translation of PRP to the origin (perspective)",
      "traslación del PRP al origen (perspectiva)"},
-    {MatrixStep::T2, "t2", "T2", "translation of the window's centre and F to the origin (parallel)",
+    {MatrixStep::T2, "t2", "T(-CW, -F)", "translation of the window's centre and F to the origin (parallel)",
      "traslación del centro de la ventana y de F al origen (paralela)"},
     {MatrixStep::Scale, "scale", "S", "scale to the canonical volume", "escala al volumen canónico"},
     {MatrixStep::PerspectiveToParallel, "perspective_to_parallel", "Mpp",
      "perspective volume to parallel volume", "de volumen en perspectiva a volumen paralelo"},
-    {MatrixStep::ShearT1, "shear_t1", "SH T1", "product SH T1", "producto SH T1"},
-    {MatrixStep::T2ShearT1, "t2_shear_t1", "T2 SH T1", "product T2 SH T1", "producto T2 SH T1"},
-    {MatrixStep::ScaleT2ShearT1, "scale_t2_shear_t1", "S T2 SH T1", "product S T2 SH T1",
-     "producto S T2 SH T1"},
-    {MatrixStep::Normalizing, "normalizing", "N = Mpp S T2 SH T1", "normalizing matrix",
+    {MatrixStep::ShearT1, "shear_t1", "SH T(-PRP)", "product SH T(-PRP)", "producto SH T(-PRP)"},
+    {MatrixStep::T2ShearT1, "t2_shear_t1", "T(-CW, -F) SH T(-PRP)", "product T(-CW, -F) SH T(-PRP)",
+     "producto T(-CW, -F) SH T(-PRP)"},
+    {MatrixStep::ScaleT2ShearT1, "scale_t2_shear_t1", "S T(-CW, -F) SH T(-PRP)",
+     "product S T(-CW, -F) SH T(-PRP)", "producto S T(-CW, -F) SH T(-PRP)"},
+    {MatrixStep::Normalizing, "normalizing", "N = Mpp S T(-CW, -F) SH T(-PRP)", "normalizing matrix",
      "matriz de normalización"},
     {MatrixStep::Total, "total", "N VO", "total matrix", "matriz total"},
     {MatrixStep::Viewport, "viewport", "Viewport", "viewport matrix",
@@ -119,8 +120,8 @@ inline constexpr auto kFaultSteps = std::to_array<FaultStepRow>({
     {FaultStep::MppZW, "mpp_zw", "Mpp[3,4] = -z_min / (1 + z_min)",
      "Mpp[3,4] = -z_min / (1 + z_min)", "Mpp[3,4] = -z_min / (1 + z_min)",
      MatrixStep::PerspectiveToParallel},
-    {FaultStep::NormalizingProduct, "normalizing_product", "N = Mpp S T2 SH T1",
-     "N = Mpp S T2 SH T1", "N = Mpp S T2 SH T1", MatrixStep::Normalizing},
+    {FaultStep::NormalizingProduct, "normalizing_product", "N = Mpp S T(-CW, -F) SH T(-PRP)",
+     "N = Mpp S T(-CW, -F) SH T(-PRP)", "N = Mpp S T(-CW, -F) SH T(-PRP)", MatrixStep::Normalizing},
     {FaultStep::TotalProduct, "total_product", "N VO", "N VO", "N VO", MatrixStep::Total},
     {FaultStep::VertexTransform, "vertex_transform", "N VO P", "transform of vertex {0}",
      "transformación del vértice {0}", MatrixStep::Total},
@@ -140,6 +141,26 @@ inline constexpr auto kFaultSteps = std::to_array<FaultStepRow>({
      "coordenada del vértice {0} del archivo de escena", std::nullopt},
     {FaultStep::WorldStage, "world_stage", "T(VRP) R^T (u, v, n)", "the world stage's picture",
      "imagen de la etapa del mundo", std::nullopt},
+    {FaultStep::NormalizedStage, "normalized_stage", "", "normalized stage's picture",
+     "imagen de la etapa normalizada", std::nullopt},
+    {FaultStep::CameraStage, "camera_stage", "", "picture of step camera",
+     "imagen del paso de la cámara", std::nullopt},
+    {FaultStep::TranslateVrpStage, "translate_vrp_stage", "T(-VRP)", "picture of step translate-vrp",
+     "imagen del paso T(-VRP)", std::nullopt},
+    {FaultStep::RotateStage, "rotate_stage", "R", "picture of step rotate", "imagen del paso R",
+     std::nullopt},
+    {FaultStep::TranslatePrpStage, "translate_prp_stage", "T(-PRP)", "picture of step translate-prp",
+     "imagen del paso T(-PRP)", std::nullopt},
+    {FaultStep::ShearStage, "shear_stage", "SH", "picture of step shear", "imagen del paso SH",
+     std::nullopt},
+    {FaultStep::TranslateWindowStage, "translate_window_stage", "T(-CW, -F)",
+     "picture of step translate-window", "imagen del paso T(-CW, -F)", std::nullopt},
+    {FaultStep::ScaleStage, "scale_stage", "S", "picture of step scale", "imagen del paso S",
+     std::nullopt},
+    {FaultStep::CanonicalStage, "canonical_stage", "Mpp", "picture of step canonical",
+     "imagen del paso Mpp", std::nullopt},
+    {FaultStep::CameraFile, "camera_file", "", "the camera file", "el archivo de cámara",
+     std::nullopt},
 });
 
 namespace detail {
@@ -155,7 +176,7 @@ constexpr bool steps_in_order(const Table& table)
 static_assert(detail::steps_in_order(kMatrixSteps) && kMatrixSteps.back().step == MatrixStep::Viewport,
               "kMatrixSteps lists every matrix once, in the order of MatrixStep");
 static_assert(detail::steps_in_order(kFaultSteps) &&
-                  kFaultSteps.back().step == FaultStep::WorldStage,
+                  kFaultSteps.back().step == FaultStep::CameraFile,
               "kFaultSteps lists every step once, in the order of FaultStep");
 
 [[nodiscard]] constexpr const MatrixStepRow& step_row(MatrixStep step)

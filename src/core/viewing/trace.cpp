@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "viewing/trace.h"
 
+#include "core/printable.h"
+#include "view_settings/camera_file.h"
+
 namespace mirador {
 
 const char* edge_fate_key(EdgeFate fate) noexcept
@@ -52,12 +55,21 @@ void TraceRecorder::segment(std::int32_t edge, Pixel from, Pixel to)
 
 void TraceRecorder::fault(const Failure& failure)
 {
-    TracedFault f{failure.what(), {}, {}};
+    // As the programs show it: one line, every byte of it, nothing a
+    // terminal obeys.
+    TracedFault f{printable(failure.message()), {}, {}};
     if (const auto* arithmetic = dynamic_cast<const FloatFault*>(&failure)) {
         f.kind = arithmetic->kind();
         f.site = arithmetic->site();
+    } else if (const auto* camera = dynamic_cast<const CameraFileError*>(&failure)) {
+        f.site = {FaultStep::CameraFile, static_cast<std::int32_t>(camera->line())};
     }
     trace_.fault = std::move(f);
+}
+
+void TraceRecorder::name_fault_step(FaultStep step)
+{
+    if (trace_.fault && trace_.fault->site.step == FaultStep::Unknown) trace_.fault->site.step = step;
 }
 
 }  // namespace mirador

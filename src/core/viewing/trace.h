@@ -120,6 +120,9 @@ public:
     void edge(const EdgeOutcome& e) override;
     void segment(std::int32_t edge, Pixel from, Pixel to) override;
     void fault(const Failure& failure) override;
+    // Names the step of a recorded fault that names none (a failure that is
+    // not arithmetic, met at a step the caller knows).
+    void name_fault_step(FaultStep step);
 
     [[nodiscard]] const Trace& trace() const { return trace_; }
     void clear() { trace_ = {}; }

@@ -205,6 +205,32 @@ TEST_F(CameraFileOnDisk, ReadsAFileAndRefusesWhatIsNone)
     EXPECT_NO_THROW((void)read_camera_file(write("/big.camera", std::string(kMaxCameraFileSize, '#'))));
 }
 
+// A byte-order mark, as some editors write before the first line, is
+// skipped; one anywhere else is part of the line it is in.
+TEST(CameraFile, AByteOrderMarkBeforeTheFirstLineIsSkipped)
+{
+    CameraFile parallel = initial_camera_file();
+    parallel.projection = Projection::Parallel;
+    EXPECT_EQ(parse_camera_file("\xef\xbb\xbfprojection=parallel\r\n", "bom.camera"), parallel);
+    EXPECT_EQ(parse_camera_file("\xef\xbb\xbf# Mirador 3D camera\nprojection=parallel\n", "bom.camera"), parallel);
+    EXPECT_THROW((void)parse_camera_file("\n\xef\xbb\xbfprojection=parallel\n", "bom.camera"), CameraFileError);
+}
+
+// Known by the first line its writers give it, whatever the name: what the
+// viewer and the renderer look at before they take a file for a scene.
+TEST(CameraFileName, AFileStartingWithTheCameraLineIsOneWhateverItsName)
+{
+    for (const std::string_view yes : {"# Mirador 3D camera\nvrp.x=1\n", "# Mirador 3D camera", "# Mirador 3D camera \r\n",
+                                       "\xef\xbb\xbf# Mirador 3D camera\n"}) {
+        EXPECT_TRUE(starts_as_camera_file(yes)) << yes;
+    }
+    for (const std::string_view no : {"", "# Mirador 3D", "# Mirador 3D cameras\n", " # Mirador 3D camera\n",
+                                      "\n# Mirador 3D camera\n", "vrp.x=1\n", "8 1\n0 0 0\n"}) {
+        EXPECT_FALSE(starts_as_camera_file(no)) << no;
+    }
+    EXPECT_TRUE(starts_as_camera_file(camera_file_text(initial_camera_file()).substr(0, kCameraFileSignatureSize)));
+}
+
 TEST(CameraFileName, EndsInDotCameraInAnyCase)
 {
     EXPECT_TRUE(is_camera_file_name("/a/b.camera"));

@@ -175,7 +175,7 @@ TEST(StepStages, VolumeCornersAreTheStepsMatrixTimesTheCorners)
         for (int k = 0; k < kStageStepCount; ++k) {
             const auto step = static_cast<StageStep>(k);
             if (step == StageStep::Canonical) continue;
-            SCOPED_TRACE(stage_step_key(step));
+            SCOPED_TRACE(std::string(stage_step_row(step).key));
             const StepStage stage = step_stage(step, c.params, house, trace);
             const std::array<Vec3, 8> drawn = drawn_corners(stage.segments, SegmentKind::ViewVolume);
             for (std::size_t i = 0; i < 8; ++i) {
@@ -202,7 +202,7 @@ TEST(StepStages, PerspectiveApexAndTheCanonicalFrustumAtS)
         SCOPED_TRACE(c.name);
         const Trace trace = traced(c.params, house);
         for (const StageStep step : {StageStep::TranslatePrp, StageStep::Shear, StageStep::Scale}) {
-            SCOPED_TRACE(stage_step_key(step));
+            SCOPED_TRACE(std::string(stage_step_row(step).key));
             const StepStage stage = step_stage(step, c.params, house, trace);
             // T(-PRP) moves the eye exactly to the origin; the products
             // after it carry it as their rounded entries do.
@@ -266,7 +266,7 @@ TEST(StepStages, EachProjectionListsItsFactorsInOrder)
 {
     const auto keys = [](Projection p) {
         std::string out;
-        for (const StageStep s : stage_steps(p)) out += std::string(stage_step_factor(s)) + ";";
+        for (const StageStep s : stage_steps(p)) out += std::string(stage_step_row(s).factor()) + ";";
         return out;
     };
     EXPECT_EQ(keys(Projection::Perspective), ";T(-VRP);R;T(-PRP);SH;S;Mpp;");
@@ -295,8 +295,6 @@ TEST(StepStages, LabelsNameTheCameraPartsWhereTheyAre)
     EXPECT_EQ(at(LabelKind::X), (Vec3{g.axis_length, 0, 0}));
     EXPECT_EQ(at(LabelKind::Window), g.window[3]);
     EXPECT_EQ(world.labels.size(), static_cast<std::size_t>(kLabelKindCount));
-    EXPECT_STREQ(label_text(LabelKind::Prp, StageStep::Camera, Projection::Perspective), "PRP (eye)");
-    EXPECT_STREQ(label_text(LabelKind::Front, StageStep::Canonical, Projection::Parallel), "F: z = 0");
 }
 
 TEST(StepStages, AMoveBetweenTwoStepsEndsOnThemExactly)

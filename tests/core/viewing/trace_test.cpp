@@ -304,8 +304,15 @@ TEST(Steps, KeysOnceAndLabelsWithTheirNumber)
     EXPECT_EQ(step_label({FaultStep::Clip, 12}, Language::English), "clipping of edge 12");
     EXPECT_EQ(step_label({FaultStep::RotationRx, 0}, Language::Spanish), "R: u = VUP × n normalizado");
     EXPECT_EQ(step_label({}, Language::Spanish), "");
+    // The text after the number reads whole, and every {0} takes it.
+    EXPECT_EQ(step_label({FaultStep::PixelRange, 7}, Language::English), "pixel of edge 7 beyond 32 bits");
+    EXPECT_EQ(step_label({FaultStep::PixelRange, 100}, Language::Spanish), "píxel de la arista 100 fuera de 32 bits");
+    EXPECT_EQ(step_label({FaultStep::SceneCoordinate, 3}, Language::English),
+              "coordinate of vertex 3 of the scene file");
+    EXPECT_EQ(with_number("{0}-{0} {0}", -12), "-12--12 -12");
+    EXPECT_EQ(with_number("{0", 5), "{0");
     EXPECT_EQ(std::string_view(fault_step_key(FaultStep::MppZW)), "mpp_zw");
-    EXPECT_EQ(std::string_view(matrix_step_label(MatrixStep::Normalizing)), "N = Mpp S T2 SH T1");
+    EXPECT_EQ(std::string_view(matrix_step_label(MatrixStep::Normalizing)), "N = Mpp S T(-CW, -F) SH T(-PRP)");
 }
 
 }  // namespace
