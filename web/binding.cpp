@@ -27,6 +27,8 @@
 #include "scene_slices.h"
 #include "stages.h"
 #include "view_settings/camera_file.h"
+#include "view_settings/camera_moves.h"
+#include "view_settings/presets.h"
 #include "view_settings/fields.h"
 
 using emscripten::val;
@@ -240,6 +242,52 @@ val edit_state(const std::string& texts)
     return out;
 }
 
+// The scene's gestures, as the desktop's scene window has them: a drag of
+// (dx, dy) pixels orbits, or pans with Shift, one step of "Deshacer" from
+// its start to its end; wheel notches (and + and -) zoom; an arrow key
+// orbits, or pans with Shift.
+void begin_gesture() { session()->viewer.begin_gesture(); }
+void end_gesture() { session()->viewer.end_gesture(); }
+
+val drag_command(const std::string& texts, double dx, double dy, bool panning)
+{
+    return command(texts, [&](app::Viewer& v) { v.drag(dx, dy, panning); });
+}
+
+val wheel_command(const std::string& texts, int notches)
+{
+    return command(texts, [&](app::Viewer& v) { v.wheel(notches); });
+}
+
+// `key`: 0 to 3 for left, right, up, down.
+val arrow_key_command(const std::string& texts, int key, bool panning)
+{
+    return command(texts, [&](app::Viewer& v) {
+        if (key >= 0 && key <= 3) v.arrow_key(static_cast<ArrowKey>(key), panning);
+    });
+}
+
+// "Ver > Proyecciones clásicas": the entries [{key, name}], and the preset
+// named by its key.
+val presets()
+{
+    val out = val::array();
+    for (const PresetRow& row : kPresets) {
+        val entry = val::object();
+        entry.set("key", std::string(row.key));
+        entry.set("name", std::string(row.spanish));
+        out.call<void>("push", entry);
+    }
+    return out;
+}
+
+val preset_command(const std::string& texts, const std::string& key)
+{
+    return command(texts, [&](app::Viewer& v) {
+        if (const std::optional<Preset> preset = find_preset(key)) v.preset(*preset);
+    });
+}
+
 // The error box was closed: the next failure waiting, if any, is shown.
 val box_closed_command(const std::string& texts)
 {
@@ -301,6 +349,13 @@ EMSCRIPTEN_BINDINGS(mirador)
     emscripten::function("saveCamera", &save_camera_command);
     emscripten::function("savePicture", &save_picture_command);
     emscripten::function("boxClosed", &box_closed_command);
+    emscripten::function("beginGesture", &begin_gesture);
+    emscripten::function("endGesture", &end_gesture);
+    emscripten::function("drag", &drag_command);
+    emscripten::function("wheel", &wheel_command);
+    emscripten::function("arrowKey", &arrow_key_command);
+    emscripten::function("presets", &presets);
+    emscripten::function("preset", &preset_command);
     emscripten::function("undo", &undo_command);
     emscripten::function("redo", &redo_command);
     emscripten::function("editState", &edit_state);

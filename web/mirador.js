@@ -414,6 +414,78 @@
 
   function saveCameraCommand() { run((texts) => state.module.saveCamera(texts)); }
 
+  // The scene's gestures, as in the desktop's scene window: a drag orbits
+  // the camera about the model (with Shift, pans), the whole drag one step
+  // of "Deshacer"; the wheel and + and - zoom; the arrow keys orbit (with
+  // Shift, pan). Each draws as the redraw command draws the fields' texts.
+  const WHEEL_NOTCH = { 0: 100, 1: 3, 2: 1 };  // pixels, lines, pages a notch
+  function bindSceneGestures() {
+    const scene = $('Scene');
+    let drag = null;
+    let wheelRest = 0;
+    scene.addEventListener('pointerdown', (e) => {
+      if (e.button !== 0 || drag || state.busy) return;
+      scene.focus({ preventScroll: true });
+      scene.setPointerCapture(e.pointerId);
+      drag = { x: e.clientX, y: e.clientY, id: e.pointerId };
+      clearInvalid();
+      state.module.beginGesture();
+    });
+    scene.addEventListener('pointermove', (e) => {
+      if (!drag || e.pointerId !== drag.id) return;
+      const dx = e.clientX - drag.x;
+      const dy = e.clientY - drag.y;
+      if (dx === 0 && dy === 0) return;
+      drag.x = e.clientX;
+      drag.y = e.clientY;
+      if (!state.busy) apply(state.module.drag(joinedTexts(), dx, dy, e.shiftKey));
+    });
+    const endDrag = (e) => {
+      if (!drag || e.pointerId !== drag.id) return;
+      drag = null;
+      state.module.endGesture();
+    };
+    scene.addEventListener('pointerup', endDrag);
+    scene.addEventListener('pointercancel', endDrag);
+    scene.addEventListener('wheel', (e) => {
+      e.preventDefault();
+      wheelRest -= e.deltaY / (WHEEL_NOTCH[e.deltaMode] || 100);
+      const notches = Math.trunc(wheelRest);
+      wheelRest -= notches;
+      if (notches !== 0) run((texts) => state.module.wheel(texts, notches));
+    }, { passive: false });
+    const ARROWS = { ArrowLeft: 0, ArrowRight: 1, ArrowUp: 2, ArrowDown: 3 };
+    scene.addEventListener('keydown', (e) => {
+      if (e.ctrlKey || e.altKey || e.metaKey) return;
+      if (e.key in ARROWS) {
+        e.preventDefault();
+        run((texts) => state.module.arrowKey(texts, ARROWS[e.key], e.shiftKey));
+      } else if (e.key === '+' || e.key === '=' || e.key === '-') {
+        e.preventDefault();
+        run((texts) => state.module.wheel(texts, e.key === '-' ? -1 : 1));
+      }
+    });
+  }
+
+  // "Ver > Proyecciones clásicas": one entry per classic projection, as the
+  // module lists them.
+  function addPresetEntries() {
+    const group = $('ProyeccionesClasicas1');
+    for (const p of state.module.presets()) {
+      const entry = document.createElement('button');
+      entry.type = 'button';
+      entry.id = 'Proyeccion_' + p.key;
+      entry.setAttribute('role', 'menuitem');
+      entry.tabIndex = -1;
+      entry.textContent = p.name;
+      entry.addEventListener('click', () => {
+        closeMenus(true);
+        run((texts) => state.module.preset(texts, p.key));
+      });
+      group.appendChild(entry);
+    }
+  }
+
   // "Editar > Deshacer" and "Rehacer": the camera drawn before or after.
   function undoCommand() { run((texts) => state.module.undo(texts)); }
   function redoCommand() { run((texts) => state.module.redo(texts)); }
@@ -822,16 +894,19 @@
         if (title.getAttribute('aria-expanded') === 'true') closeMenus();
         else openMenu(title, false);
       });
-      const items = [...title.nextElementSibling.querySelectorAll('button')];
+      // The entries as they stand (the classic projections come with the module).
+      const entries = () => [...title.nextElementSibling.querySelectorAll('button')];
       title.nextElementSibling.addEventListener('keydown', (e) => {
-        const i = items.indexOf(document.activeElement);
+        const items = entries();
         if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
           e.preventDefault();
           // Disabled entries are passed over.
           const enabled = items.filter((b) => !b.disabled);
           if (enabled.length === 0) return;
           const j = enabled.indexOf(document.activeElement);
-          enabled[(j + (e.key === 'ArrowDown' ? 1 : enabled.length - 1) + (j < 0 ? 1 : 0)) % enabled.length].focus();
+          const down = e.key === 'ArrowDown';
+          const next = j < 0 ? (down ? 0 : enabled.length - 1) : (j + (down ? 1 : enabled.length - 1)) % enabled.length;
+          enabled[next].focus();
         } else if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
           e.preventDefault();
           const t = titles.indexOf(title);
@@ -953,6 +1028,8 @@
     state.module = await createMiradorModule();
     const started = state.module.start(state.separator);
     state.descriptions = state.module.fieldDescriptions();
+    addPresetEntries();
+    bindSceneGestures();
     // How the pictures are turned, in their tooltip, as in the viewer.
     state.stagesTexts = state.module.stagesTexts();
     for (const id of ['StageWorld', 'EtapaPaso', 'StageNormalized']) $(id).title = state.stagesTexts.usage;

@@ -388,6 +388,58 @@ test('"Editar": "Deshacer" and "Rehacer" over the cameras drawn, offered when th
   await initialCamera();
 });
 
+test('the scene\'s gestures and "Proyecciones clásicas" move the camera as the viewer does, drawn as its texts ' +
+     'draw; a whole drag is one step of "Deshacer"', async () => {
+  await page.reload();
+  await page.evaluate(() => window.miradorPage.ready);
+  const start = await fieldValues();
+  const drawnAsTexts = async (label) => {
+    const texts = await fieldValues();
+    const parallel = await page.$eval('#RadioGroup1Item1', (e) => e.checked);
+    assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(s.renderPng(s.cameraArgs(texts, parallel)).bytes).rgba),
+      label);
+    return texts;
+  };
+  const box = await (await page.$('#Scene')).boundingBox();
+  // A drag: three moves, one step.
+  await page.mouse.move(box.x + 200, box.y + 200);
+  await page.mouse.down();
+  for (const [x, y] of [[210, 200], [230, 190], [240, 185]]) await page.mouse.move(box.x + x, box.y + y);
+  await page.mouse.up();
+  const dragged = await drawnAsTexts('drag');
+  assert.notDeepStrictEqual(dragged, start);
+  // The wheel, + and the arrow keys, each a step.
+  await page.mouse.wheel({ deltaY: -100 });
+  const zoomed = await drawnAsTexts('wheel');
+  assert.notDeepStrictEqual(zoomed, dragged);
+  await page.keyboard.press('ArrowLeft');
+  const turned = await drawnAsTexts('arrow');
+  assert.notDeepStrictEqual(turned, zoomed);
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.up('Shift');
+  const panned = await drawnAsTexts('shift+arrow');
+  assert.notDeepStrictEqual(panned, turned);
+  // "Deshacer" goes back one gesture at a time; the drag as a whole.
+  for (const expected of [turned, zoomed, dragged, start]) {
+    await page.click('#Editar1');
+    await page.click('#Deshacer1');
+    assert.deepStrictEqual(await fieldValues(), expected);
+  }
+  // A classic projection: its camera fitted to the model, its projection.
+  const entries = await page.$$eval('#ProyeccionesClasicas1 button', (b) => b.map((e) => [e.id, e.textContent]));
+  assert.strictEqual(entries.length, 11);
+  assert.deepStrictEqual(entries[1], ['Proyeccion_top', 'Planta']);
+  await page.click('#Ver1');
+  await page.click('#Proyeccion_top');
+  assert.strictEqual(await page.$eval('#RadioGroup1Item1', (e) => e.checked), true);
+  const top = await drawnAsTexts('top');
+  assert.notDeepStrictEqual(top, start);
+  assert.strictEqual(await s.errorBox(page), null);
+  assert.deepStrictEqual(page.errors, []);
+  await initialCamera();
+});
+
 test('keyboard: Tab from "Redibujar" to the projection and the fields in order and round, Enter redraws', async () => {
   await page.focus('#Button1');
   const order = [];
