@@ -182,6 +182,19 @@ TEST(CameraMoves, NoOrbitMakesACameraThatFaults)
         ++drawn;
     }
     EXPECT_GT(drawn, 2000);
+
+    // Axis-aligned cameras, whose quarter turns are exact: a turn onto the
+    // pole would put VPN exactly along VUP.
+    const BoundingBox cube_box = compute_bounding_box(testing::cube_model());
+    ViewParams parallel = cube_fit();
+    parallel.projection = Projection::Parallel;
+    for (const ViewParams& p : {cube_fit(), parallel, orbit(cube_fit(), cube_box, 90, 0)}) {
+        for (double elevation : {90.0, -90.0, 180.0, 270.0, 1e300}) {
+            testing::RecordingSurface surface(400);
+            EXPECT_NO_THROW(redraw(orbit(p, cube_box, 0, elevation), house, surface)) << elevation;
+            EXPECT_NO_THROW(redraw(orbit(p, cube_box, 90, elevation), house, surface)) << elevation;
+        }
+    }
 }
 
 TEST(CameraMoves, PanAndZoomMoveTheWindowExactly)
