@@ -105,6 +105,10 @@ TEST(CameraMoves, OrbitTurnsAboutTheBoxCentreRigidly)
         EXPECT_EQ(q.window, p.window);
         EXPECT_EQ(q.planes, p.planes);
         EXPECT_EQ(q.projection, p.projection);
+        // The opposite orbit turns it back, to the rounding of the turns.
+        const ViewParams back = orbit(q, box, -azimuth, -elevation);
+        EXPECT_NEAR(length(minus(back.vrp, p.vrp)), 0, 1e-12) << at;
+        EXPECT_NEAR(length(minus(back.vpn, p.vpn)), 0, 1e-15) << at;
         // Elevation lifts VPN towards VUP by its angle.
         const double lean = std::asin(elevation_sine(p)) * 180 / M_PI;
         EXPECT_NEAR(std::asin(elevation_sine(q)) * 180 / M_PI, lean + elevation, 1e-9) << at;
