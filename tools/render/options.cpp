@@ -489,8 +489,8 @@ Options parse_options(const std::vector<std::string_view>& args)
 
 namespace {
 
-template <typename Value, std::size_t N>
-std::string words_of(const Choice<Value> (&choices)[N])
+template <typename Choices>
+std::string words_of(const Choices& choices)
 {
     std::string words;
     for (const auto& choice : choices) words += (words.empty() ? "" : " ") + std::string(choice.word);
