@@ -149,16 +149,11 @@ val projection_command(const std::string& texts, bool parallel)
     });
 }
 
-// "Abrir...": the viewer asks the page to load the file (the answer's
-// `load`), which the page's worker then reads (scene_slices.h).
-val open_command(const std::string& texts, const std::string& name)
-{
-    return command(texts, [&](app::Viewer& v) { v.open_scene(open_name(name)); });
-}
-
-// A file dropped on the page: the viewer opens a camera file's camera, or
-// has the page load a scene; `head` holds the file's first bytes (at most
-// one more than a camera file's limit), or null when it cannot be read.
+// "Abrir..." and a file dropped on the page: the viewer opens a camera
+// file's camera, or asks the page to load a scene (the answer's `load`),
+// which the page's worker then reads (scene_slices.h); `head` holds the
+// file's first bytes (at most one more than a camera file's limit), or null
+// when it cannot be read.
 val open_path_command(const std::string& texts, const std::string& name, const val& head)
 {
     place_file(open_name(name), head);
@@ -337,7 +332,6 @@ EMSCRIPTEN_BINDINGS(mirador)
     emscripten::function("firstDrawing", &first_drawing);
     emscripten::function("redraw", &redraw_command);
     emscripten::function("chooseProjection", &projection_command);
-    emscripten::function("open", &open_command);
     emscripten::function("openPath", &open_path_command);
     emscripten::function("openCamera", &open_camera_command);
     emscripten::function("sceneLoaded", &scene_loaded_command);

@@ -33,7 +33,12 @@ public:
     void show_projection(Projection projection) override { projection_ = projection; }
     void show_box(const app::Box& box) override { box_ = box; }
     void load_scene(const std::string& path) override { load_ = path; }
-    bool is_camera_file(const std::string& path) override { return is_camera_file_name(path); }
+    // By its name or by its first line: the page has put the file's first
+    // bytes where the viewer reads it (binding.cpp).
+    bool is_camera_file(const std::string& path) override
+    {
+        return is_camera_file_name(path) || starts_as_camera_file(camera_signature_of(path));
+    }
     void write_file(const std::string& path, std::string_view bytes) override;
     void save_scene_picture(const std::string& path) override;
     bool stages_shown() const override { return stages; }

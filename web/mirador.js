@@ -326,12 +326,15 @@
   // them by, until the viewer asks for one.
   const chosen = new Map();
 
-  // "Abrir...": the viewer asks for the file to be loaded (apply's load).
-  function openFile(file) {
-    if (state.busy) return Promise.resolve();
+  // "Abrir...": a camera file is taken as "Abrir cámara..." takes it; for
+  // a scene the viewer asks for the file to be loaded (apply's load).
+  async function openFile(file) {
+    if (state.busy) return;
+    const head = await firstBytes(file);
+    if (state.busy) return;
     chosen.set(file.name, file);
-    run((texts) => state.module.open(texts, file.name));
-    return state.loadDone || Promise.resolve();
+    run((texts) => state.module.openPath(texts, file.name, head));
+    await (state.loadDone || Promise.resolve());
   }
 
   async function loadScene(name) {

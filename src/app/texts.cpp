@@ -405,12 +405,14 @@ const CommandLineTexts& command_line()
 {
     static const CommandLineTexts texts{
         "Visor de modelos 3D de alambre a través de la cámara sintética.\n"
-        "Estado de salida: 0 al terminar, 2 si la línea de órdenes no se entiende.",
+        "Estado de salida: 0 al terminar, 1 si no hay pantalla para las ventanas, 2 si la línea de órdenes no se\n"
+        "entiende.",
         "Muestra esta ayuda y termina.",
         "Muestra la versión y termina.",
         "ARCHIVO",
         "Un archivo de escena para abrir tras el arranque, o un archivo de cámara (.camera) cuya cámara se toma.",
         "Pruebe «mirador3d --help» para más información.\n",
+        "mirador3d: no hay pantalla en la que abrir las ventanas (ni DISPLAY ni WAYLAND_DISPLAY llevan a una).\n",
     };
     return texts;
 }

@@ -173,6 +173,7 @@ struct CommandLineTexts {
     std::string file_name;    // the operand's name, and what it is
     std::string file;
     std::string try_help;     // the line after an error, with its newline
+    std::string no_display;   // when no display takes the windows, with its newline
 };
 [[nodiscard]] const CommandLineTexts& command_line();
 // The error of a second operand.

@@ -124,9 +124,7 @@ QtMessageHandler g_qt_messages = nullptr;
 void on_start_message(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtFatalMsg) {
-        std::fputs("mirador3d: no hay pantalla en la que abrir las ventanas (ni DISPLAY ni WAYLAND_DISPLAY "
-                   "llevan a una).\n",
-                   stderr);
+        std::fputs(mirador::app::command_line().no_display.c_str(), stderr);
         std::_Exit(1);
     }
     if (g_qt_messages != nullptr) g_qt_messages(type, context, message);

@@ -18,7 +18,9 @@
 #                    desktop entry, programs and MIME type
 #   mime_type        the shared-mime-info file gives *.scene its MIME type
 #   doc LICENSE      the copyright file carries LICENSE's text; the changelog
-#                    and the metainfo's newest release are this version
+#                    and the metainfo's newest release are this version; the
+#                    user's README, whose links all lead to installed files,
+#                    the formats, the schema and the examples are there
 # Exit status: 0 passed, 1 failed, 77 skipped (a tool the check needs is missing).
 set -euo pipefail
 
@@ -36,6 +38,7 @@ mime_file=$prefix/$datadir/mime/packages/mirador3d.xml
 icon=$prefix/$datadir/icons/hicolor/scalable/apps/mirador3d.svg
 man_dir=$prefix/$mandir/man1
 doc_dir=$prefix/$datadir/doc/mirador3d
+data_dir=$prefix/$datadir/mirador3d
 scene_type=application/x-mirador3d-scene
 camera_type=application/x-mirador3d-camera
 completions=$prefix/$datadir/bash-completion/completions
@@ -204,6 +207,19 @@ metainfo)
   done
   mediatypes=$(metainfo_query '[e.text for e in root.iter("mediatype")]')
   [[ $mediatypes == "$scene_type"$'\n'"$camera_type" ]] || fail "the metainfo provides the media types '$mediatypes'"
+  # A software centre's page: the project's home, its bug tracker and help,
+  # and the screenshots, all under the project's own domain.
+  for type in homepage bugtracker help; do
+    url=$(metainfo_query "[e.text for e in root.iter('url') if e.get('type') == '$type']")
+    [[ $url == https://mirador3d.example/* ]] || fail "the metainfo's $type URL is '$url'"
+  done
+  images=$(metainfo_query '[e.text for e in root.iter("image")]')
+  [[ $(wc -l <<< "$images") -ge 2 ]] || fail "the metainfo shows fewer than two screenshots: '$images'"
+  for image in $images; do
+    [[ $image == https://mirador3d.example/*.png ]] || fail "the metainfo's screenshot '$image' is not a PNG of the project's"
+  done
+  defaults=$(metainfo_query '[s.get("type") for s in root.iter("screenshot") if s.get("type") == "default"]')
+  [[ $defaults == default ]] || fail "the metainfo has no single default screenshot"
   ;;
 
 mime_type)
@@ -241,15 +257,35 @@ doc)
   [[ $packaged == "$original" ]] || fail "the license in $copyright differs from $license:
 $(diff <(echo "$original") <(echo "$packaged") || true)"
 
-  # The formats, the trace's schema and the examples, which the manual pages
-  # point to, and the completions.
-  for file in README.md scene-file-format.md camera-file-format.md trace-format.md trace.schema.json \
-              examples/house.scene examples/cube.scene examples/grid100.scene examples/house.camera; do
+  # The formats in the documentation; the trace's schema and the examples,
+  # which the programs and the manual pages point to, beside the programs'
+  # other data; and the completions.
+  for file in README.md scene-file-format.md camera-file-format.md trace-format.md; do
     need_file "$doc_dir/$file"
+  done
+  for file in trace.schema.json examples/house.scene examples/cube.scene examples/grid100.scene \
+              examples/house.camera; do
+    need_file "$data_dir/$file"
+  done
+  # The README is the user's, and every link of it leads to an installed file
+  # or folder.
+  ! grep -q 'cmake --build\|install-deps' "$doc_dir/README.md" || fail "the installed README is the developers'"
+  links=$(grep -o '\]([^)]*)' "$doc_dir/README.md" | sed 's/^](//; s/)$//' | grep -v '^[a-z]*://' || true)
+  [[ -n $links ]] || fail "the installed README links to nothing"
+  for link in $links; do
+    [[ -e $doc_dir/$link ]] || fail "the installed README links to $link, which is not installed"
   done
   for program in mirador3d mirador3d-render; do
     need_file "$completions/$program"
     bash -n "$completions/$program" || fail "the completion of $program is not valid bash"
+  done
+
+  # The manual pages name only installed files (paths under /usr/share).
+  for page in mirador3d mirador3d-render; do
+    for named in $(maybe_compressed "$man_dir/$page.1" | sed 's/\\-/-/g; s/\\%//g' |
+                   grep -o '/usr/share/[A-Za-z0-9/._-]*' | sed 's/[.]$//' | sort -u); do
+      [[ -e $prefix/$datadir/${named#/usr/share/} ]] || fail "$page.1 names $named, which is not installed"
+    done
   done
 
   need_file "$doc_dir/changelog.gz"

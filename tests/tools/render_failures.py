@@ -928,7 +928,11 @@ def address_space_too_small(tmp):
         def limit(k=kilobytes):
             resource.setrlimit(resource.RLIMIT_AS, (k << 10, resource.RLIM_INFINITY))
         rc, _, err = run(["--output", out], preexec=limit)
-        loader = rc == 127 and (b"loading shared libraries" in err or b"TLS" in err)
+        # The dynamic loader gives up with 127 before the program starts:
+        # mapping a library, its thread-local data, or (with the shared C++
+        # library to load) its own bare "out of memory".
+        loader = rc == 127 and (b"loading shared libraries" in err or b"TLS" in err
+                                or err == b"out of memory\n")
         check(rc == 0 or loader or (rc == 1 and last_line(err) == PREFIX + "Not enough memory."),
               f"{kilobytes} KB: exit {rc}: {err!r}")
     check(listing(tmp) in ([], ["small.lines"], ["big.png", "small.lines"]),

@@ -134,15 +134,25 @@ private slots:
         QVERIFY(view_menu != nullptr);
         QCOMPARE(view_menu->title(), QStringLiteral("&Ver"));
         const QList<QAction*> views = view_menu->actions();
-        QCOMPARE(views.size(), 4);
+        QCOMPARE(views.size(), 5);
         QCOMPARE(views[0]->objectName(), QStringLiteral("AjustarAlModelo1"));
         QCOMPARE(views[0]->text(), QStringLiteral("&Ajustar al modelo"));
         QCOMPARE(views[1]->objectName(), QStringLiteral("CamaraInicial1"));
         QCOMPARE(views[1]->text(), QStringLiteral("&Cámara inicial"));
         QVERIFY(views[2]->isSeparator());
         QCOMPARE(views[3]->objectName(), QStringLiteral("EtapasDelProceso1"));  // stages_window_test.cpp
+        QCOMPARE(views[4]->objectName(), QStringLiteral("ProyeccionesClasicas1"));
+        QCOMPARE(views[4]->menu()->actions().size(), 11);
+        // "&Editar" comes after the window's own two menus.
+        auto* edit_menu = panel.findChild<QMenu*>(QStringLiteral("Editar1"));
+        QVERIFY(edit_menu != nullptr);
         QCOMPARE(panel.menuBar()->actions(),
-                 (QList<QAction*>{file_menu->menuAction(), view_menu->menuAction()}));
+                 (QList<QAction*>{file_menu->menuAction(), view_menu->menuAction(), edit_menu->menuAction()}));
+        const QList<QAction*> edits = edit_menu->actions();
+        QCOMPARE(edits.size(), 2);
+        QCOMPARE(edits[0]->shortcuts(), QKeySequence::keyBindings(QKeySequence::Undo));
+        QCOMPARE(edits[1]->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
     }
 
     void tab_order()

@@ -2,7 +2,8 @@
 // The parity table (tests/app/parity) played against the page in headless
 // Chromium: each sequence from a fresh page, each action as a user does it
 // (typing into a field, clicks on "Redibujar", the projection and the
-// menus, Ctrl+Y, files chosen in the page), and the transcript of what the page
+// menus, Ctrl+Y, drags and the wheel over the scene, files chosen in the
+// page), and the transcript of what the page
 // shows, which must be the layer's expected.txt byte for byte. A file the
 // table names that does not exist is chosen and then removed before it is
 // read, the page's nearest to naming a missing file. MIRADOR_PARITY_WRITE=FILE
@@ -19,7 +20,7 @@ const s = require('./support.js');
 const parityDir = path.join(__dirname, '..', 'app', 'parity');
 const filesDir = path.join(parityDir, 'files');
 const VERBS = ['type', 'redraw', 'projection', 'open-scene', 'open-camera', 'fit', 'initial', 'save-camera', 'undo',
-  'redo'];
+  'redo', 'drag', 'shift-drag', 'wheel', 'preset'];
 
 function readSequences(file) {
   const sequences = [];
@@ -147,6 +148,28 @@ async function play(action) {
     await page.keyboard.press('y');
     await page.keyboard.up('Control');
     break;
+  // A drag from the scene's centre, in one move; the wheel over the scene,
+  // a notch being 100 pixels of the browser's wheel (forward: negative).
+  case 'drag':
+  case 'shift-drag': {
+    const [dx, dy] = action.argument.split(' ').map(Number);
+    const box = await (await page.$('#Scene')).boundingBox();
+    const x = box.x + 200, y = box.y + 200;
+    if (action.verb === 'shift-drag') await page.keyboard.down('Shift');
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x + dx, y + dy, { steps: 1 });
+    await page.mouse.up();
+    if (action.verb === 'shift-drag') await page.keyboard.up('Shift');
+    break;
+  }
+  case 'wheel': {
+    const box = await (await page.$('#Scene')).boundingBox();
+    await page.mouse.move(box.x + 200, box.y + 200);
+    await page.mouse.wheel({ deltaY: -100 * Number(action.argument) });
+    break;
+  }
+  case 'preset': await click('#Ver1', '#Proyeccion_' + action.argument); break;
   default: throw new Error('unknown action ' + action.line);
   }
 }

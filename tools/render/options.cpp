@@ -489,7 +489,6 @@ Options parse_options(const std::vector<std::string_view>& args)
 
 namespace {
 
-// The words of a table of choices (an array, or a std::array).
 template <typename Choices>
 std::string words_of(const Choices& choices)
 {

@@ -51,9 +51,11 @@ inline constexpr std::array<PresetRow, 11> kPresets{{
 // preset's own view: the view plane and the front plane 1 in front of the
 // box's nearest corner (F = 0), the back plane 1 behind its farthest
 // (B = -(depth + 2)), the window around the box's picture with a margin of 1,
-// and the PRP at depth + 2 in front of the window's centre (for the oblique
-// presets, off it along the direction of projection). The one-point
-// perspective is the fit itself. VPN and VUP per preset (docs/presets.md):
+// and the PRP at depth + 2 in front of the view plane: over the centre of the
+// box's picture in perspective (as the fit), over the window's centre in the
+// orthographic views (so their projectors are exactly perpendicular), and off
+// it up and to the right in the oblique ones. The one-point perspective is
+// the fit itself. VPN and VUP per preset (docs/presets.md):
 //   front     (0, 0, 1)     (0, 1, 0)     top        (0, 1, 0)   (0, 0, -1)
 //   side      (1, 0, 0)     (0, 1, 0)     isometric  (1, 1, 1)   (0, 1, 0)
 //   dimetric  (1, 1, sqrt 7)(0, 1, 0)     trimetric  (2, 3, 6)   (0, 1, 0)

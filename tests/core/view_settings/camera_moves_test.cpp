@@ -105,6 +105,10 @@ TEST(CameraMoves, OrbitTurnsAboutTheBoxCentreRigidly)
         EXPECT_EQ(q.window, p.window);
         EXPECT_EQ(q.planes, p.planes);
         EXPECT_EQ(q.projection, p.projection);
+        // The opposite orbit turns it back, to the rounding of the turns.
+        const ViewParams back = orbit(q, box, -azimuth, -elevation);
+        EXPECT_NEAR(length(minus(back.vrp, p.vrp)), 0, 1e-12) << at;
+        EXPECT_NEAR(length(minus(back.vpn, p.vpn)), 0, 1e-15) << at;
         // Elevation lifts VPN towards VUP by its angle.
         const double lean = std::asin(elevation_sine(p)) * 180 / M_PI;
         EXPECT_NEAR(std::asin(elevation_sine(q)) * 180 / M_PI, lean + elevation, 1e-9) << at;
@@ -182,6 +186,19 @@ TEST(CameraMoves, NoOrbitMakesACameraThatFaults)
         ++drawn;
     }
     EXPECT_GT(drawn, 2000);
+
+    // Axis-aligned cameras, whose quarter turns are exact: a turn onto the
+    // pole would put VPN exactly along VUP.
+    const BoundingBox cube_box = compute_bounding_box(testing::cube_model());
+    ViewParams parallel = cube_fit();
+    parallel.projection = Projection::Parallel;
+    for (const ViewParams& p : {cube_fit(), parallel, orbit(cube_fit(), cube_box, 90, 0)}) {
+        for (double elevation : {90.0, -90.0, 180.0, 270.0, 1e300}) {
+            testing::RecordingSurface surface(400);
+            EXPECT_NO_THROW(redraw(orbit(p, cube_box, 0, elevation), house, surface)) << elevation;
+            EXPECT_NO_THROW(redraw(orbit(p, cube_box, 90, elevation), house, surface)) << elevation;
+        }
+    }
 }
 
 TEST(CameraMoves, PanAndZoomMoveTheWindowExactly)
