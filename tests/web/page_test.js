@@ -284,6 +284,11 @@ test('"Guardar cámara..." downloads the fields as a camera file, and "Abrir cá
       'ningún archivo de cámara es tan grande.', details: '' });
     await s.closeErrorBox(page);
     assert.deepStrictEqual(await fieldValues(), texts);
+    // A camera file chosen in "Abrir..." is known by its first line,
+    // whatever its name, and taken as "Abrir cámara..." takes it.
+    await page.evaluate(() => window.miradorPage.openFile(new File(['# Mirador 3D camera\nvrp.x=12\n'], 'vista.txt')));
+    assert.strictEqual(await s.errorBox(page), null);
+    assert.strictEqual(await page.$eval('#Edit1', (e) => e.value), '12');
     await sized(64 * 1024);
     assert.strictEqual(await s.errorBox(page), null);
     assert.deepStrictEqual(await fieldValues(),
