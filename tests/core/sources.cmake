@@ -18,5 +18,6 @@ set(core_test_sources
   view_settings/number_text_test.cpp
   view_settings/text_to_number_test.cpp
   view_settings/camera_file_test.cpp
+  exercise/exercise_test.cpp
   printable_test.cpp)
 set(core_test_sources_beside model/scene_reader_test.cpp diagnosis/diagnosis_test.cpp)
