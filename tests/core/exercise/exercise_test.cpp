@@ -259,6 +259,25 @@ TEST(ExerciseGrading, AChangedNumberLosesItsPointsAndNamesWhereItDeparts)
     }
 }
 
+TEST(ExerciseGrading, TheLongestPartItMatchesCounts)
+{
+    // Entry (1, 1) of N VO is R's after T(-PRP) and SH too: a translation
+    // moves nothing of column 1, and the start-up camera's shx is 0. An
+    // answer of R's entry departs at S, not at T(-PRP).
+    const Exercise exercise =
+        parse_exercise("title=t\nmodel=house\n[question]\nkind=matrix\nmatrix=total\nentry=1,1\n", "e");
+    const Exercise variant = make_variant(exercise, "ana", "e");
+    WireModel house;
+    load_house_model(house);
+    const Key key = compute_key(variant, house, "e");
+    AnswerFile answers = key_answers(variant, key);
+    answers.answers[1].text = numbers_text({(*key.computation.trace.find(MatrixStep::Rotation))[0][0]});
+    const std::vector<Mark> marks = grade(variant, house, key, answers);
+    EXPECT_FALSE(marks[0].right);
+    EXPECT_EQ(marks[0].departs, PipelineStep::Scale);
+    EXPECT_EQ(marks[0].message, "la matriz SH es correcta; el error está en S");
+}
+
 TEST(ExerciseGrading, TheDepartureFollowsTheOtherAnswers)
 {
     // N VO P wrong with no part of it matching: the first factor answered
