@@ -9,6 +9,7 @@
 // status: 0 when everything was done, 1 when a file could not be read or
 // graded (the others are graded all the same), 2 for a usage error. Every
 // line on standard error starts with "mirador3d-exercise: ".
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -153,8 +154,25 @@ void write_output(const std::optional<std::string>& path, std::string_view text)
     file.commit();
 }
 
+// Refuses an output that is one of the files read, by whatever name: it
+// would replace the exercise or a student's answers. Only a regular file
+// counts, so that /dev/null may be named anywhere.
+void refuse_output_over_input(const Options& o)
+{
+    if (!o.output || *o.output == "-") return;
+    struct stat out {};
+    if (::stat(o.output->c_str(), &out) != 0 || !S_ISREG(out.st_mode)) return;
+    for (const std::string& input : o.files) {
+        struct stat in {};
+        if (::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+            throw Failure("Cannot write " + *o.output + ": it is " + input + ", which is read");
+        }
+    }
+}
+
 int run(const Options& o)
 {
+    refuse_output_over_input(o);
     const std::string& exercise_path = o.files.front();
     const Exercise exercise = read_exercise_file(exercise_path);
     const WireModel model = load_exercise_model(exercise, exercise_path);
