@@ -392,6 +392,20 @@ TEST(ExerciseFile, WhatTheModelHasNotIsAnErrorAtItsQuestion)
     EXPECT_THROW((void)compute_key(make_variant(faulty, "ana", "f"), house, "f"), ExerciseError);
 }
 
+TEST(ExerciseFile, AModelIsTheHouseOrASceneFileBesideTheExercise)
+{
+    const Exercise cube = parse_exercise("title=t\nmodel=cube.scene\n[question]\nkind=camera\n", "c");
+    EXPECT_EQ(load_exercise_model(cube, example("any.exercise")).edge_count, 12);
+    const Exercise missing = parse_exercise("title=t\nmodel=no-such.scene\n[question]\nkind=camera\n", "m");
+    try {
+        (void)load_exercise_model(missing, example("any.exercise"));
+        ADD_FAILURE();
+    } catch (const ExerciseError& e) {
+        EXPECT_EQ(e.file(), example("no-such.scene"));
+        EXPECT_EQ(e.what(), example("no-such.scene") + ": File not found");
+    }
+}
+
 TEST(ExerciseFile, TheDigestIgnoresCommentsAndOrder)
 {
     const Exercise a = parse_exercise("title=t\nmodel=house\n[question]\nkind=camera\n", "a");
