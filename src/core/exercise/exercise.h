@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/failure.h"
@@ -24,6 +25,12 @@ enum class VertexStage { ViewReference, Normalized, Divided, Pixel };
 
 // What a question asks of an edge.
 enum class EdgeAsk { Outcome, TEnter, TLeave, Boundaries, Pixels };
+
+// The names of the kinds, stages and asks as the files write them ("vertex",
+// "view_reference", "t_enter").
+[[nodiscard]] std::string_view question_kind_name(QuestionKind kind);
+[[nodiscard]] std::string_view vertex_stage_name(VertexStage stage);
+[[nodiscard]] std::string_view edge_ask_name(EdgeAsk ask);
 
 enum class ToleranceKind { Exact, Absolute, Relative };
 

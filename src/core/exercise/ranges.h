@@ -21,9 +21,4 @@ inline constexpr std::uint64_t kMaxRangeValues = 1000000;
 // Value `index` (from 0, below range_count) as a decimal text.
 [[nodiscard]] std::string range_value(const FieldRange& range, std::uint64_t index);
 
-// The names of the kinds, stages and asks as the files write them.
-[[nodiscard]] std::string_view question_kind_name(QuestionKind kind);
-[[nodiscard]] std::string_view vertex_stage_name(VertexStage stage);
-[[nodiscard]] std::string_view edge_ask_name(EdgeAsk ask);
-
 }  // namespace mirador::exercise
