@@ -16,10 +16,10 @@ namespace mirador::exercise {
 
 namespace {
 
-std::string message(std::string_view file, std::size_t line, std::string_view reason)
+std::string message(std::string_view file, std::size_t line, std::string_view reason, std::string_view at_line)
 {
     std::string text(file);
-    if (line != 0) text += ", line " + std::to_string(line);
+    if (line != 0) text += std::string(at_line) + std::to_string(line);
     return text + ": " + std::string(reason);
 }
 
@@ -41,7 +41,7 @@ Scaled scaled(const std::string& text)
         } else if (c == '.') {
             point = true;
         } else {
-            if (++digits > 15) throw Failure("'" + text + "' has more than 15 digits");
+            if (++digits > 15) throw ReasonFailure({"'" + text + "' has more than 15 digits", "'" + text + "' tiene más de 15 cifras"});
             s.value = s.value * 10 + (c - '0');
             if (point) ++s.decimals;
         }
@@ -67,7 +67,9 @@ Common common(const FieldRange& range)
     const Scaled a = scaled(range.min), b = scaled(range.max), s = scaled(range.step);
     const int d = std::max({a.decimals, b.decimals, s.decimals});
     const auto up = [d](Scaled x) {
-        if (d - x.decimals + 15 > 18) throw Failure("a range has more than 18 digits in all");
+        if (d - x.decimals + 15 > 18) {
+            throw ReasonFailure({"a range has more than 18 digits in all", "un intervalo tiene más de 18 cifras en total"});
+        }
         return x.value * power10(d - x.decimals);
     };
     return {up(a), up(b), up(s), d};
@@ -75,8 +77,12 @@ Common common(const FieldRange& range)
 
 }  // namespace
 
-ExerciseError::ExerciseError(std::string_view file, std::size_t line, std::string_view reason)
-    : Failure(message(file, line, reason)), file_(file), line_(line), reason_(reason)
+ExerciseError::ExerciseError(std::string_view file, std::size_t line, Reason reason)
+    : Failure(message(file, line, reason.english, ", line ")),
+      file_(file),
+      line_(line),
+      reason_(std::move(reason)),
+      spanish_(message(file, line, reason_.spanish, ", línea "))
 {
 }
 
@@ -91,15 +97,17 @@ bool Exercise::has_ranges() const
 std::uint64_t range_count(const FieldRange& range)
 {
     const Common c = common(range);
-    if (c.step <= 0) throw Failure("the step of a range is not positive");
-    if (c.max < c.min) throw Failure("the range " + range.min + " .. " + range.max + " holds no value");
+    const std::string span = range.min + " .. " + range.max;
+    if (c.step <= 0) throw ReasonFailure({"the step of a range is not positive", "el paso de un intervalo no es positivo"});
+    if (c.max < c.min) throw ReasonFailure({"the range " + span + " holds no value", "el intervalo " + span + " no tiene valores"});
     if ((c.max - c.min) % c.step != 0) {
-        throw Failure("the step " + range.step + " does not divide " + range.min + " .. " + range.max);
+        throw ReasonFailure({"the step " + range.step + " does not divide " + span,
+                             "el paso " + range.step + " no divide " + span});
     }
     const std::uint64_t count = static_cast<std::uint64_t>((c.max - c.min) / c.step) + 1;
     if (count > kMaxRangeValues) {
-        throw Failure("the range " + range.min + " .. " + range.max + " holds more than " +
-                      std::to_string(kMaxRangeValues) + " values");
+        throw ReasonFailure({"the range " + span + " holds more than " + std::to_string(kMaxRangeValues) + " values",
+                             "el intervalo " + span + " tiene más de " + std::to_string(kMaxRangeValues) + " valores"});
     }
     return count;
 }
@@ -159,17 +167,35 @@ std::string hex64(std::uint64_t value)
 
 std::string read_exercise_bytes(const std::string& path)
 {
-    const auto unreadable = [&](std::string_view reason) { throw ExerciseError(path, 0, "cannot read it: " + std::string(reason)); };
-    if (path.find('\0') != std::string::npos) unreadable(std::strerror(EINVAL));
+    const auto unreadable = [&](std::string_view english, std::string_view spanish) {
+        throw ExerciseError(path, 0, {"cannot read it: " + std::string(english), "no se puede leer: " + std::string(spanish)});
+    };
+    // The system's reason, in Spanish for the reasons a file is commonly not read.
+    const auto failed = [&](int error) {
+        static constexpr struct {
+            int error;
+            const char* spanish;
+        } kKnown[] = {
+            {ENOENT, "no existe"},           {EACCES, "no tiene permiso para leerlo"},
+            {EPERM, "no tiene permiso para leerlo"}, {EISDIR, "es una carpeta"},
+            {ENOTDIR, "una parte de la ruta no es una carpeta"}, {EINVAL, "el nombre no es válido"},
+        };
+        for (const auto& known : kKnown) {
+            if (known.error == error) unreadable(std::strerror(error), known.spanish);
+        }
+        unreadable(std::strerror(error), std::strerror(error));
+    };
+    if (path.find('\0') != std::string::npos) failed(EINVAL);
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        unreadable(S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+        if (S_ISDIR(info.st_mode)) failed(EISDIR);
+        unreadable("not a regular file", "no es un archivo normal");
     }
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) unreadable(std::strerror(errno));
+    if (fd < 0) failed(errno);
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -180,11 +206,12 @@ std::string read_exercise_bytes(const std::string& path)
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            unreadable(std::strerror(errno));
+            failed(errno);
         }
         if (got == 0) return bytes;
         if (bytes.size() + static_cast<std::size_t>(got) > kMaxExerciseFileSize) {
-            unreadable("it is larger than 1 MiB, which no file of an exercise is");
+            unreadable("it is larger than 1 MiB, which no file of an exercise is",
+                       "pasa de 1 MiB, y ningún archivo de un ejercicio es tan grande");
         }
         bytes.append(buffer, static_cast<std::size_t>(got));
     }

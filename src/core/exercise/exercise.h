@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/failure.h"
@@ -88,20 +89,41 @@ struct Exercise {
     [[nodiscard]] bool is_variant() const { return !student.empty(); }
 };
 
+// What is wrong, in English (for the teacher's tool) and in Spanish (for the
+// viewer and the page).
+struct Reason {
+    std::string english;
+    std::string spanish;
+};
+
+// A fault of a part that knows no file (a range, an answer's items); the
+// readers make it an ExerciseError at its file and line.
+class ReasonFailure : public Failure {
+public:
+    explicit ReasonFailure(Reason reason) : Failure(reason.english), spanish_(std::move(reason.spanish)) {}
+    [[nodiscard]] const std::string& spanish() const noexcept { return spanish_; }
+
+private:
+    std::string spanish_;
+};
+
 // A file of the exercise module (an exercise, a variant, an answer file) that
 // cannot be read or understood, or an exercise whose answers cannot be
-// computed. what() is "FILE, line N: REASON" ("FILE: REASON" without a line).
+// computed. what() is "FILE, line N: REASON" ("FILE: REASON" without a
+// line), spanish() "FILE, línea N: MOTIVO"; the file is named as given.
 class ExerciseError : public Failure {
 public:
-    ExerciseError(std::string_view file, std::size_t line, std::string_view reason);
+    ExerciseError(std::string_view file, std::size_t line, Reason reason);
     [[nodiscard]] const std::string& file() const noexcept { return file_; }
     [[nodiscard]] std::size_t line() const noexcept { return line_; }
-    [[nodiscard]] const std::string& reason() const noexcept { return reason_; }
+    [[nodiscard]] const Reason& reason() const noexcept { return reason_; }
+    [[nodiscard]] const std::string& spanish() const noexcept { return spanish_; }
 
 private:
     std::string file_;
     std::size_t line_;
-    std::string reason_;
+    Reason reason_;
+    std::string spanish_;
 };
 
 // Files of the exercise module are small; anything beyond this is refused.

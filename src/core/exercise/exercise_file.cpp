@@ -104,18 +104,24 @@ class Parser {
 public:
     Parser(std::string_view file) : file_(file) {}
 
-    [[noreturn]] void fail(std::size_t line, std::string_view reason) const
+    [[noreturn]] void fail(std::size_t line, const std::string& english, const std::string& spanish) const
     {
-        throw ExerciseError(file_, line, reason);
+        throw ExerciseError(file_, line, {english, spanish});
     }
 
-    int integer(std::size_t line, std::string_view name, std::string_view value, int low, int high) const
+    struct Noun {
+        std::string_view english;
+        std::string_view spanish;
+    };
+    int integer(std::size_t line, Noun name, std::string_view value, int low, int high) const
     {
         int n = 0;
         const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
         if (value.empty() || error != std::errc{} || end != value.data() + value.size() || n < low || n > high) {
-            fail(line, "'" + std::string(value) + "' is not a valid " + std::string(name) + ": give a whole number from " +
-                           std::to_string(low) + " to " + std::to_string(high));
+            const std::string range = std::to_string(low) + " to " + std::to_string(high);
+            fail(line, "'" + std::string(value) + "' is not a valid " + std::string(name.english) + ": give a whole number from " + range,
+                 "'" + std::string(value) + "' no es " + std::string(name.spanish) + " válido: use un número entero de " +
+                     std::to_string(low) + " a " + std::to_string(high));
         }
         return n;
     }
@@ -125,9 +131,11 @@ public:
         try {
             return text_to_number(value, ".");
         } catch (const ConversionError&) {
-            fail(line, "'" + std::string(value) + "' is not a valid floating point value");
+            fail(line, "'" + std::string(value) + "' is not a valid floating point value",
+                 "'" + std::string(value) + "' no es un número válido");
         } catch (const FloatFault&) {
-            fail(line, "'" + std::string(value) + "' is beyond the range of numbers");
+            fail(line, "'" + std::string(value) + "' is beyond the range of numbers",
+                 "'" + std::string(value) + "' está fuera del rango de los números");
         }
     }
 
@@ -146,13 +154,14 @@ public:
         r.max = std::string(rest);
         for (const std::string* text : {&r.min, &r.max, &r.step}) {
             if (!is_plain_decimal(*text)) {
-                fail(line, "'" + *text + "' is not a number of a range: give MIN .. MAX [step STEP] with plain decimals");
+                fail(line, "'" + *text + "' is not a number of a range: give MIN .. MAX [step STEP] with plain decimals",
+                     "'" + *text + "' no es un número de un intervalo: use MIN .. MAX [step PASO] con decimales simples");
             }
         }
         try {
             (void)range_count(r);
-        } catch (const Failure& e) {
-            fail(line, e.what());
+        } catch (const ReasonFailure& e) {
+            fail(line, e.what(), e.spanish());
         }
         return r;
     }
@@ -177,7 +186,7 @@ public:
                 continue;
             }
             const std::size_t equals = line.text.find('=');
-            if (equals == std::string_view::npos) fail(line.number, "expected name=value or [question]");
+            if (equals == std::string_view::npos) fail(line.number, "expected name=value or [question]", "se esperaba nombre=valor o [question]");
             const std::string_view name = trimmed(line.text.substr(0, equals));
             const std::string_view raw = line.text.substr(equals + 1);
             const std::string_view value = trimmed(raw);
@@ -194,11 +203,13 @@ public:
             while (head < std::size(kHeadNames) && kHeadNames[head] != name) ++head;
             const int edit = field_named(name);
             if (head == std::size(kHeadNames) && edit == 0) {
-                fail(line.number, "'" + std::string(name) + "' is not a name of an exercise file");
+                fail(line.number, "'" + std::string(name) + "' is not a name of an exercise file",
+                     "'" + std::string(name) + "' no es un nombre de archivo de ejercicio");
             }
             std::size_t& first = edit != 0 ? given_field[static_cast<std::size_t>(edit - 1)] : head_given[head];
             if (first != 0) {
-                fail(line.number, "'" + std::string(name) + "' is given twice, first on line " + std::to_string(first));
+                fail(line.number, "'" + std::string(name) + "' is given twice, first on line " + std::to_string(first),
+                     "'" + std::string(name) + "' aparece dos veces, antes en la línea " + std::to_string(first));
             }
             first = line.number;
             if (edit != 0) {
@@ -211,43 +222,52 @@ public:
                     text = std::string(value);
                 }
             } else if (name == "title") {
-                if (value.empty()) fail(line.number, "the title is empty");
+                if (value.empty()) fail(line.number, "the title is empty", "el título está vacío");
                 ex.title = std::string(value);
                 have_title = true;
             } else if (name == "model") {
-                if (value.empty()) fail(line.number, "the model is empty: give house or a scene file's name");
+                if (value.empty()) fail(line.number, "the model is empty: give house or a scene file's name",
+                                     "el modelo está vacío: use house o el nombre de un archivo de escena");
                 ex.model = std::string(value);
                 have_model = true;
             } else if (name == "size") {
                 const std::size_t x = value.find('x');
-                if (x == std::string_view::npos) fail(line.number, "'" + std::string(value) + "' is not a size: give WIDTHxHEIGHT");
-                ex.width = integer(line.number, "width", value.substr(0, x), 1, 16384);
-                ex.height = integer(line.number, "height", value.substr(x + 1), 1, 16384);
+                if (x == std::string_view::npos) fail(line.number, "'" + std::string(value) + "' is not a size: give WIDTHxHEIGHT",
+                                                            "'" + std::string(value) + "' no es un tamaño: use ANCHOxALTO");
+                ex.width = integer(line.number, {"width", "un ancho"}, value.substr(0, x), 1, 16384);
+                ex.height = integer(line.number, {"height", "un alto"}, value.substr(x + 1), 1, 16384);
             } else if (name == "projection") {
                 if (value == "perspective") {
                     ex.camera.projection = Projection::Perspective;
                 } else if (value == "parallel") {
                     ex.camera.projection = Projection::Parallel;
                 } else {
-                    fail(line.number, "invalid projection '" + std::string(value) + "': give perspective or parallel");
+                    fail(line.number, "invalid projection '" + std::string(value) + "': give perspective or parallel",
+                         "proyección no válida '" + std::string(value) + "': use perspective o parallel");
                 }
             } else if (name == "student") {
-                if (value.empty()) fail(line.number, "the student is empty");
+                if (value.empty()) fail(line.number, "the student is empty", "el alumno está vacío");
                 ex.student = std::string(value);
             } else if (name == "digest") {
                 if (value.size() != 16 || value.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
-                    fail(line.number, "'" + std::string(value) + "' is not a digest: give 16 hexadecimal digits");
+                    fail(line.number, "'" + std::string(value) + "' is not a digest: give 16 hexadecimal digits",
+                         "'" + std::string(value) + "' no es un resumen: use 16 cifras hexadecimales");
                 }
                 ex.digest = std::string(value);
             }
         }
         finish(q);
         const std::size_t end = count_lines(bytes);
-        if (!have_title) fail(end, "the exercise has no title");
-        if (!have_model) fail(end, "the exercise has no model: give model=house or a scene file's name");
-        if (ex.questions.empty()) fail(end, "the exercise has no [question]");
-        if (ex.student.empty() != ex.digest.empty()) fail(end, "a variant gives both student and digest");
-        if (ex.is_variant() && ex.has_ranges()) fail(end, "a variant has no ranges");
+        if (!have_title) fail(end, "the exercise has no title", "el ejercicio no tiene título");
+        if (!have_model) {
+            fail(end, "the exercise has no model: give model=house or a scene file's name",
+                 "el ejercicio no tiene modelo: use model=house o el nombre de un archivo de escena");
+        }
+        if (ex.questions.empty()) fail(end, "the exercise has no [question]", "el ejercicio no tiene [question]");
+        if (ex.student.empty() != ex.digest.empty()) {
+            fail(end, "a variant gives both student and digest", "una variante da el alumno y el resumen");
+        }
+        if (ex.is_variant() && ex.has_ranges()) fail(end, "a variant has no ranges", "una variante no tiene intervalos");
         return ex;
     }
 
@@ -257,26 +277,32 @@ private:
         constexpr std::string_view kNames[] = {"kind", "text", "vertex", "stage", "matrix", "entry",
                                                "row", "edge", "ask", "tolerance", "points"};
         if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
-            fail(line, "'" + std::string(name) + "' is not a name of a question");
+            fail(line, "'" + std::string(name) + "' is not a name of a question",
+                 "'" + std::string(name) + "' no es un nombre de una pregunta");
         }
         if (const auto seen = seen_.find(std::string(name)); seen != seen_.end()) {
-            fail(line, "'" + std::string(name) + "' is given twice in question " + std::to_string(q.number) +
-                           ", first on line " + std::to_string(seen->second));
+            const std::string number = std::to_string(q.number), first = std::to_string(seen->second);
+            fail(line, "'" + std::string(name) + "' is given twice in question " + number + ", first on line " + first,
+                 "'" + std::string(name) + "' aparece dos veces en la pregunta " + number + ", antes en la línea " + first);
         }
         seen_[std::string(name)] = line;
         if (name == "kind") {
             const auto* row = find_name(kKinds, value);
             if (row == nullptr) {
-                fail(line, "'" + std::string(value) + "' is not a kind of question: give " + names_of(kKinds));
+                fail(line, "'" + std::string(value) + "' is not a kind of question: give " + names_of(kKinds),
+                     "'" + std::string(value) + "' no es una clase de pregunta: use " + names_of(kKinds));
             }
             q.kind = row->kind;
         } else if (name == "text") {
             q.text = std::string(value);
         } else if (name == "vertex") {
-            q.vertex = integer(line, "vertex", value, 1, kMaxVertices);
+            q.vertex = integer(line, {"vertex", "un vértice"}, value, 1, kMaxVertices);
         } else if (name == "stage") {
             const auto* row = find_name(kStages, value);
-            if (row == nullptr) fail(line, "'" + std::string(value) + "' is not a stage: give " + names_of(kStages));
+            if (row == nullptr) {
+                fail(line, "'" + std::string(value) + "' is not a stage: give " + names_of(kStages),
+                     "'" + std::string(value) + "' no es una etapa: use " + names_of(kStages));
+            }
             q.stage = row->stage;
         } else if (name == "matrix") {
             const MatrixStepRow* row = nullptr;
@@ -286,21 +312,28 @@ private:
             if (row == nullptr) {
                 std::string keys;
                 for (const MatrixStepRow& r : kMatrixSteps) keys += (keys.empty() ? "" : ", ") + std::string(r.key);
-                fail(line, "'" + std::string(value) + "' is not a matrix: give " + keys);
+                fail(line, "'" + std::string(value) + "' is not a matrix: give " + keys,
+                     "'" + std::string(value) + "' no es una matriz: use " + keys);
             }
             q.matrix = row->step;
         } else if (name == "entry") {
             const std::size_t comma = value.find(',');
-            if (comma == std::string_view::npos) fail(line, "'" + std::string(value) + "' is not an entry: give ROW,COLUMN");
-            q.row = integer(line, "row", trimmed(value.substr(0, comma)), 1, 4);
-            q.column = integer(line, "column", trimmed(value.substr(comma + 1)), 1, 4);
+            if (comma == std::string_view::npos) {
+                fail(line, "'" + std::string(value) + "' is not an entry: give ROW,COLUMN",
+                     "'" + std::string(value) + "' no es un elemento: use FILA,COLUMNA");
+            }
+            q.row = integer(line, {"row", "una fila"}, trimmed(value.substr(0, comma)), 1, 4);
+            q.column = integer(line, {"column", "una columna"}, trimmed(value.substr(comma + 1)), 1, 4);
         } else if (name == "row") {
-            q.row = integer(line, "row", value, 1, 4);
+            q.row = integer(line, {"row", "una fila"}, value, 1, 4);
         } else if (name == "edge") {
-            q.edge = integer(line, "edge", value, 1, kMaxEdges);
+            q.edge = integer(line, {"edge", "una arista"}, value, 1, kMaxEdges);
         } else if (name == "ask") {
             const auto* row = find_name(kAsks, value);
-            if (row == nullptr) fail(line, "'" + std::string(value) + "' is not a question of an edge: give " + names_of(kAsks));
+            if (row == nullptr) {
+                fail(line, "'" + std::string(value) + "' is not a question of an edge: give " + names_of(kAsks),
+                     "'" + std::string(value) + "' no es una pregunta de una arista: use " + names_of(kAsks));
+            }
             q.ask = row->ask;
         } else if (name == "tolerance") {
             if (value == "exact") {
@@ -309,15 +342,16 @@ private:
                 const std::size_t blank = value.find_first_of(" \t");
                 const std::string_view word = value.substr(0, blank);
                 if ((word != "absolute" && word != "relative") || blank == std::string_view::npos) {
-                    fail(line, "'" + std::string(value) + "' is not a tolerance: give exact, absolute BOUND or relative BOUND");
+                    fail(line, "'" + std::string(value) + "' is not a tolerance: give exact, absolute BOUND or relative BOUND",
+                         "'" + std::string(value) + "' no es una tolerancia: use exact, absolute COTA o relative COTA");
                 }
                 const double bound = number(line, trimmed(value.substr(blank)));
-                if (!(bound >= 0)) fail(line, "a tolerance's bound is not negative");
+                if (!(bound >= 0)) fail(line, "a tolerance's bound is not negative", "la cota de una tolerancia no es negativa");
                 q.tolerance = {word == "absolute" ? ToleranceKind::Absolute : ToleranceKind::Relative, bound};
             }
         } else if (name == "points") {
             const double points = number(line, value);
-            if (!(points >= 0)) fail(line, "a question's points are not negative");
+            if (!(points >= 0)) fail(line, "a question's points are not negative", "los puntos de una pregunta no son negativos");
             q.points = points;
         }
     }
@@ -327,12 +361,14 @@ private:
         if (q == nullptr) return;
         const auto needs = [&](std::string_view name) {
             if (seen_.count(std::string(name)) == 0) {
-                fail(q->line, "question " + std::to_string(q->number) + " has no " + std::string(name));
+                fail(q->line, "question " + std::to_string(q->number) + " has no " + std::string(name),
+                     "a la pregunta " + std::to_string(q->number) + " le falta " + std::string(name));
             }
         };
         const auto refuses = [&](std::string_view name) {
             if (const auto at = seen_.find(std::string(name)); at != seen_.end()) {
-                fail(at->second, "'" + std::string(name) + "' is not a name of a question of this kind");
+                fail(at->second, "'" + std::string(name) + "' is not a name of a question of this kind",
+                     "'" + std::string(name) + "' no es un nombre de una pregunta de esta clase");
             }
         };
         needs("kind");
@@ -345,7 +381,7 @@ private:
             needs("matrix");
             for (auto name : {"vertex", "stage", "edge", "ask"}) refuses(name);
             if (seen_.count("entry") != 0 && seen_.count("row") != 0) {
-                fail(seen_.at("row"), "a question gives entry or row, not both");
+                fail(seen_.at("row"), "a question gives entry or row, not both", "una pregunta da entry o row, no las dos");
             }
             break;
         case QuestionKind::Edge:

@@ -213,8 +213,8 @@ std::vector<Mark> grade(const Exercise& variant, const WireModel& model, const K
         mark.given = answer->second.text;
         try {
             given[i] = answer_items(answer->second.text);
-        } catch (const Failure& e) {
-            mark.message = e.what();
+        } catch (const ReasonFailure& e) {
+            mark.message = e.spanish();
             marks.push_back(mark);
             continue;
         }

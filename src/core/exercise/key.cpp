@@ -43,7 +43,10 @@ std::vector<Item> answer_items(std::string_view text)
         i = end;
         if (is_word_char(token.front())) {
             for (const char c : token) {
-                if (!is_word_char(c)) throw Failure("'" + std::string(token) + "' is neither a number nor a word");
+                if (!is_word_char(c)) {
+                    throw ReasonFailure({"'" + std::string(token) + "' is neither a number nor a word",
+                                         "'" + std::string(token) + "' no es un número ni una palabra"});
+                }
             }
             items.push_back(word_item(token));
             continue;
@@ -51,9 +54,11 @@ std::vector<Item> answer_items(std::string_view text)
         try {
             items.push_back(number_item(text_to_number(token, ".")));
         } catch (const ConversionError&) {
-            throw Failure("'" + std::string(token) + "' is not a valid floating point value");
+            throw ReasonFailure({"'" + std::string(token) + "' is not a valid floating point value",
+                                 "'" + std::string(token) + "' no es un número válido"});
         } catch (const FloatFault&) {
-            throw Failure("'" + std::string(token) + "' is beyond the range of numbers");
+            throw ReasonFailure({"'" + std::string(token) + "' is beyond the range of numbers",
+                                 "'" + std::string(token) + "' está fuera del rango de los números"});
         }
     }
     return items;
@@ -117,29 +122,43 @@ Key compute_key(const Exercise& variant, const WireModel& model, std::string_vie
     key.computation = compute(exercise_params(variant), model);
     const Trace& trace = key.computation.trace;
     if (trace.fault) {
+        const bool named = variant.is_variant();
         throw ExerciseError(file, 0,
-                            (variant.is_variant() ? "the camera of student '" + variant.student + "'" : std::string("the camera")) +
-                                " does not draw: " + trace.fault->message);
+                            {(named ? "the camera of student '" + variant.student + "'" : std::string("the camera")) +
+                                 " does not draw: " + trace.fault->message,
+                             (named ? "la cámara del alumno '" + variant.student + "'" : std::string("la cámara")) +
+                                 " no dibuja: " + trace.fault->message});
     }
     for (const Question& q : variant.questions) {
-        const auto fail = [&](const std::string& reason) { throw ExerciseError(file, q.line, reason); };
+        const auto fail = [&](const std::string& english, const std::string& spanish) {
+            throw ExerciseError(file, q.line, {english, spanish});
+        };
+        const std::string vertex = std::to_string(q.vertex);
         std::vector<Item> items;
         switch (q.kind) {
         case QuestionKind::Vertex: {
             if (q.vertex > model.vertex_count) {
-                fail("the model has no vertex " + std::to_string(q.vertex) + " (it has " + std::to_string(model.vertex_count) + ")");
+                const std::string count = std::to_string(model.vertex_count);
+                fail("the model has no vertex " + vertex + " (it has " + count + ")",
+                     "el modelo no tiene vértice " + vertex + " (tiene " + count + ")");
             }
             const VertexStages& v = trace.vertices[static_cast<std::size_t>(q.vertex - 1)];
             switch (q.stage) {
             case VertexStage::ViewReference:
-                if (!v.view_reference) fail("the view reference coordinates of vertex " + std::to_string(q.vertex) + " overflow");
+                if (!v.view_reference) {
+                    fail("the view reference coordinates of vertex " + vertex + " overflow",
+                         "las coordenadas de referencia de la vista del vértice " + vertex + " se desbordan");
+                }
                 items = numbers({v.view_reference->x, v.view_reference->y, v.view_reference->z, v.view_reference->w});
                 break;
             case VertexStage::Normalized:
                 items = numbers({v.normalized.x, v.normalized.y, v.normalized.z, v.normalized.w});
                 break;
             case VertexStage::Divided:
-                if (v.normalized.w == 0) fail("vertex " + std::to_string(q.vertex) + " has w = 0: it has no division by W");
+                if (v.normalized.w == 0) {
+                    fail("vertex " + vertex + " has w = 0: it has no division by W",
+                         "el vértice " + vertex + " tiene w = 0: no se puede dividir por W");
+                }
                 items = numbers({v.normalized.x / v.normalized.w, v.normalized.y / v.normalized.w, v.normalized.z / v.normalized.w});
                 break;
             case VertexStage::Pixel: {
@@ -148,7 +167,7 @@ Key compute_key(const Exercise& variant, const WireModel& model, std::string_vie
                     const Pixel p = to_device_point(*viewport, v.normalized, NoPicture(variant.height));
                     items = numbers({static_cast<double>(p.x), static_cast<double>(p.y)});
                 } catch (const Failure&) {
-                    fail("vertex " + std::to_string(q.vertex) + " has no pixel");
+                    fail("vertex " + vertex + " has no pixel", "el vértice " + vertex + " no tiene píxel");
                 }
                 break;
             }
@@ -168,7 +187,9 @@ Key compute_key(const Exercise& variant, const WireModel& model, std::string_vie
         }
         case QuestionKind::Edge: {
             if (q.edge > model.edge_count) {
-                fail("the model has no edge " + std::to_string(q.edge) + " (it has " + std::to_string(model.edge_count) + ")");
+                const std::string edge = std::to_string(q.edge), count = std::to_string(model.edge_count);
+                fail("the model has no edge " + edge + " (it has " + count + ")",
+                     "el modelo no tiene arista " + edge + " (tiene " + count + ")");
             }
             const TracedEdge& e = trace.edges[static_cast<std::size_t>(q.edge - 1)];
             const bool skipped = e.outcome.fate == EdgeFate::Skipped;

@@ -34,16 +34,20 @@ std::uint64_t student_draw(std::string_view digest, std::string_view student)
 Exercise make_variant(const Exercise& exercise, std::string_view student, std::string_view file)
 {
     if (exercise.is_variant()) {
-        throw ExerciseError(file, 0, "it is the variant of student '" + exercise.student + "', not an exercise");
+        throw ExerciseError(file, 0, {"it is the variant of student '" + exercise.student + "', not an exercise",
+                                      "es la variante del alumno '" + exercise.student + "', no un ejercicio"});
     }
     const std::string_view id = trimmed(student);
-    if (id.empty()) throw ExerciseError(file, 0, "the student's identifier is empty");
+    if (id.empty()) throw ExerciseError(file, 0, {"the student's identifier is empty", "el identificador del alumno está vacío"});
     if (id.size() > kMaxStudentLength) {
-        throw ExerciseError(file, 0, "the student's identifier is longer than " + std::to_string(kMaxStudentLength) + " bytes");
+        const std::string most = std::to_string(kMaxStudentLength);
+        throw ExerciseError(file, 0, {"the student's identifier is longer than " + most + " bytes",
+                                      "el identificador del alumno pasa de " + most + " bytes"});
     }
     for (const char c : id) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            throw ExerciseError(file, 0, "the student's identifier holds a control character");
+            throw ExerciseError(file, 0, {"the student's identifier holds a control character",
+                                          "el identificador del alumno tiene un carácter de control"});
         }
     }
     Exercise variant = exercise;
@@ -81,9 +85,10 @@ WireModel load_exercise_model(const Exercise& exercise, std::string_view exercis
     try {
         load_scene_file(path, model);
     } catch (const SceneFileError& e) {
-        throw ExerciseError(path, static_cast<std::size_t>(e.position().line), e.what());
+        throw ExerciseError(path, static_cast<std::size_t>(e.position().line), {e.what(), e.what()});
     } catch (const SceneNumberOverflow& e) {
-        throw ExerciseError(path, static_cast<std::size_t>(e.position().line), "a coordinate is beyond the range of numbers");
+        throw ExerciseError(path, static_cast<std::size_t>(e.position().line),
+                            {"a coordinate is beyond the range of numbers", "una coordenada está fuera del rango de los números"});
     }
     return model;
 }

@@ -373,7 +373,17 @@ TEST(ExerciseFile, BadFilesNameTheFileAndTheLine)
             ADD_FAILURE() << "read: " << c.text;
         } catch (const ExerciseError& e) {
             EXPECT_STREQ(e.what(), c.message);
+            // The same place in Spanish, for the viewer.
+            EXPECT_EQ(e.spanish().substr(0, e.spanish().find(':')),
+                      "bad.exercise, línea " + std::to_string(e.line())) << e.spanish();
+            EXPECT_NE(e.reason().spanish, e.reason().english);
         }
+    }
+    try {
+        (void)parse_exercise("title=t\nmodel=house\n[question]\nkind=picture\n", "bad.exercise");
+    } catch (const ExerciseError& e) {
+        EXPECT_EQ(e.spanish(),
+                  "bad.exercise, línea 4: 'picture' no es una clase de pregunta: use vertex, matrix, edge, camera");
     }
 }
 
