@@ -16,7 +16,7 @@ namespace mirador::exercise {
 
 namespace {
 
-std::string message(std::string_view file, std::size_t line, std::string_view reason, std::string_view at_line)
+std::string located_message(std::string_view file, std::size_t line, std::string_view reason, std::string_view at_line)
 {
     std::string text(file);
     if (line != 0) text += std::string(at_line) + std::to_string(line);
@@ -78,11 +78,11 @@ Common common(const FieldRange& range)
 }  // namespace
 
 ExerciseError::ExerciseError(std::string_view file, std::size_t line, Reason reason)
-    : Failure(message(file, line, reason.english, ", line ")),
+    : Failure(located_message(file, line, reason.english, ", line ")),
       file_(file),
       line_(line),
       reason_(std::move(reason)),
-      spanish_(message(file, line, reason_.spanish, ", línea "))
+      spanish_(located_message(file, line, reason_.spanish, ", línea "))
 {
 }
 
