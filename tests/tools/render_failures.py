@@ -933,6 +933,12 @@ def address_space_too_small(tmp):
         # library to load) its own bare "out of memory".
         loader = rc == 127 and (b"loading shared libraries" in err or b"TLS" in err
                                 or err == b"out of memory\n")
+        # glibc's loader may also crash setting up thread-local storage when
+        # the space runs out there: a crash that --version meets as well, at
+        # the same limit, happens before the program runs.
+        if rc == -11 and err == b"":
+            version_rc, _, version_err = run(["--version"], preexec=limit)
+            loader = version_rc == -11 and version_err == b""
         check(rc == 0 or loader or (rc == 1 and last_line(err) == PREFIX + "Not enough memory."),
               f"{kilobytes} KB: exit {rc}: {err!r}")
     check(listing(tmp) in ([], ["small.lines"], ["big.png", "small.lines"]),
