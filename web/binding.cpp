@@ -113,6 +113,7 @@ val start(const std::string& separator)
     if (chdir(kOpenFolder) != 0) std::perror(kOpenFolder);
     session() = std::make_unique<Session>(separator);
     page().state = session()->viewer.state();
+    page().last_redraw = [] { return session()->viewer.last_redraw(); };
     val out = session()->face.effects();
     val texts = val::array();
     for (const std::string& t : session()->viewer.field_texts()) texts.call<void>("push", t);

@@ -63,7 +63,8 @@ void PageFace::save_scene_picture(const std::string& path)
     download_.set("picture", picture_for_png(scene_picture(page_)));
 }
 
-void PageFace::show_last_redraw(const app::LastRedraw& last) { page_.before_drawing = last.stopped; }
+// "Etapas" asks the viewer for the last redraw when it shows it.
+void PageFace::show_last_redraw(const app::LastRedraw&) {}
 
 val PageFace::effects()
 {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -90,8 +91,8 @@ struct Page {
     Image scene{kSide, kSide, {kBackgroundColour, kLineColour}};
     bool scene_drawn = true;
     std::string separator = ".";
-    // The failure of the last redraw command when it ended before drawing.
-    std::optional<app::StoppedBeforeDrawing> before_drawing;
+    // What the viewer says the last redraw did, as "Etapas" shows it.
+    std::function<app::LastRedraw()> last_redraw;
     // "Etapas": the last trace it showed, with the camera and the model it
     // was drawn with (the step view and the saved trace read it), its step,
     // its numbers and what it shows.
