@@ -76,7 +76,7 @@ MATRIX_OF_STEP = {"rotation_rz": "rotation", "rotation_rx": "rotation", "rotatio
                   "front_depth": "perspective_to_parallel", "mpp_zz": "perspective_to_parallel",
                   "mpp_zw": "perspective_to_parallel", "normalizing_product": "normalizing",
                   "total_product": "total", "viewport": "viewport"}
-BEFORE_THE_REDRAW = (None, "camera_file", "fit_store", "scene_coordinate")
+BEFORE_THE_REDRAW = (None, "camera_file", "fit_store", "move_store", "scene_coordinate")
 
 
 def device_pixel(viewport, point, height):
