@@ -19,10 +19,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QMimeData>
-#include <QMimeDatabase>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -100,19 +98,12 @@ std::optional<std::string> dropped_file(const QMimeData* data)
     return std::nullopt;
 }
 
-// A camera file by its name's extension, or by the MIME type the system's
-// database gives a regular file (its content is read only then: a FIFO would
-// hold the panel up).
+// A camera file by its name's extension or by its first line, whatever its
+// name (only a regular file's first bytes are read: a FIFO would hold the
+// panel up).
 bool is_camera_path(const std::string& path)
 {
-    if (is_camera_file_name(path)) {
-        return true;
-    }
-    const QString name = QFile::decodeName(QByteArray::fromStdString(path));
-    if (!QFileInfo(name).isFile()) {
-        return false;
-    }
-    return QMimeDatabase().mimeTypeForFile(name).inherits(QStringLiteral("application/x-mirador3d-camera"));
+    return is_camera_file_name(path) || starts_as_camera_file(camera_signature_of(path));
 }
 
 // Sets a field's text and shows its start, so that a long number shows its
@@ -424,7 +415,8 @@ void ControlPanel::open_command()
 
 void ControlPanel::open_file(const std::string& path)
 {
-    if (scene_ != nullptr) viewer_.open_scene(path);
+    // A camera file chosen here is taken as "Abrir cámara..." takes it.
+    if (scene_ != nullptr) viewer_.open_path(path);
 }
 
 void ControlPanel::save_picture_command()

@@ -11,7 +11,8 @@ namespace mirador::parity {
 namespace {
 
 constexpr std::string_view kVerbs[] = {"type", "redraw", "projection", "open-scene",
-                                       "open-camera", "fit", "initial", "save-camera", "undo", "redo"};
+                                       "open-camera", "fit", "initial", "save-camera", "undo", "redo",
+                                       "drag", "shift-drag", "wheel", "preset"};
 
 std::string escaped_lines(std::string_view bytes)
 {

@@ -48,6 +48,16 @@ public:
             viewer.undo();
         } else if (action.verb == "redo") {
             viewer.redo();
+        } else if (action.verb == "drag" || action.verb == "shift-drag") {
+            const std::size_t space = action.argument.find(' ');
+            viewer.begin_gesture();
+            viewer.drag(std::stod(action.argument.substr(0, space)), std::stod(action.argument.substr(space + 1)),
+                        action.verb == "shift-drag");
+            viewer.end_gesture();
+        } else if (action.verb == "wheel") {
+            viewer.wheel(std::stoi(action.argument));
+        } else if (action.verb == "preset") {
+            viewer.preset(*find_preset(action.argument));
         } else if (action.verb == "save-camera") {
             viewer.save_camera_file("camara.camera");
         }

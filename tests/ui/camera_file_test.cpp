@@ -278,13 +278,22 @@ private slots:
         QCOMPARE(given.edit(14)->text(), QStringLiteral("-20"));
         QVERIFY(given.dialogs.errors.isEmpty());
 
-        // By its MIME type: a name without an extension, and the first line
-        // that camera files start with.
+        // By the first line that camera files start with, whatever the name:
+        // none, another's extension, after a byte-order mark, and chosen in
+        // "Abrir..." too.
         const QString handed_out = dir.filePath("week-3");
         write(handed_out, "# Mirador 3D camera\nvmax=30\n");
         given.panel().open_path(handed_out.toStdString());
         QCOMPARE(given.edit(18)->text(), QStringLiteral("30"));
-        QVERIFY(given.dialogs.errors.isEmpty());
+        const QString misnamed = dir.filePath("week-4.scene");
+        write(misnamed, "\xEF\xBB\xBF# Mirador 3D camera\r\nvmax=31\r\n");
+        given.panel().open_path(misnamed.toStdString());
+        QCOMPARE(given.edit(18)->text(), QStringLiteral("31"));
+        write(misnamed, "# Mirador 3D camera\nvmax=32\n");
+        given.panel().open_file(misnamed.toStdString());
+        QCOMPARE(given.edit(18)->text(), QStringLiteral("32"));
+        QCOMPARE(given.viewer.state().model.vertex_count, 10);
+        QVERIFY2(given.dialogs.errors.isEmpty(), qPrintable(given.dialogs.errors.join(' ')));
     }
 };
 

@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "control_panel_fixture.h"
+#include <QWheelEvent>
+
 #include "parity.h"
 
 namespace {
@@ -106,6 +108,26 @@ public:
             // The keys, wherever the keyboard is in the panel.
             QWidget* focused = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &panel;
             QTest::keyClick(focused, action.verb == "undo" ? Qt::Key_Z : Qt::Key_Y, Qt::ControlModifier);
+        } else if (action.verb == "drag" || action.verb == "shift-drag") {
+            const QStringList by = argument.split(QLatin1Char(' '));
+            const QPointF from(200, 200);
+            const QPointF to = from + QPointF(by[0].toDouble(), by[1].toDouble());
+            const Qt::KeyboardModifiers shift = action.verb == "shift-drag" ? Qt::ShiftModifier : Qt::NoModifier;
+            SceneWindow& scene = run_->viewer.scene();
+            QMouseEvent press(QEvent::MouseButtonPress, from, scene.mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, shift);
+            QCoreApplication::sendEvent(&scene, &press);
+            QMouseEvent move(QEvent::MouseMove, to, scene.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, shift);
+            QCoreApplication::sendEvent(&scene, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, to, scene.mapToGlobal(to), Qt::LeftButton, Qt::NoButton, shift);
+            QCoreApplication::sendEvent(&scene, &release);
+        } else if (action.verb == "wheel") {
+            SceneWindow& scene = run_->viewer.scene();
+            const QPointF at(200, 200);
+            QWheelEvent wheel(at, scene.mapToGlobal(at), QPoint(), QPoint(0, 120 * argument.toInt()), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&scene, &wheel);
+        } else if (action.verb == "preset") {
+            panel.findChild<QAction*>(QStringLiteral("Proyeccion_") + argument)->trigger();
         } else if (action.verb == "save-camera") {
             const QString name = run_->out.filePath(QStringLiteral("camara.camera"));
             QFile::remove(name);
