@@ -419,6 +419,8 @@ const CommandLineTexts& command_line()
 
 std::string opening_file(std::string_view name) { return filled("Abriendo %1...", name); }
 
+std::string empty_model_warning() { return "el modelo no tiene vértices: no hay nada que dibujar"; }
+
 std::string cancel_caption() { return "Cancelar"; }
 
 std::string extra_operand(std::string_view operand) { return filled("sobra el argumento «%1»", operand); }

@@ -162,6 +162,8 @@ struct CameraDialogTexts {
 // The progress dialog of a long load: "Abriendo casa.scene..." for the
 // file's name as messages print it, and its button.
 [[nodiscard]] std::string opening_file(std::string_view name);
+// The warning of a drawing of a model without vertices (an empty scene file).
+[[nodiscard]] std::string empty_model_warning();
 [[nodiscard]] std::string cancel_caption();
 
 // ---- The viewer's command line ----

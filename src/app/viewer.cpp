@@ -156,8 +156,16 @@ void Viewer::draw_scene()
     last.params = state_.params;
     last.model = state_.model;
     last.trace = recorder.trace();
-    last.hints = warn(diagnosis_context(), tally_edges(last.trace)).hints;
+    last.hints = warnings(last.trace);
     face_.show_last_redraw(last);
+}
+
+std::vector<std::string> Viewer::warnings(const Trace& trace) const
+{
+    std::vector<std::string> hints = warn(diagnosis_context(), tally_edges(trace)).hints;
+    // A model without vertices draws nothing, which no camera would mend.
+    if (state_.model.vertex_count <= 0) hints.push_back(empty_model_warning());
+    return hints;
 }
 
 void Viewer::show_stages_if_shown()
@@ -182,7 +190,7 @@ LastRedraw Viewer::last_redraw() const
     TraceRecorder recorder;
     try {
         mirador::redraw(state_.params, state_.model, surface, &recorder);
-        last.hints = warn(diagnosis_context(), tally_edges(recorder.trace())).hints;
+        last.hints = warnings(recorder.trace());
     } catch (const Failure& failure) {
         // Reported when that redraw ran; the trace ends with it.
         last.hints = diagnose(failure, diagnosis_context()).hints;

@@ -209,6 +209,7 @@ private:
     void take_camera(const CameraFile& camera);
     void adopt_scene(const std::string& path, SceneLoad load);
     void show_stages_if_shown();
+    [[nodiscard]] std::vector<std::string> warnings(const Trace& trace) const;
     void drew_camera();
     void move_to(const std::function<ViewParams(const ViewParams&)>& move);
     void restore(const CameraTexts& camera);

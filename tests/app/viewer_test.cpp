@@ -163,6 +163,19 @@ TEST(ViewerRules, AStageShownFollowsEveryRedrawAndTheFailureBeforeDrawing)
     EXPECT_TRUE(run.viewer.last_redraw().stopped);
 }
 
+TEST(ViewerRules, AModelWithoutVerticesIsWarnedOfInTheStepView)
+{
+    LayerViewer run;
+    run.face.stages = true;
+    run.viewer.open_scene(kFiles + "/no_vertices.scene");
+    ASSERT_FALSE(run.face.stage_shows.empty());
+    EXPECT_EQ(run.face.stage_shows.back().hints,
+              std::vector<std::string>{"el modelo no tiene vértices: no hay nada que dibujar"});
+    EXPECT_TRUE(run.face.boxes.empty());
+    run.viewer.open_scene(kFiles + "/cube.scene");
+    EXPECT_TRUE(run.face.stage_shows.back().hints.empty());
+}
+
 TEST(ViewerRules, UndoBringsBackEveryCameraDrawnWithItsExactTexts)
 {
     LayerViewer run;
