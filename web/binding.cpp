@@ -255,6 +255,12 @@ val wheel_command(const std::string& texts, int notches)
     return command(texts, [&](app::Viewer& v) { v.wheel(notches); });
 }
 
+// A pinch: the window scaled by 1 / `factor` about its centre.
+val zoom_command(const std::string& texts, double factor)
+{
+    return command(texts, [&](app::Viewer& v) { v.zoom(factor); });
+}
+
 // `key`: 0 to 3 for left, right, up, down.
 val arrow_key_command(const std::string& texts, int key, bool panning)
 {
@@ -348,6 +354,7 @@ EMSCRIPTEN_BINDINGS(mirador)
     emscripten::function("endGesture", &end_gesture);
     emscripten::function("drag", &drag_command);
     emscripten::function("wheel", &wheel_command);
+    emscripten::function("zoom", &zoom_command);
     emscripten::function("arrowKey", &arrow_key_command);
     emscripten::function("presets", &presets);
     emscripten::function("preset", &preset_command);

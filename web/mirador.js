@@ -426,15 +426,42 @@
     const scene = $('Scene');
     let drag = null;
     let wheelRest = 0;
+    // On a touch screen one finger orbits; two pan (their midpoint) and
+    // pinch (their distance), the whole touch one step of "Deshacer".
+    const touches = new Map();
+    let pinch = null;
+    const pinchOf = () => {
+      const [a, b] = [...touches.values()];
+      return { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2, d: Math.hypot(a.x - b.x, a.y - b.y) };
+    };
     scene.addEventListener('pointerdown', (e) => {
+      if (e.pointerType === 'touch' && drag && touches.size === 1 && !state.busy) {
+        scene.setPointerCapture(e.pointerId);
+        touches.set(e.pointerId, { x: e.clientX, y: e.clientY });
+        pinch = pinchOf();
+        return;
+      }
       if (e.button !== 0 || drag || state.busy) return;
       scene.focus({ preventScroll: true });
       scene.setPointerCapture(e.pointerId);
       drag = { x: e.clientX, y: e.clientY, id: e.pointerId };
+      if (e.pointerType === 'touch') touches.set(e.pointerId, { x: e.clientX, y: e.clientY });
       clearInvalid();
       state.module.beginGesture();
     });
     scene.addEventListener('pointermove', (e) => {
+      if (pinch && touches.has(e.pointerId)) {
+        touches.set(e.pointerId, { x: e.clientX, y: e.clientY });
+        const now = pinchOf();
+        const dx = now.x - pinch.x;
+        const dy = now.y - pinch.y;
+        const factor = pinch.d > 0 && now.d > 0 ? now.d / pinch.d : 1;
+        pinch = now;
+        if (state.busy) return;
+        if (dx !== 0 || dy !== 0) apply(state.module.drag(joinedTexts(), dx, dy, true));
+        if (factor !== 1) apply(state.module.zoom(joinedTexts(), factor));
+        return;
+      }
       if (!drag || e.pointerId !== drag.id) return;
       const dx = e.clientX - drag.x;
       const dy = e.clientY - drag.y;
@@ -444,8 +471,19 @@
       if (!state.busy) apply(state.module.drag(joinedTexts(), dx, dy, e.shiftKey));
     });
     const endDrag = (e) => {
+      if (touches.has(e.pointerId)) {
+        touches.delete(e.pointerId);
+        if (pinch) {
+          // The finger left goes on orbiting from where it is.
+          pinch = null;
+          const [id, at] = [...touches.entries()][0] || [];
+          if (drag && id !== undefined) drag = { x: at.x, y: at.y, id };
+          if (touches.size > 0) return;
+        }
+      }
       if (!drag || e.pointerId !== drag.id) return;
       drag = null;
+      touches.clear();
       state.module.endGesture();
     };
     scene.addEventListener('pointerup', endDrag);

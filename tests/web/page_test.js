@@ -431,6 +431,28 @@ test('the scene\'s gestures and "Proyecciones clásicas" move the camera as the 
     await page.click('#Deshacer1');
     assert.deepStrictEqual(await fieldValues(), expected);
   }
+  // A touch screen: one finger orbits; two pan and pinch, the whole touch
+  // one step.
+  const touch = await page.target().createCDPSession();
+  const at = (x, y, id) => ({ x: box.x + x, y: box.y + y, id });
+  await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at(200, 200, 0)] });
+  await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [at(220, 190, 0)] });
+  await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  const orbited = await drawnAsTexts('one finger');
+  assert.notDeepStrictEqual(orbited, start);
+  await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at(180, 200, 0), at(220, 200, 1)] });
+  await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [at(150, 210, 0), at(250, 210, 1)] });
+  await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  const pinched = await drawnAsTexts('two fingers');
+  // The pinch spread the fingers: the window is smaller, around a moved VRP.
+  const width = (texts) => Number(texts[16]) - Number(texts[14]);
+  assert.ok(width(pinched) < width(orbited), `${width(pinched)} < ${width(orbited)}`);
+  assert.notDeepStrictEqual(pinched.slice(0, 3), orbited.slice(0, 3));
+  for (const expected of [orbited, start]) {
+    await page.click('#Editar1');
+    await page.click('#Deshacer1');
+    assert.deepStrictEqual(await fieldValues(), expected);
+  }
   // A classic projection: its camera fitted to the model, its projection.
   const entries = await page.$$eval('#ProyeccionesClasicas1 button', (b) => b.map((e) => [e.id, e.textContent]));
   assert.strictEqual(entries.length, 11);
