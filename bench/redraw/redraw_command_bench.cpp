@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "canvas/line.h"
 #include "recording_surface.h"
 #include "ui/control_panel.h"
 #include "ui/scene_window.h"
@@ -163,6 +164,37 @@ void bare_peer(benchmark::State& state, const std::string& scene)
     state.counters["lines"] = static_cast<double>(lines.size());
 }
 
+// The lean peer of a moving camera: the two cameras' lines computed once,
+// then each time the picture filled, the lines' pixels written into it by
+// the canvas's rasterizer and the window repainted once: only the work a
+// redraw cannot avoid.
+void lean_peer_moving(benchmark::State& state, const std::string& scene)
+{
+    std::vector<ui::SceneWindow::Line> lines[2];
+    {
+        RunningViewer run(scene);
+        lines[0] = run.viewer.scene().lines();
+        auto* field = run.viewer.panel().findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        field->setText(QString::number(field->text().toDouble() + 0.25, 'g', 17));
+        run.viewer.panel().redraw_command();
+        lines[1] = run.viewer.scene().lines();
+    }
+    BareWindow window;
+    for (int i = 0; i < 50; ++i) settle();
+    bool moved = false;
+    for (auto _ : state) {
+        moved = !moved;
+        QImage& picture = window.screen();
+        picture.fill(QColor(0xef, 0xef, 0xef));
+        const PixelRows32 rows{reinterpret_cast<std::uint32_t*>(picture.bits()), picture.width(), picture.height(),
+                               picture.bytesPerLine() / 4};
+        for (const auto& line : lines[moved ? 1 : 0]) draw_line(rows, line.from, line.to, 0xff000000u);
+        window.repaint();
+        settle();
+        wait_for_pixels(window);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -185,6 +217,8 @@ int main(int argc, char* argv[])
                                      scene)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("bare_peer/") + name).c_str(), bare_peer, scene)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("lean_peer_moving/") + name).c_str(), lean_peer_moving, scene)
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RunSpecifiedBenchmarks();
