@@ -260,6 +260,9 @@ TEST_F(OutputFileTest, AFileARenameWouldMakeAnotherFileIsWrittenInPlace)
 // both fail a write past some length), and stays byte for byte as it was.
 TEST_F(OutputFileTest, AnInPlaceFileThatCannotTakeTheNewLengthStaysAsItWas)
 {
+#ifdef MIRADOR_UNDER_EMULATOR
+    GTEST_SKIP() << "under the emulator the child with another user and a file-size limit never returns";
+#endif
     const bool root = ::geteuid() == 0;
     ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
     const std::string old(200, 'o');
