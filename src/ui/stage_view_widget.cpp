@@ -184,7 +184,7 @@ void StageViewWidget::show_image()
     }
     had_failure_ = !failure_.isEmpty();
     const QRegion labels = label_region();
-    update(region + labels + shown_labels_);
+    update((region + labels + shown_labels_) & rect());
     shown_labels_ = labels;
 }
 

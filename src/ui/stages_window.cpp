@@ -27,6 +27,7 @@
 #include "io/output_file.h"
 #include "app/texts.h"
 #include "ui/stage_view_widget.h"
+#include "ui/text_box.h"
 #include "ui/trace_table_model.h"
 #include "core/report.h"
 #include "ui/user_dialogs.h"
@@ -66,12 +67,8 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     step_->setTickPosition(QSlider::TicksBelow);
     step_->setPageStep(1);
     step_->setFocusPolicy(Qt::StrongFocus);
-    step_caption_ = new QLabel(this);
-    step_caption_->setObjectName(QStringLiteral("TituloPaso"));
-    step_caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    step_caption_->setWordWrap(true);
-    step_caption_->setFixedHeight(2 * step_caption_->fontMetrics().lineSpacing() + 2);
-    step_caption_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    step_caption_ = new TextBox(QStringLiteral("TituloPaso"), this);
+    step_caption_->set_least_lines(2);
     // The step's caption across the window; the world's title beside the
     // slider, over the world.
     layout->addWidget(step_caption_);
@@ -89,15 +86,11 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     views->addWidget(step_view_);
     views->addStretch(1);
     layout->addLayout(views);
-    factor_ = new QLabel(this);
-    factor_->setObjectName(QStringLiteral("FactorPaso"));
+    // The factor's matrix in columns; a row too wide for the window wraps,
+    // so that every digit shows.
+    factor_ = new TextBox(QStringLiteral("FactorPaso"), this);
     factor_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    factor_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    factor_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // Fixed sizes: a new text is painted, never laid out into the window
-    // again.
-    factor_->setFixedHeight(4 * factor_->fontMetrics().lineSpacing() + 4);
-    factor_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    factor_->set_least_lines(4);
     // The factor's matrix, and beside it the numbers' form and the saving.
     auto* factor_row = new QHBoxLayout;
     factor_row->addWidget(factor_, 1);
@@ -146,14 +139,9 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     world_->setToolTip(usage);
     step_view_->setToolTip(usage);
 
-    status_ = new QLabel(this);
-    status_->setObjectName(QStringLiteral("EstadoEtapas"));
-    status_->setWordWrap(true);
-    // Two lines, whatever the text: a new status is painted, never laid
-    // out into the window again; the whole of a longer one is its tooltip.
-    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    status_->setFixedHeight(2 * status_->fontMetrics().lineSpacing() + 2);
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Every line of the status, each warning wrapped whole.
+    status_ = new TextBox(QStringLiteral("EstadoEtapas"), this);
+    status_->set_least_lines(2);
     layout->addWidget(status_);
 
     exact_ = new QCheckBox(text(texts.exact), this);
@@ -306,10 +294,7 @@ void StagesWindow::refresh()
 
     const QString status = text(view_.status());
     // The same text is not laid out again.
-    if (status != status_->text()) {
-        status_->setText(status);
-        status_->setToolTip(status);
-    }
+    status_->set_text(status);
     matrices_->set_client_height(view_.camera().viewport.y_max);
     update_pane();
     update_selection();
@@ -332,8 +317,7 @@ void StagesWindow::show_failure_before_drawing(const QString& failure, const QSt
     world_->set_stage({}, view_.camera().projection, nothing);
     step_view_->set_stage({}, view_.camera().projection, nothing);
     const QString status = text(view_.status());
-    status_->setText(status);
-    status_->setToolTip(status);
+    status_->set_text(status);
     update_pane();
     update_selection();
 }
@@ -404,10 +388,10 @@ void StagesWindow::show_step(int from)
         step_view_->set_device(view_.trace(), view_.camera().viewport);
     }
     const QString caption = text(view_.caption());
-    if (caption != step_caption_->text()) step_caption_->setText(caption);
+    step_caption_->set_text(caption);
     // The factor the step applies, as the trace holds it.
     const QString matrix = text(view_.factor());
-    if (matrix != factor_->text()) factor_->setText(matrix);
+    factor_->set_text(matrix);
     update_selection();
 }
 

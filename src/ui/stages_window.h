@@ -36,6 +36,7 @@ class QTableView;
 
 namespace mirador::ui {
 
+class TextBox;
 class TraceTableModel;
 class UserDialogs;
 
@@ -112,9 +113,9 @@ private:
     StageViewWidget* world_;
     StageViewWidget* step_view_;
     QSlider* step_;
-    QLabel* step_caption_;
-    QLabel* factor_;
-    QLabel* status_;
+    TextBox* step_caption_;
+    TextBox* factor_;
+    TextBox* status_;
     QCheckBox* exact_;
 
     QTabWidget* pane_;

@@ -23,6 +23,7 @@
 #include "ui/control_panel.h"
 #include "ui/scene_window.h"
 #include "ui/stages_window.h"
+#include "ui/text_box.h"
 #include "ui/trace_table_model.h"
 #include "ui/user_dialogs.h"
 #include "ui/viewer.h"
@@ -107,7 +108,7 @@ struct Running {
         entry()->trigger();
         return *panel().stages_window();
     }
-    QString status() { return panel().stages_window()->findChild<QLabel*>(QStringLiteral("EstadoEtapas"))->text(); }
+    QString status() { return panel().stages_window()->findChild<mirador::ui::TextBox*>(QStringLiteral("EstadoEtapas"))->text(); }
 };
 
 // Pixels of a stage picture that are not background.
@@ -220,8 +221,8 @@ private slots:
         Running run;
         StagesWindow& stages = run.open();
         auto* slider = stages.findChild<QSlider*>(QStringLiteral("PasoEtapa"));
-        auto* caption = stages.findChild<QLabel*>(QStringLiteral("TituloPaso"));
-        auto* factor = stages.findChild<QLabel*>(QStringLiteral("FactorPaso"));
+        auto* caption = stages.findChild<mirador::ui::TextBox*>(QStringLiteral("TituloPaso"));
+        auto* factor = stages.findChild<mirador::ui::TextBox*>(QStringLiteral("FactorPaso"));
         QVERIFY(slider && caption && factor);
         // Perspective: seven steps and the device picture; it opens at the
         // canonical volume.
