@@ -2,7 +2,10 @@
 #include "ui/stages_window.h"
 
 #include <algorithm>
+#include <sstream>
 
+#include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
 #include <QFontDatabase>
@@ -10,14 +13,15 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 
+#include "canvas/image_surface.h"
 #include "canvas/png_writer.h"
 #include "canvas/stage_palette.h"
 #include "canvas/step_svg.h"
@@ -74,7 +78,7 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     layout->addWidget(step_caption_);
     auto* slider_row = new QHBoxLayout;
     auto* world_title = new QLabel(text(texts.world_title), this);
-    world_title->setFixedWidth(StageViewWidget::kSide);
+    world_title->setMinimumWidth(StageViewWidget::kLeastSide);
     auto* slider_label = new QLabel(text(texts.step_label), this);
     slider_label->setBuddy(step_);
     slider_row->addWidget(world_title);
@@ -82,10 +86,10 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     slider_row->addWidget(step_, 1);
     layout->addLayout(slider_row);
     auto* views = new QHBoxLayout;
-    views->addWidget(world_);
-    views->addWidget(step_view_);
-    views->addStretch(1);
-    layout->addLayout(views);
+    // The pictures share what the window has beside each other, square.
+    views->addWidget(world_, 1);
+    views->addWidget(step_view_, 1);
+    layout->addLayout(views, 1);
     // The factor's matrix in columns; a row too wide for the window wraps,
     // so that every digit shows.
     factor_ = new TextBox(QStringLiteral("FactorPaso"), this);
@@ -98,25 +102,18 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     factor_row->addLayout(actions);
     layout->addLayout(factor_row);
     connect(step_, &QSlider::valueChanged, this, [this](int position) {
-        const int from = shown_position_;
-        shown_position_ = position;
-        show_step(from);
+        view_.move_to(position, static_cast<double>(clock_.elapsed()));
+        show_step();
+        // A move starts from the step before, at once.
+        if (view_.moving()) tick();
+        follow_motion();
     });
-    // A move to the next or the previous step shows the volume deforming:
-    // every point moves from one step to the other under one observer; the
-    // end is the step itself.
-    animation_ = new QVariantAnimation(this);
-    animation_->setStartValue(0.0);
-    animation_->setEndValue(1.0);
-    animation_->setDuration(kMoveMilliseconds);
-    animation_->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& t) {
-        if (!moving_) return;
-        if (const auto frame = between_steps(moving_->from, moving_->to, t.toDouble())) {
-            step_view_->set_stage(*frame, view_.camera().projection, {}, moving_->observer);
-        }
-    });
-    connect(animation_, &QVariantAnimation::finished, this, [this] { end_move(); });
+    // A move to the next or the previous step shows the volume deforming
+    // and the observer following: the layer says which frame, the timer
+    // only asks it at the screen's rate.
+    clock_.start();
+    motion_timer_.setInterval(app::kTickMilliseconds);
+    connect(&motion_timer_, &QTimer::timeout, this, [this] { tick(); });
 
     // The legend, in the pictures' own colours.
     QString legend;
@@ -151,6 +148,16 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     save_stage->setObjectName(QStringLiteral("GuardarEtapa"));
     auto* save_trace = new QPushButton(text(texts.save_trace), this);
     save_trace->setObjectName(QStringLiteral("GuardarTraza"));
+    play_ = new QPushButton(text(texts.play), this);
+    play_->setObjectName(QStringLiteral("Reproducir"));
+    play_->setToolTip(text(texts.play_help));
+    reduced_motion_ = new QCheckBox(text(texts.reduced_motion), this);
+    reduced_motion_->setObjectName(QStringLiteral("SinAnimacion"));
+    reduced_motion_->setToolTip(text(texts.reduced_motion_help));
+    connect(play_, &QPushButton::clicked, this, [this] { play_command(); });
+    connect(reduced_motion_, &QCheckBox::toggled, this, [this](bool on) { set_reduced_motion(on); });
+    actions->addWidget(play_);
+    actions->addWidget(reduced_motion_);
     actions->addWidget(exact_);
     actions->addWidget(save_stage);
     actions->addWidget(save_trace);
@@ -241,6 +248,7 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     pane->setToolTip(text(texts.pane));
     pane->setAccessibleName(text(texts.pane));
     layout->addWidget(pane, 1);
+    pane_->setMaximumHeight(QWIDGETSIZE_MAX);
     update_number_form();
     refresh_timer_.setSingleShot(true);
     connect(&refresh_timer_, &QTimer::timeout, this, [this] { refresh(); });
@@ -281,7 +289,6 @@ void StagesWindow::refresh()
         step_->setRange(0, view_.position_count() - 1);
         step_->setValue(view_.position());
     }
-    shown_position_ = view_.position();
     QString failure;
     StepStage world;
     try {
@@ -336,16 +343,88 @@ std::optional<StageStep> StagesWindow::current_step() const { return view_.step_
 
 void StagesWindow::end_move()
 {
-    if (!moving_) return;
-    StepStage end = std::move(moving_->to);
-    moving_.reset();
-    animation_->stop();
-    step_view_->set_stage(std::move(end), view_.camera().projection, {});
+    const bool drawing_frame = move_.has_value();
+    move_.reset();
+    view_.end_move();
+    if (drawing_frame) show_step();
+    if (!view_.moving()) motion_timer_.stop();
 }
 
-void StagesWindow::show_step(int from)
+void StagesWindow::follow_motion()
 {
+    if (view_.moving() && !motion_timer_.isActive()) motion_timer_.start();
+    const app::StagesControlTexts& texts = app::stages_controls();
+    play_->setText(text(view_.playing() ? texts.stop : texts.play));
+}
+
+void StagesWindow::play_command()
+{
+    view_.play(static_cast<double>(clock_.elapsed()));
+    move_.reset();
+    sync_slider();
+    show_step();
+    follow_motion();
+    if (!view_.moving()) motion_timer_.stop();
+}
+
+void StagesWindow::set_reduced_motion(bool reduced)
+{
+    if (reduced_motion_->isChecked() != reduced) reduced_motion_->setChecked(reduced);
+    view_.set_reduced_motion(reduced);
     end_move();
+}
+
+void StagesWindow::sync_slider()
+{
+    if (step_->value() == view_.position()) return;
+    const QSignalBlocker quiet(step_);
+    step_->setValue(view_.position());
+}
+
+void StagesWindow::tick()
+{
+    const int before = view_.position();
+    const std::optional<app::StageMotion> frame = view_.tick(static_cast<double>(clock_.elapsed()));
+    if (view_.position() != before) {
+        move_.reset();
+        sync_slider();
+        show_step();
+    }
+    if (frame && isVisible()) {
+        show_frame(*frame);
+    } else if (move_) {
+        // The move's end: the step itself, through its own observer.
+        move_.reset();
+        show_step();
+    }
+    follow_motion();
+    if (!view_.moving()) motion_timer_.stop();
+}
+
+void StagesWindow::show_frame(const app::StageMotion& frame)
+{
+    const Projection projection = view_.camera().projection;
+    const DeviceViewport square{0, step_view_->side(), 0, step_view_->side()};
+    if (!move_ || move_->from_position != frame.from || move_->to_position != frame.to) {
+        move_.reset();
+        try {
+            StepStage from = view_.stage_of(*view_.step_at(frame.from));
+            StepStage to = view_.stage_of(*view_.step_at(frame.to));
+            if (!between_steps(from, to, 0)) return;
+            const ViewParams a = step_camera(from, step_view_->view(), square);
+            const ViewParams b = step_camera(to, step_view_->view(), square);
+            move_ = Move{frame.from, frame.to, std::move(from), std::move(to), a, b};
+        } catch (const Failure&) {
+            return;
+        }
+    }
+    if (const auto between = between_steps(move_->from, move_->to, frame.t)) {
+        step_view_->set_stage(*between, projection, {}, app::observer_between(move_->observer_from, move_->observer_to, frame.t));
+    }
+}
+
+void StagesWindow::show_step()
+{
     view_.set_position(step_->value());
     if (!view_.drawn()) {
         const QString nothing = text(app::nothing_to_show());
@@ -362,28 +441,7 @@ void StagesWindow::show_step(int from)
         } catch (const Failure& f) {
             failure = text(app::failure_in_words(f));
         }
-        // The step before, if the move is by one and both are drawn the same
-        // way (Canonical and the device picture are not).
-        const bool next = view_.moves_from(from) && failure.isEmpty() && !step_view_->shows_device() &&
-                          step_view_->failure().isEmpty();
-        if (next && isVisible()) {
-            try {
-                StepStage before = view_.stage_of(*view_.step_at(from));
-                if (between_steps(before, stage, 0)) {
-                    const ViewParams observer = steps_camera(before, stage, step_view_->view(),
-                                                             {0, StageViewWidget::kSide, 0, StageViewWidget::kSide});
-                    moving_ = Move{std::move(before), stage, observer};
-                }
-            } catch (const Failure&) {
-                moving_.reset();
-            }
-        }
-        if (moving_) {
-            step_view_->set_stage(moving_->from, projection, {}, moving_->observer);
-            animation_->start();
-        } else {
-            step_view_->set_stage(std::move(stage), projection, failure);
-        }
+        step_view_->set_stage(std::move(stage), projection, failure);
     } else {
         step_view_->set_device(view_.trace(), view_.camera().viewport);
     }
@@ -456,36 +514,119 @@ void write_png_file(const Image& image, io::OutputFile& file)
     });
 }
 
+// A step's picture for a handout: the lines at `side` x `side`, the labels in
+// Spanish in their boxes, and the legend in a band below.
+QImage handout_picture(const StepStage& stage, const ViewParams& observer, int side, Projection projection)
+{
+    // The lines as the renderer draws them at this side.
+    Image image(side, side, stage_palette());
+    image.fill(0);
+    const std::vector<StageLine> lines = stage_lines(observer, stage.segments, side);
+    {
+        ImageSurface pen(image);
+        for (const StageLine& l : lines) {
+            pen.set_pen(stage_pen(l.kind));
+            pen.move_to(l.from);
+            pen.line_to(l.to);
+        }
+    }
+    const int kinds = kSegmentKindCount;
+    const int band = step_svg_legend_height(side, kinds);
+    QImage out(side, side + band, QImage::Format_RGB32);
+    out.fill(QColor(0xef, 0xef, 0xef));
+    for (int y = 0; y < side; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const ColourIndex* from = image.pixels() + std::size_t(y) * std::size_t(side);
+        for (int x = 0; x < side; ++x) row[x] = 0xff000000u | image.palette()[from[x]];
+    }
+    QPainter painter(&out);
+    QFont font = QApplication::font();
+    font.setPixelSize(std::max(11, side / 22));
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    // The labels in Spanish, in boxes placed as the window places them.
+    const std::vector<PlacedLabel> placed = place_labels(observer, stage.labels, side);
+    std::vector<Pixel> points;
+    std::vector<std::pair<int, int>> sizes;
+    QStringList names;
+    for (const PlacedLabel& l : placed) {
+        names << text(app::picture_label(l.kind, stage.step, projection, Language::Spanish));
+        points.push_back(l.at);
+        sizes.push_back({metrics.horizontalAdvance(names.back()) + 2, metrics.height()});
+    }
+    const std::vector<LabelBox> boxes = place_label_boxes(points, sizes, side, side);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const QRect box(boxes[i].x, boxes[i].y, boxes[i].width, boxes[i].height);
+        painter.fillRect(box, QColor(0xef, 0xef, 0xef, 0xd0));
+        painter.setPen(Qt::black);
+        painter.drawText(box.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, names[static_cast<int>(i)]);
+    }
+    // The legend below the picture, a kind a line, in the lines' colours.
+    const StageLegend legend = app::stage_legend(Language::Spanish);
+    const int line = std::max(1, band / std::max(1, kinds));
+    for (int k = 0; k < kinds; ++k) {
+        const int y = side + k * line;
+        const QColor colour = QColor::fromRgb(0xff000000u | stage_colour(static_cast<SegmentKind>(k)));
+        painter.fillRect(QRect(6, y + line / 2 - 2, 24, 4), colour);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(36, y, side - 40, line), Qt::AlignLeft | Qt::AlignVCenter,
+                         text(legend[static_cast<std::size_t>(k)]));
+    }
+    return out;
+}
+
 }  // namespace
 
-void StagesWindow::save_stage(const QString& file_name)
+void StagesWindow::save_stage(const QString& file_name, int side)
 {
     flush();
     const StageViewWidget& view = *step_view_;
     if (!view.failure().isEmpty()) throw Failure("Cannot save a stage that cannot be drawn");
+    const bool svg = file_name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+    std::string bytes;
+    if (view.shows_device()) {
+        // The device picture at the viewport's size, as the renderer draws
+        // the scene.
+        if (svg) {
+            std::ostringstream out;
+            SvgSurface picture(out, view.picture().width(), view.picture().height());
+            for (const StageLine& l : view.lines()) {
+                picture.move_to(l.from);
+                picture.line_to(l.to);
+            }
+            picture.close();
+            bytes = out.str();
+        }
+    } else {
+        // A handout: the step at the side asked for, through the picture's
+        // observer, with the window's own Spanish labels and legend.
+        side = std::clamp(side > 0 ? side : view.side(), kLeastStageSide, kGreatestStageSide);
+        const ViewParams observer = step_camera(view.stage(), view.view(), {0, side, 0, side});
+        if (svg) {
+            std::vector<SvgLabel> labels;
+            for (const PlacedLabel& l : place_labels(observer, view.stage().labels, side)) {
+                labels.push_back(
+                    {std::string(app::picture_label(l.kind, view.stage().step, view.projection(), Language::Spanish)), l.at});
+            }
+            bytes = step_svg(side, side, stage_lines(observer, view.stage().segments, side), labels,
+                             app::stage_legend(Language::Spanish));
+        } else {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            if (!handout_picture(view.stage(), observer, side, view.projection()).save(&buffer, "PNG")) {
+                throw Failure("Cannot encode the stage as PNG");
+            }
+            bytes.assign(png.constData(), static_cast<std::size_t>(png.size()));
+        }
+    }
     io::OutputFile file(QFile::encodeName(file_name).toStdString());
     try {
-        if (file_name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-            if (view.shows_device()) {
-                SvgSurface svg(file.stream(), view.picture().width(), view.picture().height());
-                for (const StageLine& l : view.lines()) {
-                    svg.move_to(l.from);
-                    svg.line_to(l.to);
-                }
-                svg.close();
-            } else {
-                // The renderer's labels, in English, as its SVG writes them.
-                std::vector<SvgLabel> labels;
-                for (const PlacedLabel& l : view.placed_labels()) {
-                    labels.push_back(
-                        {std::string(app::picture_label(l.kind, view.stage().step, view.projection(), Language::English)),
-                         l.at});
-                }
-                file.stream() << step_svg(StageViewWidget::kSide, StageViewWidget::kSide, view.lines(), labels,
-                                          app::stage_legend(Language::English));
-            }
-        } else {
+        if (view.shows_device() && !svg) {
             write_png_file(view.picture(), file);
+        } else {
+            file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            file.check();
         }
         file.commit();
     } catch (...) {
@@ -518,8 +659,16 @@ void StagesWindow::save_stage_command()
 {
     const std::optional<QString> name = dialogs_.choose_stage_file_to_save(this, UserDialogs::StageFile::Picture);
     if (!name) return;
+    // A step's picture at the side the user picks; the device picture at
+    // the viewport's size.
+    int side = 0;
+    if (!step_view_->shows_device()) {
+        const std::optional<int> chosen = dialogs_.choose_stage_side(this, step_view_->side());
+        if (!chosen) return;
+        side = *chosen;
+    }
     try {
-        save_stage(*name);
+        save_stage(*name, side);
     } catch (const Failure& f) {
         dialogs_.show_error(this, text(app::box_message(f)), {});
     } catch (const std::bad_alloc& f) {

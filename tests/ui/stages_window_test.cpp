@@ -24,6 +24,7 @@
 #include "ui/scene_window.h"
 #include "ui/stages_window.h"
 #include "ui/text_box.h"
+#include "app/texts.h"
 #include "ui/trace_table_model.h"
 #include "ui/user_dialogs.h"
 #include "ui/viewer.h"
@@ -39,6 +40,8 @@ class NoDialogs : public ui::UserDialogs {
 public:
     QStringList errors;
     QStringList answers;  // the names "Guardar etapa" and "Guardar traza" get, in turn
+    std::optional<int> side;  // the side a saved stage gets, else the one proposed
+    std::optional<int> choose_stage_side(QWidget*, int proposed) override { return side ? *side : proposed; }
     std::optional<QString> choose_file_to_open(QWidget*) override { return std::nullopt; }
     std::optional<QString> choose_file_to_save(QWidget*) override { return std::nullopt; }
     std::optional<QString> choose_stage_file_to_save(QWidget*, StageFile) override
@@ -285,8 +288,8 @@ private slots:
         QCOMPARE(kinds(stages.step_view()), (QStringList{"x", "y", "z", "F: z = 0", "B: z = -1"}));
         // Every label lies in its picture.
         for (const PlacedLabel& l : stages.world().placed_labels()) {
-            QVERIFY(l.at.x >= 0 && l.at.x < ui::StageViewWidget::kSide);
-            QVERIFY(l.at.y >= 0 && l.at.y < ui::StageViewWidget::kSide);
+            QVERIFY(l.at.x >= 0 && l.at.x < stages.world().side());
+            QVERIFY(l.at.y >= 0 && l.at.y < stages.world().side());
         }
     }
 
@@ -388,23 +391,56 @@ private slots:
         const ViewParams& c = run.viewer.state().params;
         const QStringList camera{"--parallel", "--prp", exact(c.prp.x), exact(c.prp.y), exact(c.prp.z),
                                  "--size", QStringLiteral("%1x%2").arg(c.viewport.x_max).arg(c.viewport.y_max)};
-        const QString side = QStringLiteral("%1x%1").arg(ui::StageViewWidget::kSide);
+        // A handout at a side the user picks: the renderer's lines at that
+        // side, with the window's Spanish labels and legend.
+        const int handout = 333;
+        run.dialogs.side = handout;
+        const QString side = QStringLiteral("%1x%1").arg(handout);
+        const auto lines_of = [](const QByteArray& svg) {
+            QByteArrayList out;
+            for (const QByteArray& line : svg.split('\n')) {
+                if (line.startsWith("<line") && !line.contains("<text")) out << line;
+            }
+            return out;
+        };
         for (const int step : {0, 3, 5}) {
             stages.set_step(step);
             const QString key = QString::fromUtf8(stage_step_row(*stages.current_step()).key.data());
             const QStringList stage{"--stage", key, "--observer", exact(view.view().azimuth), exact(view.view().elevation),
                                     exact(view.view().zoom), "--size", side};
-            for (const QString format : {"png", "svg"}) {
-                const QString saved = dir.filePath(key + "." + format);
-                run.dialogs.answers << saved;
-                stages.save_stage_command();
-                QVERIFY2(run.dialogs.errors.isEmpty(), qPrintable(run.dialogs.errors.join(' ')));
-                const QByteArray bytes = file_bytes(saved);
-                QVERIFY(bytes.size() > 100);
-                QCOMPARE(bytes, rendered(dir.filePath("reference"), QStringList{"--parallel", "--prp", exact(c.prp.x),
-                                                                               exact(c.prp.y), exact(c.prp.z), "--format", format} + stage));
+            const QStringList args = QStringList{"--parallel", "--prp", exact(c.prp.x), exact(c.prp.y), exact(c.prp.z)} + stage;
+            const QString svg = dir.filePath(key + ".svg");
+            run.dialogs.answers << svg;
+            stages.save_stage_command();
+            QVERIFY2(run.dialogs.errors.isEmpty(), qPrintable(run.dialogs.errors.join(' ')));
+            const QByteArray saved = file_bytes(svg);
+            const QByteArray reference = rendered(dir.filePath("reference"), args + QStringList{"--format", "svg"});
+            QVERIFY(saved.contains(QStringLiteral("width=\"%1\"").arg(handout).toUtf8()));
+            QVERIFY(!lines_of(saved).isEmpty());
+            QCOMPARE(lines_of(saved), lines_of(reference));
+            QVERIFY(saved.contains(QByteArray(app::legend_name(SegmentKind::Model).data())));
+            QVERIFY(!saved.contains("(eye)") && !saved.contains(">window<") && !saved.contains("kept by clipping"));
+            if (step == 0) QVERIFY(saved.contains(">ventana<"));
+            // The PNG: the same lines, the labels written over them, and
+            // the legend in a band below.
+            const QString png = dir.filePath(key + ".png");
+            run.dialogs.answers << png;
+            stages.save_stage_command();
+            QVERIFY2(run.dialogs.errors.isEmpty(), qPrintable(run.dialogs.errors.join(' ')));
+            const QImage picture(png);
+            QImage bare;
+            QVERIFY(bare.loadFromData(rendered(dir.filePath("reference"), args + QStringList{"--format", "png"})));
+            QCOMPARE(picture.width(), handout);
+            QVERIFY(picture.height() > handout);
+            int same = 0;
+            int differ = 0;
+            for (int y = 0; y < handout; ++y) {
+                for (int x = 0; x < handout; ++x) (picture.pixel(x, y) == bare.pixel(x, y) ? same : differ)++;
             }
+            QVERIFY2(differ > 100, "the labels are drawn into the picture");
+            QVERIFY(same > handout * handout * 9 / 10);
         }
+        run.dialogs.side.reset();
         // The device picture, as the renderer draws the scene.
         stages.set_step(stages.step_count() - 1);
         run.dialogs.answers << dir.filePath("device.png");
