@@ -35,7 +35,11 @@ std::string rounded_number(double v, bool scientific)
         end = static_cast<int>(e - text);
         exponent = std::atoi(e + 1);
     }
-    const int point = static_cast<int>(static_cast<const char*>(std::memchr(text, '.', static_cast<std::size_t>(end))) - text);
+    // The point is whatever the C library's locale writes after the whole
+    // digits ("." or ","): the first character that is not a digit.
+    int point = 0;
+    while (point < end && text[point] >= '0' && text[point] <= '9') ++point;
+    if (point + 5 >= length) return number_text(v, NumberForm::Shortest);  // never: 60 places follow
     // The digits before the point and four after it, one place in front
     // for a carry.
     char digits[512];

@@ -207,7 +207,7 @@ public:
     // The frame to draw at `now`, or nothing when the step itself is shown
     // (the move has ended). Playing, a step held long enough moves on: the
     // position changes here.
-    [[nodiscard]] std::optional<StageMotion> tick(double now);
+    std::optional<StageMotion> tick(double now);
 
 private:
     void start_move(int from, double now);
