@@ -128,6 +128,28 @@ std::string factor_text(const Matrix4& m, std::string_view name, const TableNumb
     return out;
 }
 
+std::string matrix_latex(const Matrix4& m, const TableNumbers& numbers)
+{
+    std::string out = "\\begin{bmatrix}\n";
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            out += (c ? " & " : "") + table_number(m[r][static_cast<std::size_t>(c)], numbers);
+        }
+        out += r < 3 ? " \\\\\n" : "\n";
+    }
+    return out + "\\end{bmatrix}\n";
+}
+
+std::string matrix_tabbed(const Matrix4& m, const TableNumbers& numbers)
+{
+    std::string out;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) out += (c ? "\t" : "") + table_number(m[r][static_cast<std::size_t>(c)], numbers);
+        out += "\n";
+    }
+    return out;
+}
+
 // ---- The tables ----
 
 int pixel_row_index(const Trace& trace)
@@ -480,6 +502,20 @@ std::string StagesView::factor() const
     if (!row.matrix) return no_factor_yet();
     const Matrix4* m = trace_->find(*row.matrix);
     return m ? factor_text(*m, row.factor(), numbers_) : std::string();
+}
+
+std::optional<Matrix4> StagesView::factor_matrix() const
+{
+    if (!drawn()) return std::nullopt;
+    const std::optional<StageStep> s = step();
+    const Matrix4* m = nullptr;
+    if (!s) {
+        m = trace_->find(MatrixStep::Viewport);
+    } else if (const StageStepRow& row = stage_step_row(*s); row.matrix) {
+        m = trace_->find(*row.matrix);
+    }
+    if (m == nullptr) return std::nullopt;
+    return *m;
 }
 
 std::string StagesView::status() const

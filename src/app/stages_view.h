@@ -44,6 +44,13 @@ struct TableNumbers {
 [[nodiscard]] std::string factor_text(const Matrix4& m, std::string_view name, const TableNumbers& numbers,
                                       std::optional<std::int32_t> pixel_height = std::nullopt);
 
+// A matrix to paste elsewhere, its numbers in `numbers` (a decimal comma
+// stays a comma): LaTeX's bmatrix ("\\begin{bmatrix} ... \\end{bmatrix}",
+// "&" between entries, "\\\\" after each row), or rows of tab-separated
+// numbers, a line each.
+[[nodiscard]] std::string matrix_latex(const Matrix4& m, const TableNumbers& numbers);
+[[nodiscard]] std::string matrix_tabbed(const Matrix4& m, const TableNumbers& numbers);
+
 // ---- The tables ----
 
 // The matrices (four rows each, then the viewport's pixel row if the trace
@@ -168,6 +175,9 @@ public:
     // The step's factor as factor_text writes it, the world step's note, or
     // nothing.
     [[nodiscard]] std::string factor() const;
+    // The matrix of the step's factor (the viewport's for the device
+    // picture), if the step has one.
+    [[nodiscard]] std::optional<Matrix4> factor_matrix() const;
     // The status line: how the last redraw ended, and its diagnosis or its
     // warnings, a line each.
     [[nodiscard]] std::string status() const;

@@ -385,6 +385,7 @@ const StagesControlTexts& stages_controls()
         "Pasa de una etapa a otra sin movimiento intermedio.",
         "Copiar como &LaTeX",
         "Copiar como &CSV (tabulado)",
+        "Modo pre&sentación",
     };
     return texts;
 }

@@ -142,6 +142,7 @@ struct StagesControlTexts {
     std::string reduced_motion_help;
     std::string copy_latex;     // the factor's and the matrices' menu
     std::string copy_csv;
+    std::string presentation;   // "Ver > Modo presentación", with its mnemonic
 };
 [[nodiscard]] const StagesControlTexts& stages_controls();
 

@@ -210,6 +210,9 @@ void StageViewWidget::resizeEvent(QResizeEvent*)
     if (side == side_) return;
     side_ = side;
     shown_ = QImage();
+    // Labels as large as the picture allows, read from afar when it is.
+    label_font_.setPixelSize(std::max(11, side_ / 22));
+    label_texts_.clear();
     if (!device_) render();
     else show_image();
 }
@@ -275,6 +278,9 @@ void StageViewWidget::paintEvent(QPaintEvent* event)
         painter.drawImage(target, shown_);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     } else {
+        // Beside the square, the window's ground.
+        const QRegion outside = QRegion(rect()) - target;
+        for (const QRect& piece : event->region() & outside) painter.fillRect(piece, palette().color(QPalette::Window));
         // Piece by piece: the changed bands are small.
         for (const QRect& piece : event->region()) {
             const QRect area = piece & target;

@@ -12,7 +12,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
@@ -76,8 +79,9 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     // The step's caption across the window; the world's title beside the
     // slider, over the world.
     layout->addWidget(step_caption_);
-    auto* slider_row = new QHBoxLayout;
-    auto* world_title = new QLabel(text(texts.world_title), this);
+    auto* slider_row = slider_row_ = new QHBoxLayout;
+    world_title_ = new QLabel(text(texts.world_title), this);
+    auto* world_title = world_title_;
     world_title->setMinimumWidth(StageViewWidget::kLeastSide);
     auto* slider_label = new QLabel(text(texts.step_label), this);
     slider_label->setBuddy(step_);
@@ -96,8 +100,23 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     factor_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     factor_->set_least_lines(4);
     // The factor's matrix, and beside it the numbers' form and the saving.
-    auto* factor_row = new QHBoxLayout;
+    factor_row_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    auto* factor_row = factor_row_;
     factor_row->addWidget(factor_, 1);
+    // "Copiar como LaTeX" and "Copiar como CSV" in the factor's menu.
+    factor_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(factor_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const app::StagesControlTexts& t = app::stages_controls();
+        QMenu menu(this);
+        QAction* latex = menu.addAction(text(t.copy_latex));
+        QAction* tabbed = menu.addAction(text(t.copy_csv));
+        const bool has = view_.factor_matrix().has_value();
+        latex->setEnabled(has);
+        tabbed->setEnabled(has);
+        QAction* chosen = menu.exec(factor_->mapToGlobal(at));
+        if (chosen == latex) copy_factor(MatrixCopy::Latex);
+        if (chosen == tabbed) copy_factor(MatrixCopy::Tabbed);
+    });
     auto* actions = new QVBoxLayout;
     factor_row->addLayout(actions);
     layout->addLayout(factor_row);
@@ -144,9 +163,9 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     exact_ = new QCheckBox(text(texts.exact), this);
     exact_->setObjectName(QStringLiteral("NumerosExactos"));
     exact_->setToolTip(text(texts.exact_help));
-    auto* save_stage = new QPushButton(text(texts.save_stage), this);
+    auto* save_stage = save_stage_ = new QPushButton(text(texts.save_stage), this);
     save_stage->setObjectName(QStringLiteral("GuardarEtapa"));
-    auto* save_trace = new QPushButton(text(texts.save_trace), this);
+    auto* save_trace = save_trace_ = new QPushButton(text(texts.save_trace), this);
     save_trace->setObjectName(QStringLiteral("GuardarTraza"));
     play_ = new QPushButton(text(texts.play), this);
     play_->setObjectName(QStringLiteral("Reproducir"));
@@ -156,7 +175,8 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     reduced_motion_->setToolTip(text(texts.reduced_motion_help));
     connect(play_, &QPushButton::clicked, this, [this] { play_command(); });
     connect(reduced_motion_, &QCheckBox::toggled, this, [this](bool on) { set_reduced_motion(on); });
-    actions->addWidget(play_);
+    // "Reproducir" beside the slider it moves.
+    slider_row_->addWidget(play_);
     actions->addWidget(reduced_motion_);
     actions->addWidget(exact_);
     actions->addWidget(save_stage);
@@ -252,6 +272,38 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     update_number_form();
     refresh_timer_.setSingleShot(true);
     connect(&refresh_timer_, &QTimer::timeout, this, [this] { refresh(); });
+}
+
+void StagesWindow::copy_factor(MatrixCopy form)
+{
+    const std::optional<Matrix4> m = view_.factor_matrix();
+    if (!m) return;
+    const std::string out =
+        form == MatrixCopy::Latex ? app::matrix_latex(*m, view_.numbers()) : app::matrix_tabbed(*m, view_.numbers());
+    QGuiApplication::clipboard()->setText(QString::fromStdString(out));
+}
+
+void StagesWindow::set_layout(Layout layout)
+{
+    if (layout == layout_) return;
+    layout_ = layout;
+    const bool full = layout == Layout::Full;
+    const bool presentation = layout == Layout::Presentation;
+    // Narrow: the step picture alone, the factor over its controls.
+    world_->setVisible(full);
+    world_title_->setVisible(full);
+    pane_->setVisible(!presentation);
+    save_stage_->setVisible(!presentation);
+    save_trace_->setVisible(!presentation);
+    factor_row_->setDirection(full ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // For the back of a room: larger text, thicker lines.
+    QFont larger = QApplication::font();
+    if (presentation) larger.setPointSizeF(larger.pointSizeF() * 1.4);
+    setFont(larger);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (presentation) fixed.setPointSizeF(fixed.pointSizeF() * 1.4);
+    factor_->setFont(fixed);
+    for (StageViewWidget* picture : {world_, step_view_}) picture->set_line_width(presentation ? 2 : 1);
 }
 
 void StagesWindow::show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace,

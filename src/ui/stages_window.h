@@ -28,6 +28,8 @@
 
 class QAbstractItemModel;
 class QCheckBox;
+class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -72,6 +74,19 @@ public:
     // "Sin animación").
     void set_reduced_motion(bool reduced);
     bool moving() const { return view_.moving(); }
+
+    // The whole window (both pictures, the tables), a narrow one (the step
+    // picture over its matrix, then the tables: beside the panel and the
+    // scene on a small screen), or the presentation (the narrow one with
+    // larger text and lines, without the tables and the saving).
+    enum class Layout { Full, Narrow, Presentation };
+    void set_layout(Layout layout);
+    Layout layout() const { return layout_; }
+
+    // The factor's matrix on the clipboard, as LaTeX or tab-separated
+    // numbers, in the numbers' form shown.
+    enum class MatrixCopy { Latex, Tabbed };
+    void copy_factor(MatrixCopy form);
     const app::StagesView& state() const { return view_; }
 
     // The world picture, always the first step, and the picture of the step
@@ -155,6 +170,12 @@ private:
     QTimer motion_timer_;
     QElapsedTimer clock_;
     QPushButton* play_;
+    QPushButton* save_stage_;
+    QPushButton* save_trace_;
+    QLabel* world_title_;
+    QBoxLayout* factor_row_;
+    QHBoxLayout* slider_row_;
+    Layout layout_ = Layout::Full;
     QCheckBox* reduced_motion_;
     QElapsedTimer last_refresh_;
     TraceTableModel* matrices_;
