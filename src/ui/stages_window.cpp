@@ -511,7 +511,34 @@ void StagesWindow::update_number_form()
     for (TraceTableModel* model : {matrices_, vertices_, edges_}) {
         model->set_number_form(exact_->isChecked(), view_.numbers().separator);
     }
+    fit_number_columns();
     show_step();
+}
+
+void StagesWindow::fit_number_columns()
+{
+    // Every digit shows: each number column at least as wide as the widest
+    // number of the form shown (exact numbers widen the table, which then
+    // scrolls), never an ellipsis.
+    const bool exact = exact_->isChecked();
+    const std::string& separator = view_.numbers().separator;
+    const QString widest_number = exact ? QStringLiteral("-1.2345678901234567e-300") : QStringLiteral("-1.2346e+07");
+    const QFontMetrics cells = matrix_view_->fontMetrics();
+    const int number = cells.horizontalAdvance(widest_number) + 16;
+    QHeaderView* header = matrix_view_->horizontalHeader();
+    for (int c = 1; c < matrices_->columnCount({}); ++c) {
+        header->setSectionResizeMode(c, exact ? QHeaderView::Interactive : QHeaderView::Stretch);
+        if (exact) header->resizeSection(c, number);
+    }
+    header->setMinimumSectionSize(std::min(number, cells.horizontalAdvance(QStringLiteral("-1.2346e+07")) + 16));
+    const QString comma = QString::fromStdString(separator == "," ? "; " : ", ");
+    const QString point = QStringLiteral("(") + widest_number + comma + widest_number + comma + widest_number + comma +
+                          widest_number + QStringLiteral(")");
+    QHeaderView* vertices = vertex_view_->horizontalHeader();
+    for (int c = 1; c < vertices_->columnCount({}); ++c) {
+        vertices->resizeSection(c, vertex_view_->fontMetrics().horizontalAdvance(point) + 16);
+    }
+    for (QTableView* view : {matrix_view_, vertex_view_, edge_view_}) view->setTextElideMode(Qt::ElideNone);
 }
 
 void StagesWindow::update_selection()
@@ -534,6 +561,13 @@ void StagesWindow::update_pane()
     const int current = pane_->currentIndex();
     const std::shared_ptr<const Trace> trace = view_.drawn() ? view_.shared_trace() : std::make_shared<const Trace>();
     if (current >= 0 && current < 3 && !models[current]->shows(trace)) models[current]->set_trace(trace);
+    // The pixel's row reads across the number columns, whole.
+    const int pixel = view_.drawn() ? app::pixel_row_index(view_.trace()) : -1;
+    if (pixel != spanned_row_) {
+        matrix_view_->clearSpans();
+        if (pixel >= 0) matrix_view_->setSpan(pixel, 2, 1, 3);
+        spanned_row_ = pixel;
+    }
 }
 
 void StagesWindow::show_tab(int index) { pane_->setCurrentIndex(index); }

@@ -135,6 +135,7 @@ private:
     void update_pane();
     void update_number_form();
     void update_selection();
+    void fit_number_columns();
 
     UserDialogs& dialogs_;
     // The state of "Etapas" and what it shows.
@@ -176,6 +177,7 @@ private:
     QBoxLayout* factor_row_;
     QHBoxLayout* slider_row_;
     Layout layout_ = Layout::Full;
+    int spanned_row_ = -1;
     QCheckBox* reduced_motion_;
     QElapsedTimer last_refresh_;
     TraceTableModel* matrices_;

@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QTableView>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -328,6 +330,82 @@ private slots:
         stages.show_tab(1);
         QVERIFY(stages.vertex_table().data(stages.vertex_table().index(0, 1)).toString().contains(QStringLiteral("; ")));
         QVERIFY(stages.vertex_table().headerData(2, Qt::Horizontal).toString() == QStringLiteral("Visión (u; v; n; w)"));
+    }
+
+    // Every text of "Etapas" shows whole: each warning's every line (a
+    // front plane at 40 gives more than one), every digit of the exact
+    // numbers in the factor and the tables, the pixel's row across the
+    // number columns; the rounded cells never read -0.
+    void texts_show_whole()
+    {
+        Running run;
+        StagesWindow& stages = run.open();
+        stages.resize(520, 700);
+        QCoreApplication::processEvents();
+        type_into(run.panel().field(13), QStringLiteral("40"));
+        run.click_redraw();
+        auto* status = stages.findChild<mirador::ui::TextBox*>(QStringLiteral("EstadoEtapas"));
+        const auto squeezed = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+        QVERIFY2(status->text().count(u'\n') >= 2, qPrintable(status->text()));  // two warnings or more
+        QCOMPARE(squeezed(status->shown_lines().join(QString())), squeezed(status->text()));
+        QCoreApplication::processEvents();
+        QVERIFY(status->height() >= int(status->shown_lines().size()) * status->fontMetrics().lineSpacing());
+        for (const QString& line : status->shown_lines()) {
+            QVERIFY2(status->fontMetrics().horizontalAdvance(line) <= status->width(), qPrintable(line));
+        }
+        type_into(run.panel().field(13), QStringLiteral("1"));
+        type_into(run.panel().field(1), QStringLiteral("16.123456789"));
+        run.click_redraw();
+
+        auto* table = stages.findChild<QTableView*>(QStringLiteral("TablaMatrices"));
+        const auto& m = stages.matrix_table();
+        auto* exact = stages.findChild<QCheckBox*>(QStringLiteral("NumerosExactos"));
+        auto* factor = stages.findChild<mirador::ui::TextBox*>(QStringLiteral("FactorPaso"));
+        for (const bool digits : {false, true}) {
+            exact->setChecked(digits);
+            for (const int step : {1, stages.step_count() - 1}) {
+                stages.set_step(step);
+                stages.flush();
+                QCoreApplication::processEvents();
+                QVERIFY(!factor->text().isEmpty());
+                QCOMPARE(squeezed(factor->shown_lines().join(QString())), squeezed(factor->text()));
+                for (const QString& line : factor->shown_lines()) {
+                    QVERIFY2(factor->fontMetrics().horizontalAdvance(line) <= factor->width(), qPrintable(line));
+                }
+            }
+            for (int r = 0; r < m.rowCount({}); ++r) {
+                for (int c = 0; c < m.columnCount({}); ++c) {
+                    const QModelIndex at = m.index(r, c);
+                    const QString cell = m.data(at).toString();
+                    if (!digits) QVERIFY2(!cell.startsWith(QStringLiteral("-0")) || cell.size() > 2, qPrintable(cell));
+                    if (cell.isEmpty() || c == 0 || r >= 4 * kMatrixStepCount + 1) continue;
+                    // Wide enough for its text, padding included.
+                    QVERIFY2(table->visualRect(at).width() >= table->fontMetrics().horizontalAdvance(cell) + 6,
+                             qPrintable(QStringLiteral("%1 in %2 px").arg(cell).arg(table->visualRect(at).width())));
+                }
+            }
+            const int pixel = 4 * kMatrixStepCount;
+            const QString row = m.data(m.index(pixel, 2)).toString();
+            QVERIFY(row.startsWith(QStringLiteral("fila = ")));
+            QVERIFY2(table->visualRect(m.index(pixel, 2)).width() >= table->fontMetrics().horizontalAdvance(row) + 6,
+                     qPrintable(row));
+        }
+        // A rounded -0 reads 0; the exact view keeps the sign.
+        QCOMPARE(QString::fromStdString(app::table_number(-0.0, {false, "."})), QStringLiteral("0"));
+        QCOMPARE(QString::fromStdString(app::table_number(-0.0, {true, "."})), QStringLiteral("-0"));
+
+        // The factor copied as LaTeX and as tab-separated numbers.
+        exact->setChecked(false);
+        stages.set_step(stages.step_count() - 2);  // the canonical volume: Mpp
+        stages.flush();
+        stages.copy_factor(StagesWindow::MatrixCopy::Latex);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\\begin{bmatrix}\n1 & 0 & 0 & 0 \\\\\n"
+                                                                     "0 & 1 & 0 & 0 \\\\\n"
+                                                                     "0 & 0 & 1.9093 & 0.9093 \\\\\n"
+                                                                     "0 & 0 & -1 & 0\n\\end{bmatrix}\n"));
+        stages.copy_factor(StagesWindow::MatrixCopy::Tabbed);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1\t0\t0\t0\n0\t1\t0\t0\n0\t0\t1.9093\t0.9093\n"
+                                                                     "0\t0\t-1\t0\n"));
     }
 
     void a_picked_edge_or_vertex_is_marked_in_both_pictures()
