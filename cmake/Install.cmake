@@ -31,13 +31,15 @@ install(FILES ${MIRADOR_PACKAGING_DIR}/mirador3d.mime.xml
 # (which a system may leave out): the trace's schema and the example files.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/trace.schema.json DESTINATION ${MIRADOR_DATA_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${MIRADOR_DATA_DIR}/examples
-        FILES_MATCHING PATTERN "*.scene" PATTERN "*.camera")
+        FILES_MATCHING PATTERN "*.scene" PATTERN "*.camera" PATTERN "*.exercise")
 # The user's README (the developers' stays in the source tree) and the formats
 # it links to by their names.
 install(FILES ${MIRADOR_PACKAGING_DIR}/README.md
               ${PROJECT_SOURCE_DIR}/docs/scene-file-format.md
               ${PROJECT_SOURCE_DIR}/docs/camera-file-format.md
               ${PROJECT_SOURCE_DIR}/docs/trace-format.md
+              ${PROJECT_SOURCE_DIR}/docs/exercise-file-format.md
+              ${PROJECT_SOURCE_DIR}/docs/presets.md
         DESTINATION ${MIRADOR_DOC_DIR})
 
 if(MIRADOR_DEBHELPER_INSTALLS)
@@ -79,6 +81,8 @@ endfunction()
 mirador_install_compressed(${MIRADOR_PACKAGING_DIR}/mirador3d.1 mirador3d.1
                            ${CMAKE_INSTALL_MANDIR}/man1)
 mirador_install_compressed(${MIRADOR_PACKAGING_DIR}/mirador3d-render.1 mirador3d-render.1
+                           ${CMAKE_INSTALL_MANDIR}/man1)
+mirador_install_compressed(${MIRADOR_PACKAGING_DIR}/mirador3d-exercise.1 mirador3d-exercise.1
                            ${CMAKE_INSTALL_MANDIR}/man1)
 mirador_install_compressed(${PROJECT_SOURCE_DIR}/debian/changelog changelog ${MIRADOR_DOC_DIR})
 if(mirador_compressed)

@@ -1,30 +1,35 @@
 // SPDX-License-Identifier: MIT
-// The page's one door into the core and the canvas: the viewer's commands
-// (redraw, open, fit, the initial camera, the camera files) over the page's
-// one ViewerState, and the scene's pixels, which the page copies to its
-// <canvas> byte for byte; "Etapas" has its own file. Every failure comes
-// back as the texts of the desktop's error box (the message with its full
-// stop, the diagnosis in Spanish) and the fields to focus, never as an
-// exception into JavaScript.
+// The page's one door into the viewer (app::Viewer) and its pictures: each
+// DOM event the page turns into a call here (the fields' texts as the page
+// holds them, then the command), and each call answers what the page is to
+// show (face.h: the fields, the projection, the error box, a file to load
+// or download); the scene's pixels the page copies to its <canvas> byte for
+// byte. "Etapas" has its own file. No rule and no text of the viewer is
+// here: they are the viewer's.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <sys/stat.h>
+#include <cstdio>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "app/texts.h"
+#include "app/viewer.h"
 #include "core/open_scene.h"
 #include "core/printable.h"
-#include "core/report.h"
+#include "face.h"
 #include "page.h"
+#include "scene_slices.h"
 #include "stages.h"
 #include "view_settings/camera_file.h"
+#include "view_settings/camera_moves.h"
+#include "view_settings/presets.h"
 #include "view_settings/fields.h"
-#include "view_settings/text_to_number.h"
 
 using emscripten::val;
 
@@ -32,21 +37,21 @@ namespace mirador::web {
 
 namespace {
 
-// Scene files chosen in the page are read from here, under their own name.
+// The files chosen in the page stand here, under their own names, as far
+// as the viewer reads them itself (a camera file's first bytes); a scene
+// file is read in the page's worker.
 constexpr const char* kOpenFolder = "/abrir";
 
-val texts_array(const FieldTexts& texts)
-{
-    val out = val::array();
-    for (const std::string& t : texts) out.call<void>("push", t);
-    return out;
-}
+struct Session {
+    PageFace face{page()};
+    app::Viewer viewer;
+    explicit Session(const std::string& separator) : viewer(face, separator) {}
+};
 
-FieldTextViews views_of(const FieldTexts& texts)
+std::unique_ptr<Session>& session()
 {
-    FieldTextViews views;
-    for (std::size_t i = 0; i < texts.size(); ++i) views[i] = texts[i];
-    return views;
+    static std::unique_ptr<Session> s;
+    return s;
 }
 
 // The fields' texts as the page passes them, joined by line feeds (which a
@@ -63,19 +68,58 @@ FieldTexts texts_of(std::string_view joined)
     return texts;
 }
 
+// The name under which the file `name` chosen in the page stands for the
+// viewer: only the name's last part, as a browser gives no folder.
+std::string open_name(const std::string& name)
+{
+    std::string base = name.substr(name.find_last_of('/') + 1);
+    if (base.empty() || base == "." || base == "..") base = "escena";
+    return base;
+}
+
+// Puts `bytes` (a Uint8Array, or null for a file that cannot be read) where
+// the viewer reads the file `name`.
+void place_file(const std::string& name, const val& bytes)
+{
+    if (bytes.isNull() || bytes.isUndefined()) {
+        std::remove(name.c_str());
+        return;
+    }
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes.as<std::string>();
+}
+
+// Runs `command` on the viewer after taking the page's texts, and answers
+// what it showed. The page's state follows the viewer's, for "Etapas".
+template <typename Command>
+val command(const std::string& texts, Command run)
+{
+    Session& s = *session();
+    s.viewer.set_field_texts(texts_of(texts));
+    run(s.viewer);
+    page().state = s.viewer.state();
+    return s.face.effects();
+}
+
 }  // namespace
 
-// The house, its box and the start-up camera; `separator` is the decimal
-// separator of the page's language.
-void start(const std::string& separator)
+// The viewer with the house, its box and the start-up camera; `separator`
+// is the decimal separator of the page's language. Answers the fields'
+// texts.
+val start(const std::string& separator)
 {
     Page& p = page();
     p.separator = separator;
-    initialize_viewer_state(p.state);
-    erase_scene(p);
+    mkdir(kOpenFolder, 0700);
+    if (chdir(kOpenFolder) != 0) std::perror(kOpenFolder);
+    session() = std::make_unique<Session>(separator);
+    page().state = session()->viewer.state();
+    page().last_redraw = [] { return session()->viewer.last_redraw(); };
+    val out = session()->face.effects();
+    val texts = val::array();
+    for (const std::string& t : session()->viewer.field_texts()) texts.call<void>("push", t);
+    out.set("texts", texts);
+    return out;
 }
-
-val initial_texts() { return texts_array(initial_field_texts(page().separator)); }
 
 // What each field holds, in Spanish ("PRP z: punto de referencia de
 // proyección, coordenada n"), by edit number, for its tooltip.
@@ -86,134 +130,175 @@ val field_descriptions()
     return out;
 }
 
-void set_parallel(bool parallel)
+// The first drawing, as the desktop's first repaint of its panel.
+val first_drawing(const std::string& texts)
 {
-    page().state.params.projection = parallel ? Projection::Parallel : Projection::Perspective;
+    return command(texts, [](app::Viewer& v) { v.redraw(app::Origin::Repaint); });
 }
 
-// The redraw command: reads the eighteen texts in the fields' read order,
-// takes the viewport, erases and draws. A rejected text ends it before the
-// erase; a fault leaves the lines drawn before it.
+// "Redibujar" and Enter in a field.
 val redraw_command(const std::string& texts)
 {
-    Page& p = page();
-    p.state.params.viewport = {0, kSide, 0, kSide};
-    const FieldTexts held = texts_of(texts);
-    try {
-        read_fields(p.state.params, views_of(held), p.separator);
-    } catch (const Failure& failure) {
-        // Nothing is drawn: "Etapas" says so until the next drawing.
-        const Diagnosis diagnosis = diagnose(failure, context_of(p));
-        p.before_drawing = app::StoppedBeforeDrawing{app::failure_in_words(failure), box_message(failure), diagnosis.hints};
-        return failed(box_message(failure), diagnosis);
-    }
-    return run(p, true, {}, [&] {
-        draw(p);
-        return succeeded();
+    return command(texts, [](app::Viewer& v) { v.redraw(); });
+}
+
+// A choice of projection, which redraws.
+val projection_command(const std::string& texts, bool parallel)
+{
+    return command(texts, [&](app::Viewer& v) {
+        v.choose_projection(parallel ? Projection::Parallel : Projection::Perspective);
     });
 }
 
-namespace {
-
-// Where the file `name` chosen in the page is put for the reader: only the
-// name's last part, as a browser gives no folder.
-std::string open_base(const std::string& name)
+// "Abrir..." and a file dropped on the page: the viewer opens a camera
+// file's camera, or asks the page to load a scene (the answer's `load`),
+// which the page's worker then reads (scene_slices.h); `head` holds the
+// file's first bytes (at most one more than a camera file's limit), or null
+// when it cannot be read.
+val open_path_command(const std::string& texts, const std::string& name, const val& head)
 {
-    std::string base = name.substr(name.find_last_of('/') + 1);
-    if (base.empty() || base == "." || base == "..") base = "escena";
-    return base;
+    place_file(open_name(name), head);
+    return command(texts, [&](app::Viewer& v) { v.open_path(open_name(name)); });
 }
 
-}  // namespace
-
-// The path at which the page writes the bytes of the file `name` before
-// open_command reads them (in the module's memory file system).
-std::string open_path(const std::string& name)
+// "Abrir cámara...", with the file's first bytes as for a dropped file.
+val open_camera_command(const std::string& texts, const std::string& name, const val& head)
 {
-    mkdir(kOpenFolder, 0700);
-    return std::string(kOpenFolder) + "/" + open_base(name);
+    place_file(open_name(name), head);
+    return command(texts, [&](app::Viewer& v) { v.open_camera_file(open_name(name)); });
 }
 
-// The open command for a file chosen in the page, whose bytes the page has
-// written at open_path(name): the core's scene reader reads them under the
-// file's name, and they are removed. On success the answer holds the fitted
-// texts; the picture is erased and drawn.
-val open_command(const std::string& name)
+// The page's worker has read the file `name` (its answer, scene_slices.h),
+// or the user cancelled the load (null).
+val scene_loaded_command(const std::string& texts, const std::string& name, const val& answer)
 {
-    Page& p = page();
-    const std::string path = open_path(name);
-    val answer = run(p, true, name, [&] {
-        if (chdir(kOpenFolder) != 0) throw Failure("Cannot read the chosen file");
-        // A model without vertices has nothing to frame: the fields stay.
-        const std::optional<FieldTexts> fitted = open_scene(p.state, open_base(name), p.separator);
-        val out = succeeded();
-        if (fitted) out.set("texts", texts_array(*fitted));
-        // The fitted texts are shown even when the drawing faults.
-        try {
-            draw(p);
-        } catch (const Failure& failure) {
-            val f = failed(box_message(failure), diagnose(failure, context_of(p)));
-            if (fitted) f.set("texts", texts_array(*fitted));
-            return f;
+    return command(texts, [&](app::Viewer& v) {
+        app::SceneLoad load;
+        if (answer.isNull() || answer.isUndefined()) {
+            load.cancelled = true;
+        } else {
+            try {
+                ViewerState state = v.state();
+                load.texts = open_loaded_scene(state, loaded_model(answer), v.decimal_separator());
+                load.loaded = std::move(state);
+            } catch (...) {
+                load.failure = std::current_exception();
+            }
         }
-        return out;
+        v.scene_loaded(open_name(name), std::move(load));
     });
-    std::remove(path.c_str());
-    return answer;
 }
 
-// "Abrir cámara...": the camera file `name` with `bytes` (at most a few
-// hundred bytes; the page refuses more than kMaxCameraFileSize before it
-// reads them). On success {ok, texts, parallel} for the fields and the
-// projection, which the page then draws as a redraw command does; nothing
-// changes otherwise.
-val open_camera_command(const std::string& name, const std::string& bytes)
+// The model the page's worker starts a load from.
+val current_model_bytes() { return model_bytes(session()->viewer.state().model); }
+
+// The progress dialog's line for the file `name`.
+std::string opening_text(const std::string& name) { return app::opening_file(printable(open_name(name))); }
+
+val fit_command(const std::string& texts)
 {
-    Page& p = page();
-    return run(p, false, {}, [&] {
-        const CameraFile camera = parse_camera_file(bytes, name);
-        val out = succeeded();
-        out.set("texts", texts_array(field_texts_of(camera, p.separator)));
-        out.set("parallel", camera.projection == Projection::Parallel);
-        return out;
-    });
+    return command(texts, [](app::Viewer& v) { v.fit(); });
 }
 
-// "Guardar cámara...": the text of the camera file of the fields' texts and
-// the projection, {ok, text}; only texts that read are saved, and the
-// parameters stay as they are.
+val initial_camera_command(const std::string& texts)
+{
+    return command(texts, [](app::Viewer& v) { v.initial_camera(); });
+}
+
+// "Guardar cámara..." and "Guardar imagen...": the answer's `download`.
 val save_camera_command(const std::string& texts)
 {
-    Page& p = page();
-    return run(p, true, {}, [&] {
-        const FieldTexts held = texts_of(texts);
-        ViewParams scratch = p.state.params;
-        read_fields(scratch, views_of(held), p.separator);
-        val out = succeeded();
-        out.set("text", camera_file_text(camera_file_of_fields(held, p.state.params.projection, p.separator)));
-        return out;
+    return command(texts, [](app::Viewer& v) { v.save_camera_file("camara.camera"); });
+}
+
+val save_picture_command(const std::string& texts)
+{
+    return command(texts, [](app::Viewer& v) { v.save_picture("escena.png"); });
+}
+
+// "Editar > Deshacer" and "Rehacer", and what "Editar" offers:
+// {undo, redo}, whether each would do anything with the fields as they are.
+val undo_command(const std::string& texts)
+{
+    return command(texts, [](app::Viewer& v) { v.undo(); });
+}
+
+val redo_command(const std::string& texts)
+{
+    return command(texts, [](app::Viewer& v) { v.redo(); });
+}
+
+val edit_state(const std::string& texts)
+{
+    Session& s = *session();
+    s.viewer.set_field_texts(texts_of(texts));
+    val out = val::object();
+    out.set("undo", s.viewer.can_undo());
+    out.set("redo", s.viewer.can_redo());
+    return out;
+}
+
+// The scene's gestures, as the desktop's scene window has them: a drag of
+// (dx, dy) pixels orbits, or pans with Shift, one step of "Deshacer" from
+// its start to its end; wheel notches (and + and -) zoom; an arrow key
+// orbits, or pans with Shift.
+void begin_gesture() { session()->viewer.begin_gesture(); }
+void end_gesture() { session()->viewer.end_gesture(); }
+
+val drag_command(const std::string& texts, double dx, double dy, bool panning)
+{
+    return command(texts, [&](app::Viewer& v) { v.drag(dx, dy, panning); });
+}
+
+val wheel_command(const std::string& texts, int notches)
+{
+    return command(texts, [&](app::Viewer& v) { v.wheel(notches); });
+}
+
+// `key`: 0 to 3 for left, right, up, down.
+val arrow_key_command(const std::string& texts, int key, bool panning)
+{
+    return command(texts, [&](app::Viewer& v) {
+        if (key >= 0 && key <= 3) v.arrow_key(static_cast<ArrowKey>(key), panning);
     });
+}
+
+// "Ver > Proyecciones clásicas": the entries [{key, name}], and the preset
+// named by its key.
+val presets()
+{
+    val out = val::array();
+    for (const PresetRow& row : kPresets) {
+        val entry = val::object();
+        entry.set("key", std::string(row.key));
+        entry.set("name", std::string(row.spanish));
+        out.call<void>("push", entry);
+    }
+    return out;
+}
+
+val preset_command(const std::string& texts, const std::string& key)
+{
+    return command(texts, [&](app::Viewer& v) {
+        if (const std::optional<Preset> preset = find_preset(key)) v.preset(*preset);
+    });
+}
+
+// The error box was closed: the next failure waiting, if any, is shown.
+val box_closed_command(const std::string& texts)
+{
+    return command(texts, [](app::Viewer& v) { v.box_closed(); });
 }
 
 std::size_t max_camera_file_size() { return kMaxCameraFileSize; }
 
-// "Ver > Ajustar al modelo": the fit again on the current model.
-val fit_command()
+// "Etapas" is shown or hidden; shown, it follows every redraw, and starts
+// from the last one.
+void set_stages_shown(bool shown)
 {
-    Page& p = page();
-    return run(p, false, {}, [&] {
-        const std::optional<FieldTexts> fitted = refit_scene(p.state, p.separator);
-        val out = succeeded();
-        if (fitted) out.set("texts", texts_array(*fitted));
-        try {
-            draw(p);
-        } catch (const Failure& failure) {
-            val f = failed(box_message(failure));
-            if (fitted) f.set("texts", texts_array(*fitted));
-            return f;
-        }
-        return out;
-    });
+    Session& s = *session();
+    s.face.stages = shown;
+    if (shown) s.face.show_last_redraw(s.viewer.last_redraw());
 }
 
 // The scene's pixels as RGBA bytes, row by row from the top, in the
@@ -244,15 +329,32 @@ EMSCRIPTEN_BINDINGS(mirador)
 {
     using namespace mirador::web;
     emscripten::function("start", &start);
-    emscripten::function("initialTexts", &initial_texts);
     emscripten::function("fieldDescriptions", &field_descriptions);
-    emscripten::function("setParallel", &set_parallel);
+    emscripten::function("firstDrawing", &first_drawing);
     emscripten::function("redraw", &redraw_command);
-    emscripten::function("openPath", &open_path);
-    emscripten::function("open", &open_command);
-    emscripten::function("fit", &fit_command);
+    emscripten::function("chooseProjection", &projection_command);
+    emscripten::function("openPath", &open_path_command);
     emscripten::function("openCamera", &open_camera_command);
+    emscripten::function("sceneLoaded", &scene_loaded_command);
+    emscripten::function("modelBytes", &current_model_bytes);
+    emscripten::function("loadSceneSlices", &load_scene_slices);
+    emscripten::function("openingText", &opening_text);
+    emscripten::function("fit", &fit_command);
+    emscripten::function("initialCamera", &initial_camera_command);
     emscripten::function("saveCamera", &save_camera_command);
+    emscripten::function("savePicture", &save_picture_command);
+    emscripten::function("boxClosed", &box_closed_command);
+    emscripten::function("beginGesture", &begin_gesture);
+    emscripten::function("endGesture", &end_gesture);
+    emscripten::function("drag", &drag_command);
+    emscripten::function("wheel", &wheel_command);
+    emscripten::function("arrowKey", &arrow_key_command);
+    emscripten::function("presets", &presets);
+    emscripten::function("preset", &preset_command);
+    emscripten::function("undo", &undo_command);
+    emscripten::function("redo", &redo_command);
+    emscripten::function("editState", &edit_state);
+    emscripten::function("setStagesShown", &set_stages_shown);
     emscripten::function("maxCameraFileSize", &max_camera_file_size);
     emscripten::function("sceneRgba", &scene_rgba);
     emscripten::function("scenePngPicture", &scene_png_picture);

@@ -108,149 +108,390 @@
       : word.slice(0, LONGEST_WORD / 2 - 1) + '…' + word.slice(word.length - LONGEST_WORD / 2 + 1))).join(' ');
   }
 
-  // The command that failed has ended when the box opens; the box stays
-  // until the user closes it.
-  function report(answer) {
-    {
-      const box = $('ErrorBox');
-      // A long word (a bad text of thousands of digits) cannot be wrapped:
-      // it is shortened in its middle, and the whole message is kept under
-      // "Mostrar los detalles...".
-      const message = shortened(answer.message);
-      const details = answer.details.map(shortened);
-      $('ErrorText').textContent = message;
-      $('ErrorDetails').textContent = details.join('\n');
-      $('ErrorDetails').hidden = answer.details.length === 0;
-      const whole = message !== answer.message || details.some((d, i) => d !== answer.details[i]);
-      $('ErrorWhole').hidden = !whole;
-      $('ErrorWhole').open = false;
-      $('ErrorWholeText').textContent = whole ? [answer.message].concat(answer.details).join('\n') : '';
-      state.busy = true;
-      box.addEventListener('close', () => {
-        state.busy = false;
-        if (answer.fields.length > 0) {
-          const field = state.fields[answer.fields[0] - 1];
-          field.focus();
-          field.setSelectionRange(0, field.value.length, 'backward');
-        }
-      }, { once: true });
-      box.showModal();
-      $('ErrorOk').focus();
-    }
+  // The error box the viewer opens: its text, what it means below it, one
+  // button. Once it is closed the fields it names are ready to be
+  // corrected (the first with the focus, each with its text selected and
+  // marked as invalid), and the viewer is told, which may open the next box.
+  function report(box) {
+    const dialog = $('ErrorBox');
+    // A long word (a bad text of thousands of digits) cannot be wrapped:
+    // it is shortened in its middle, and the whole message is kept under
+    // "Mostrar los detalles...".
+    const message = shortened(box.message);
+    const details = box.details.map(shortened);
+    // The program's fixed messages are English, the rest in the page's language.
+    const lang = box.english ? 'en' : document.documentElement.lang;
+    $('ErrorText').textContent = message;
+    $('ErrorText').lang = lang;
+    $('ErrorDetails').textContent = details.join('\n');
+    $('ErrorDetails').hidden = box.details.length === 0;
+    const whole = message !== box.message || details.some((d, i) => d !== box.details[i]);
+    $('ErrorWhole').hidden = !whole;
+    $('ErrorWhole').open = false;
+    const wholeMessage = document.createElement('span');
+    wholeMessage.lang = lang;
+    wholeMessage.textContent = box.message;
+    $('ErrorWholeText').replaceChildren(...(whole ? [wholeMessage].concat(box.details.map((d) => '\n' + d)) : []));
+    state.busy = true;
+    dialog.addEventListener('close', () => {
+      state.busy = false;
+      clearInvalid();
+      marked = box.fields.length > 0;
+      for (const n of box.fields) {
+        const field = state.fields[n - 1];
+        field.setAttribute('aria-invalid', 'true');
+        field.setSelectionRange(0, field.value.length, 'backward');
+      }
+      if (box.fields.length > 0) {
+        const field = state.fields[box.fields[0] - 1];
+        field.focus();
+        field.setSelectionRange(0, field.value.length, 'backward');
+      }
+      apply(state.module.boxClosed(joinedTexts()));
+    }, { once: true });
+    dialog.showModal();
+    $('ErrorOk').focus();
   }
 
-  // Every command ends here: the picture as the module has it now (after a
-  // failure, whatever was drawn before it), then the box if it failed.
-  function finish(answer) {
-    paintScene();
+  // Every call into the viewer ends here, with what it showed: the fields,
+  // the projection, the picture as the module has it now (after a failure,
+  // whatever was drawn before it), "Etapas", a download, a scene file to
+  // load, and the error box.
+  function apply(shown, painted = false) {
+    if (shown.texts) showTexts(shown.texts);
+    if (shown.parallel !== undefined) $(shown.parallel ? 'RadioGroup1Item1' : 'RadioGroup1Item0').checked = true;
+    if (!painted) paintScene();
     if ($('Etapas').open) showStages();
-    if (!answer.ok) report(answer);
+    if (shown.download) {
+      const d = shown.download;
+      if (d.picture) download(new Blob([MiradorPng.encode(d.picture)], { type: 'image/png' }), d.name);
+      else download(new Blob([d.text], { type: 'text/plain' }), d.name);
+    }
+    if (shown.load) loadScene(shown.load);
+    if (shown.box) report(shown.box);
+  }
+
+  // The fields the last box named stay marked until the next command.
+  let marked = false;
+  function clearInvalid() {
+    if (!marked) return;
+    marked = false;
+    for (const field of state.fields) field.removeAttribute('aria-invalid');
+  }
+
+  // A command of the user's: nothing while a box is open or a file loads.
+  function run(command) {
+    if (state.busy) return;
+    clearInvalid();
+    apply(command(joinedTexts()));
   }
 
   function redrawCommand() {
     if (state.busy) return;
     const start = performance.now();
-    const answer = state.module.redraw(joinedTexts());
+    clearInvalid();
+    const shown = state.module.redraw(joinedTexts());
     paintScene();
     timings.lastRedraw = performance.now() - start;
-    if ($('Etapas').open) showStages();
-    if (!answer.ok) report(answer);
+    apply(shown, true);
   }
 
   function projectionChanged() {
-    state.module.setParallel($('RadioGroup1Item1').checked);
-    redrawCommand();
+    const parallel = $('RadioGroup1Item1').checked;
+    run((texts) => state.module.chooseProjection(texts, parallel));
   }
 
-  function selectPerspective() { $('RadioGroup1Item0').checked = true; }
+  // "Abrir...": the file is read by a second copy of the module in a worker
+  // of the page, in slices (FileReaderSync over file.slice()), so that the
+  // page goes on painting and never holds the file; the page's module gets
+  // the loaded model or the failure (scene_slices.h). As on the desktop, a
+  // load that runs longer than PROGRESS_DELAY shows a progress dialog with
+  // "Cancelar", which leaves the model, the camera and the fields as they
+  // were; meanwhile no control takes input.
+  const PROGRESS_DELAY = 500;
+  const PROGRESS_STEPS = 1000;
 
-  // "Abrir...": the file's bytes go to the core's scene reader under its
-  // name, through the module's file system in pieces of 16 MiB, so that a
-  // long file (a comment of a gigabyte) is never whole in JavaScript's memory.
-  const PIECE = 16 << 20;
-  async function writeForModule(file) {
-    const FS = state.module.FS;
-    const path = state.module.openPath(file.name);
-    const stream = FS.open(path, 'w');
-    try {
-      for (let at = 0; at < file.size; at += PIECE) {
-        const piece = new Uint8Array(await file.slice(at, at + PIECE).arrayBuffer());
-        FS.write(stream, piece, 0, piece.length);
-      }
-    } finally {
-      FS.close(stream);
+  // What runs in the worker, after the module's own script: it reads the
+  // file for the module's scene reader and posts how far it has got.
+  function sceneWorker() {
+    const SLICE = 1 << 20;
+    const REPORT_MILLISECONDS = 50;
+    const started = createMiradorModule();
+    // A failure of the module is the worker's error, which the page sees.
+    self.onunhandledrejection = (event) => { throw event.reason; };
+    self.onmessage = async (event) => {
+      const module = await started;
+      const { name, file, model } = event.data;
+      const reader = new FileReaderSync();
+      // Whether the file can be read at all: a file the user chose that
+      // cannot is one gone or changed since.
+      module.openSlices = () => {
+        try {
+          reader.readAsArrayBuffer(file.slice(0, 1));
+          return true;
+        } catch (e) {
+          return false;
+        }
+      };
+      // Each slice is read as a string, which the worker's collector
+      // reclaims as it goes; array buffers it would hold until the read ends.
+      let slice = null;
+      let sliceAt = 0;
+      let reported = 0;
+      module.readSlice = (offset, buffer, capacity, heap) => {
+        if (slice === null || offset < sliceAt || offset >= sliceAt + slice.length) {
+          if (offset >= file.size) return 0;
+          try {
+            slice = reader.readAsBinaryString(file.slice(offset, offset + SLICE));
+          } catch (e) {
+            slice = null;
+            return -1;  // the file changed or went away
+          }
+          sliceAt = offset;
+          const now = performance.now();
+          if (now - reported >= REPORT_MILLISECONDS) {
+            reported = now;
+            self.postMessage({ read: offset, size: file.size });
+          }
+        }
+        const from = offset - sliceAt;
+        const n = Math.min(capacity, slice.length - from);
+        for (let i = 0; i < n; i++) heap[buffer + i] = slice.charCodeAt(from + i);
+        return n;
+      };
+      const answer = module.loadSceneSlices(name, model);
+      slice = null;
+      self.postMessage({ answer });
+    };
+  }
+
+  // The worker, made once and kept; a cancelled load ends it. Its script
+  // is the module's own (the function createMiradorModule, which holds the
+  // WebAssembly) and sceneWorker, so that it starts also from a folder.
+  let workerUrl = null;
+  function newWorker() {
+    if (!workerUrl) {
+      const source = 'var _scriptDir = undefined;\nvar createMiradorModule = ' + createMiradorModule.toString() +
+        ';\n(' + sceneWorker.toString() + ')();\n';
+      workerUrl = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     }
+    return new Worker(workerUrl);
   }
 
+  const loading = { id: 0, worker: null, cancel: null };
+
+  // Reads `file` in the worker: resolves with its answer, or with null once
+  // cancelled; `progress(fraction)` follows it.
+  function readInWorker(name, file, progress) {
+    if (!loading.worker) loading.worker = newWorker();
+    const worker = loading.worker;
+    const id = ++loading.id;
+    return new Promise((resolve) => {
+      const end = (answer) => {
+        worker.onmessage = null;
+        worker.onerror = null;
+        loading.cancel = null;
+        resolve(answer);
+      };
+      loading.cancel = () => {
+        // The worker may be held in a read: it goes, and a new one reads
+        // the next file. An answer already on its way is dropped with it.
+        worker.terminate();
+        if (loading.worker === worker) loading.worker = null;
+        end(null);
+      };
+      worker.onmessage = (event) => {
+        if (id !== loading.id) return;
+        if (event.data.answer) end(event.data.answer);
+        else if (event.data.size > 0) progress(event.data.read / event.data.size);
+      };
+      worker.onerror = (event) => {
+        event.preventDefault();
+        worker.terminate();
+        if (loading.worker === worker) loading.worker = null;
+        // The worker's module stopped (most likely out of memory).
+        end({ ok: false, kind: 'memory', code: 0, message: '', record: 0, number: 0, line: 0, offset: 0,
+          text: new Uint8Array(0) });
+      };
+      worker.postMessage({ name, file, model: state.module.modelBytes() });
+    });
+  }
+
+  // Nothing but the progress dialog takes input while a load runs.
+  function excludeInput(excluded) {
+    for (const id of ['Desktop', 'Etapas']) $(id).inert = excluded;
+  }
+
+  // The files the user chose or dropped, by the name the viewer knows
+  // them by, until the viewer asks for one.
+  const chosen = new Map();
+
+  // "Abrir...": a camera file is taken as "Abrir cámara..." takes it; for
+  // a scene the viewer asks for the file to be loaded (apply's load).
   async function openFile(file) {
+    if (state.busy) return;
+    const head = await firstBytes(file);
+    if (state.busy) return;
+    chosen.set(file.name, file);
+    run((texts) => state.module.openPath(texts, file.name, head));
+    await (state.loadDone || Promise.resolve());
+  }
+
+  async function loadScene(name) {
+    const file = chosen.get(name);
+    const focus = focusToRestore();
+    state.loading = true;
     state.busy = true;
-    try {
-      await writeForModule(file);
-    } catch (e) {
-      state.busy = false;
-      try { state.module.FS.unlink(state.module.openPath(file.name)); } catch (ignored) { /* never written */ }
-      report({ ok: false, message: 'No hay memoria suficiente.', details: [], fields: [] });
-      return;
-    }
+    let done;
+    state.loadDone = new Promise((resolve) => { done = resolve; });
+    excludeInput(true);
+    const dialog = $('ProgressDialog1');
+    const bar = $('ProgressDialog1Bar');
+    let fraction = 0;
+    bar.value = 0;
+    const timer = setTimeout(() => {
+      $('ProgressDialog1Text').textContent = state.module.openingText(name);
+      bar.value = Math.floor(fraction * PROGRESS_STEPS);
+      dialog.showModal();
+      $('ProgressDialog1Cancel').focus();
+    }, PROGRESS_DELAY);
+    const answer = file ? await readInWorker(name, file, (f) => {
+      fraction = f;
+      if (dialog.open) bar.value = Math.floor(f * PROGRESS_STEPS);
+    }) : null;
+    clearTimeout(timer);
+    if (dialog.open) dialog.close();
+    excludeInput(false);
+    state.loading = false;
     state.busy = false;
-    const answer = state.module.open(file.name);
-    if (answer.texts) {
-      showTexts(answer.texts);
-      selectPerspective();
-    }
-    finish(answer);
+    restoreFocus(focus);
+    // Cancelled (null): nothing changes.
+    apply(state.module.sceneLoaded(joinedTexts(), name, answer));
+    state.loadDone = null;
+    done();
   }
 
-  function fitCommand() {
-    const answer = state.module.fit();
-    if (answer.texts) {
-      showTexts(answer.texts);
-      selectPerspective();
-    }
-    finish(answer);
-  }
+  function cancelLoad() { if (loading.cancel) loading.cancel(); }
 
-  function initialCameraCommand() {
-    showTexts(state.module.initialTexts());
-    selectPerspective();
-    state.module.setParallel(false);
-    redrawCommand();
-  }
+  function fitCommand() { run((texts) => state.module.fit(texts)); }
+
+  function initialCameraCommand() { run((texts) => state.module.initialCamera(texts)); }
 
   // "Guardar imagen...": the scene's picture as the PNG file the renderer
   // writes for the same camera, offered as a download.
   function pngBytes() { return MiradorPng.encode(state.module.scenePngPicture()); }
 
-  function savePictureCommand() { download(new Blob([pngBytes()], { type: 'image/png' }), 'escena.png'); }
+  function savePictureCommand() { run((texts) => state.module.savePicture(texts)); }
+
+  // A file's first bytes, as many as a camera file may have and one more,
+  // so that the viewer reads it as it reads a file of that size; null when
+  // it cannot be read.
+  async function firstBytes(file) {
+    try {
+      return new Uint8Array(await file.slice(0, state.module.maxCameraFileSize() + 1).arrayBuffer());
+    } catch (e) {
+      return null;
+    }
+  }
 
   // "Abrir cámara...": the fields and the projection of a camera file, then
   // a redraw; "Guardar cámara...": the fields as a camera file, downloaded.
   async function openCameraFile(file) {
-    if (file.size > state.module.maxCameraFileSize()) {
-      // The core's reader refuses it without reading more than its limit.
-      const bytes = new Uint8Array(await file.slice(0, state.module.maxCameraFileSize() + 1).arrayBuffer());
-      report(state.module.openCamera(file.name, bytes));
-      return;
-    }
-    const answer = state.module.openCamera(file.name, new Uint8Array(await file.arrayBuffer()));
-    if (!answer.ok) {
-      report(answer);
-      return;
-    }
-    showTexts(answer.texts);
-    $(answer.parallel ? 'RadioGroup1Item1' : 'RadioGroup1Item0').checked = true;
-    state.module.setParallel(answer.parallel);
-    redrawCommand();
+    if (state.busy) return;
+    const head = await firstBytes(file);
+    run((texts) => state.module.openCamera(texts, file.name, head));
   }
 
-  function saveCameraCommand() {
-    const answer = state.module.saveCamera(joinedTexts());
-    if (!answer.ok) {
-      report(answer);
-      return;
-    }
-    download(new Blob([answer.text], { type: 'text/plain' }), 'camara.camera');
+  // A file dropped on the page: a camera file or a scene, as the viewer
+  // tells them apart. One dropped while a scene file loads is the viewer's
+  // to open once the load is over; while a box is open, none is taken.
+  async function openDropped(file) {
+    if (state.busy && !state.loading) return;
+    const head = await firstBytes(file);
+    if (state.busy && !state.loading) return;
+    chosen.set(file.name, file);
+    const shown = state.module.openPath(joinedTexts(), file.name, head);
+    if (!state.loading) clearInvalid();
+    apply(shown);
   }
+
+  function saveCameraCommand() { run((texts) => state.module.saveCamera(texts)); }
+
+  // The scene's gestures, as in the desktop's scene window: a drag orbits
+  // the camera about the model (with Shift, pans), the whole drag one step
+  // of "Deshacer"; the wheel and + and - zoom; the arrow keys orbit (with
+  // Shift, pan). Each draws as the redraw command draws the fields' texts.
+  const WHEEL_NOTCH = { 0: 100, 1: 3, 2: 1 };  // pixels, lines, pages a notch
+  function bindSceneGestures() {
+    const scene = $('Scene');
+    let drag = null;
+    let wheelRest = 0;
+    scene.addEventListener('pointerdown', (e) => {
+      if (e.button !== 0 || drag || state.busy) return;
+      scene.focus({ preventScroll: true });
+      scene.setPointerCapture(e.pointerId);
+      drag = { x: e.clientX, y: e.clientY, id: e.pointerId };
+      clearInvalid();
+      state.module.beginGesture();
+    });
+    scene.addEventListener('pointermove', (e) => {
+      if (!drag || e.pointerId !== drag.id) return;
+      const dx = e.clientX - drag.x;
+      const dy = e.clientY - drag.y;
+      if (dx === 0 && dy === 0) return;
+      drag.x = e.clientX;
+      drag.y = e.clientY;
+      if (!state.busy) apply(state.module.drag(joinedTexts(), dx, dy, e.shiftKey));
+    });
+    const endDrag = (e) => {
+      if (!drag || e.pointerId !== drag.id) return;
+      drag = null;
+      state.module.endGesture();
+    };
+    scene.addEventListener('pointerup', endDrag);
+    scene.addEventListener('pointercancel', endDrag);
+    scene.addEventListener('wheel', (e) => {
+      e.preventDefault();
+      wheelRest -= e.deltaY / (WHEEL_NOTCH[e.deltaMode] || 100);
+      const notches = Math.trunc(wheelRest);
+      wheelRest -= notches;
+      if (notches !== 0) run((texts) => state.module.wheel(texts, notches));
+    }, { passive: false });
+    const ARROWS = { ArrowLeft: 0, ArrowRight: 1, ArrowUp: 2, ArrowDown: 3 };
+    scene.addEventListener('keydown', (e) => {
+      if (e.ctrlKey || e.altKey || e.metaKey) return;
+      if (e.key in ARROWS) {
+        e.preventDefault();
+        run((texts) => state.module.arrowKey(texts, ARROWS[e.key], e.shiftKey));
+      } else if (e.key === '+' || e.key === '=' || e.key === '-') {
+        e.preventDefault();
+        run((texts) => state.module.wheel(texts, e.key === '-' ? -1 : 1));
+      }
+    });
+  }
+
+  // "Ver > Proyecciones clásicas": one entry per classic projection, as the
+  // module lists them.
+  function addPresetEntries() {
+    const group = $('ProyeccionesClasicas1');
+    for (const p of state.module.presets()) {
+      const entry = document.createElement('button');
+      entry.type = 'button';
+      entry.id = 'Proyeccion_' + p.key;
+      entry.setAttribute('role', 'menuitem');
+      entry.tabIndex = -1;
+      entry.textContent = p.name;
+      entry.addEventListener('click', () => {
+        closeMenus(true);
+        run((texts) => state.module.preset(texts, p.key));
+      });
+      group.appendChild(entry);
+    }
+  }
+
+  // "Editar > Deshacer" and "Rehacer": the camera drawn before or after.
+  function undoCommand() { run((texts) => state.module.undo(texts)); }
+  function redoCommand() { run((texts) => state.module.redo(texts)); }
 
   function download(blob, name) {
     const url = URL.createObjectURL(blob);
@@ -589,50 +830,92 @@
 
   function stagesCommand() {
     const box = $('Etapas');
+    state.module.setStagesShown(true);
     if (!box.open) box.show();
     showStages();
   }
 
   // ---- menus ----
 
-  // At most one menu is open; every click on the page closes it.
+  // At most one menu is open; every click on the page closes it. As on the
+  // desktop, a menu takes the focus only while it is open: a click on it
+  // leaves the focus where it was, and when it closes the focus goes back
+  // to the control that had it.
   let openTitle = null;
-  function closeMenus() {
+  let focusBeforeMenu = null;
+  function closeMenus(restore = false) {
     if (!openTitle) return;
     openTitle.setAttribute('aria-expanded', 'false');
     openTitle.nextElementSibling.hidden = true;
     openTitle = null;
+    if (restore && (inMenus(document.activeElement) || document.activeElement === document.body)) {
+      restoreFocus(focusBeforeMenu || $('Button1'));
+    }
+  }
+
+  function inMenus(element) { return Boolean(element && element.closest && element.closest('.menubar')); }
+
+  // Where the focus goes back after a command: the control that had it
+  // before the command (or its menu) began.
+  function focusToRestore() {
+    const active = document.activeElement;
+    if (active && active !== document.body && !inMenus(active)) return active;
+    return focusBeforeMenu && focusBeforeMenu.isConnected ? focusBeforeMenu : $('Button1');
+  }
+
+  function restoreFocus(element) {
+    if (element && element.isConnected) element.focus({ preventScroll: true });
   }
 
   function openMenu(title, focusFirst) {
+    if (!openTitle && !inMenus(document.activeElement)) focusBeforeMenu = document.activeElement;
     closeMenus();
+    // "Editar" offers what the viewer can undo and redo now.
+    if (title.id === 'Editar1') {
+      const can = state.module.editState(joinedTexts());
+      $('Deshacer1').disabled = !can.undo;
+      $('Rehacer1').disabled = !can.redo;
+    }
     title.setAttribute('aria-expanded', 'true');
     openTitle = title;
     const items = title.nextElementSibling;
     items.hidden = false;
-    if (focusFirst) items.querySelector('button').focus();
+    if (focusFirst) {
+      const first = items.querySelector('button:not(:disabled)');
+      if (first) first.focus();
+      else title.focus();
+    }
   }
 
   function bindMenus() {
     const titles = [...document.querySelectorAll('.menutitle')];
     for (const title of titles) {
+      // A click does not move the focus into the menu bar.
+      title.addEventListener('mousedown', (e) => e.preventDefault());
+      title.nextElementSibling.addEventListener('mousedown', (e) => e.preventDefault());
       title.addEventListener('click', () => {
         if (title.getAttribute('aria-expanded') === 'true') closeMenus();
         else openMenu(title, false);
       });
-      const items = [...title.nextElementSibling.querySelectorAll('button')];
+      // The entries as they stand (the classic projections come with the module).
+      const entries = () => [...title.nextElementSibling.querySelectorAll('button')];
       title.nextElementSibling.addEventListener('keydown', (e) => {
-        const i = items.indexOf(document.activeElement);
+        const items = entries();
         if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
           e.preventDefault();
-          items[(i + (e.key === 'ArrowDown' ? 1 : items.length - 1)) % items.length].focus();
+          // Disabled entries are passed over.
+          const enabled = items.filter((b) => !b.disabled);
+          if (enabled.length === 0) return;
+          const j = enabled.indexOf(document.activeElement);
+          const down = e.key === 'ArrowDown';
+          const next = j < 0 ? (down ? 0 : enabled.length - 1) : (j + (down ? 1 : enabled.length - 1)) % enabled.length;
+          enabled[next].focus();
         } else if (e.key === 'ArrowLeft' || e.key === 'ArrowRight') {
           e.preventDefault();
           const t = titles.indexOf(title);
           openMenu(titles[(t + (e.key === 'ArrowRight' ? 1 : titles.length - 1)) % titles.length], true);
         } else if (e.key === 'Escape') {
-          closeMenus();
-          $('Button1').focus();
+          closeMenus(true);
         }
       });
     }
@@ -641,13 +924,13 @@
     document.addEventListener('keydown', (e) => {
       if (!e.altKey || state.busy) return;
       const key = e.key.toLowerCase();
-      const title = key === 'a' ? $('Archivo1') : key === 'v' ? $('Ver1') : null;
+      const title = key === 'a' ? $('Archivo1') : key === 'v' ? $('Ver1') : key === 'e' ? $('Editar1') : null;
       if (title) {
         e.preventDefault();
         openMenu(title, true);
       }
     });
-    const command = (id, run) => $(id).addEventListener('click', () => { closeMenus(); run(); });
+    const command = (id, run) => $(id).addEventListener('click', () => { closeMenus(true); run(); });
     command('Abrir1', () => { $('OpenDialog1').value = ''; $('OpenDialog1').click(); });
     command('GuardarImagen1', savePictureCommand);
     command('AbrirCamara1', () => { $('OpenCameraDialog1').value = ''; $('OpenCameraDialog1').click(); });
@@ -655,6 +938,22 @@
     command('AjustarAlModelo1', fitCommand);
     command('CamaraInicial1', initialCameraCommand);
     command('EtapasDelProceso1', stagesCommand);
+    command('Deshacer1', undoCommand);
+    command('Rehacer1', redoCommand);
+    // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z anywhere on the page, also in a field,
+    // which has no undo of its own: they are the camera's.
+    document.addEventListener('keydown', (e) => {
+      if (!e.ctrlKey || e.altKey || e.metaKey) return;
+      // A dialog's own text (the name to save under) keeps its undo.
+      if (e.target.closest && e.target.closest('dialog')) return;
+      const key = e.key.toLowerCase();
+      const undo = key === 'z' && !e.shiftKey;
+      const redo = (key === 'y' && !e.shiftKey) || (key === 'z' && e.shiftKey);
+      if (!undo && !redo) return;
+      e.preventDefault();
+      if (undo) undoCommand();
+      else redoCommand();
+    }, true);
   }
 
   async function start() {
@@ -683,6 +982,7 @@
       e.stopPropagation();
     });
     $('EtapasClose').addEventListener('click', () => $('Etapas').close());
+    $('Etapas').addEventListener('close', () => state.module.setStagesShown(false));
     $('Button1').addEventListener('click', () => redrawCommand());
     // The Tab order goes round as in the viewer's panel: after Edit18 comes
     // "Redibujar" again, and Shift+Tab from it comes back to Edit18.
@@ -704,6 +1004,12 @@
       const file = $('OpenCameraDialog1').files[0];
       if (file) openCameraFile(file);
     });
+    $('ProgressDialog1Cancel').addEventListener('click', cancelLoad);
+    // Escape is "Cancelar", as in the desktop's progress dialog.
+    $('ProgressDialog1').addEventListener('cancel', (e) => {
+      e.preventDefault();
+      cancelLoad();
+    });
     $('OpenDialog1').addEventListener('change', () => {
       const file = $('OpenDialog1').files[0];
       if (file) openFile(file);
@@ -720,14 +1026,13 @@
       const file = e.dataTransfer && e.dataTransfer.files[0];
       if (!file) return;
       e.preventDefault();
-      if (state.busy) return;
-      // A camera file is known by its extension, as on the desktop.
-      if (/\.camera$/i.test(file.name)) openCameraFile(file);
-      else openFile(file);
+      openDropped(file);
     });
     state.module = await createMiradorModule();
-    state.module.start(state.separator);
+    const started = state.module.start(state.separator);
     state.descriptions = state.module.fieldDescriptions();
+    addPresetEntries();
+    bindSceneGestures();
     // How the pictures are turned, in their tooltip, as in the viewer.
     state.stagesTexts = state.module.stagesTexts();
     for (const id of ['StageWorld', 'EtapaPaso', 'StageNormalized']) $(id).title = state.stagesTexts.usage;
@@ -742,10 +1047,10 @@
       return entry;
     }));
     state.descriptions.forEach((d, i) => state.fields[i].setAttribute('aria-label', d));
-    showTexts(state.module.initialTexts());
+    showTexts(started.texts);
     $('Button1').focus();
     // The first drawing, as the desktop's first repaint of the panel.
-    redrawCommand();
+    apply(state.module.firstDrawing(joinedTexts()));
     timings.loadToFirstDrawing = performance.now();
     timings.moduleReady = performance.now() - loadStart;
   }
@@ -759,6 +1064,13 @@
     redraw: redrawCommand,
     openFile,
     openCameraFile,
+    // Whether a box is open or a file loads: the controls take no command.
+    busy: () => state.busy,
+    // Resolves when no scene file is loading.
+    loaded: () => new Promise((resolve) => {
+      const wait = () => (state.loading ? setTimeout(wait, 10) : resolve());
+      wait();
+    }),
     fit: fitCommand,
     pngBytes,
     stages: () => { stagesCommand(); },

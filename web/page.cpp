@@ -1,41 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "page.h"
 
+#include "app/texts.h"
 #include "canvas/image_surface.h"
 #include "canvas/line.h"
 #include "core/printable.h"
 #include "core/report.h"
-#include "model/scene_reader.h"
-#include "view_settings/camera_file.h"
 
 using emscripten::val;
 
 namespace mirador::web {
 
-namespace {
-
-// Keeps the lines a drawing asks for.
-class LineSurface : public Surface {
-public:
-    explicit LineSurface(std::vector<Line>& lines) : lines_(lines) {}
-    void move_to(Pixel p) override { pen_ = p; }
-    void line_to(Pixel p) override
-    {
-        lines_.push_back({pen_, p});
-        pen_ = p;
-    }
-    std::int32_t client_height() const override { return kSide; }
-
-private:
-    std::vector<Line>& lines_;
-    Pixel pen_;
-};
-
-// Shows `lines` as the scene: in the RGBA picture the old lines are drawn
-// again in the background's colour, then the new ones, and the area between
-// their ends is what changed (a line's pixels lie between its two ends).
-// The same lines as before are the same pixels.
-void show(Page& p, std::vector<Line>&& lines)
+// In the RGBA picture the old lines are drawn again in the background's
+// colour, then the new ones, and the area between their ends is what
+// changed (a line's pixels lie between its two ends). The same lines as
+// before are the same pixels.
+void show_lines(Page& p, std::vector<Line>&& lines)
 {
     if (lines == p.lines) return;
     const PixelRows32 rows{p.rgba.data(), kSide, kSide, kSide};
@@ -52,6 +32,8 @@ void show(Page& p, std::vector<Line>&& lines)
     p.lines = std::move(lines);
     p.scene_drawn = false;
 }
+
+namespace {
 
 // A picture's rows as a PNG's image data before compression: each row a
 // filter byte (0, none) and its colour indices packed at `depth` bits, the
@@ -102,11 +84,19 @@ DiagnosisContext context_of(const Page& p, std::string_view scene_path)
     return context;
 }
 
-val failed(const std::string& message, const Diagnosis& diagnosis, std::string_view file_name)
+bool english_message(const std::exception& failure) { return box_message(failure) == failure.what(); }
+
+val failed(const std::exception& failure, const Diagnosis& diagnosis, std::string_view file_name)
+{
+    return failed(box_message(failure), diagnosis, file_name, english_message(failure));
+}
+
+val failed(const std::string& message, const Diagnosis& diagnosis, std::string_view file_name, bool english)
 {
     val out = val::object();
     out.set("ok", false);
     out.set("message", report_text(message));
+    out.set("english", english);
     val details = val::array();
     for (const std::string& hint : diagnosis.hints) details.call<void>("push", app::detail_line(hint, file_name));
     out.set("details", details);
@@ -122,23 +112,6 @@ val succeeded()
     out.set("ok", true);
     return out;
 }
-
-void draw(Page& p)
-{
-    p.before_drawing.reset();
-    std::vector<Line> lines;
-    lines.reserve(p.lines.size());
-    LineSurface surface(lines);
-    try {
-        redraw(p.state.params, p.state.model, surface);
-    } catch (...) {
-        show(p, std::move(lines));
-        throw;
-    }
-    show(p, std::move(lines));
-}
-
-void erase_scene(Page& p) { show(p, {}); }
 
 const Image& scene_picture(Page& p)
 {

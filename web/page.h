@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -76,7 +77,8 @@ inline std::uint32_t rgba_word(Rgb c)
     return word;
 }
 
-// The scene is its lines: the canvas module draws them into the RGBA
+// The viewer's state as the viewer last left it, and the scene as its
+// lines: the canvas module draws them into the RGBA
 // picture that the page shows (the same pixels as on an Image), and into
 // the indexed picture when a PNG file is made of it.
 struct Page {
@@ -89,8 +91,8 @@ struct Page {
     Image scene{kSide, kSide, {kBackgroundColour, kLineColour}};
     bool scene_drawn = true;
     std::string separator = ".";
-    // The failure of the last redraw command when it ended before drawing.
-    std::optional<app::StoppedBeforeDrawing> before_drawing;
+    // What the viewer says the last redraw did, as "Etapas" shows it.
+    std::function<app::LastRedraw()> last_redraw;
     // "Etapas": the last trace it showed, with the camera and the model it
     // was drawn with (the step view and the saved trace read it), its step,
     // its numbers and what it shows.
@@ -119,22 +121,27 @@ struct Page {
 // The module's one page.
 Page& page();
 
-// The answer of a command that failed: {ok: false, message, details, fields}.
-// `file_name`: the scene file's name as the diagnosis prints it, which a
-// detail line keeps as given.
-emscripten::val failed(const std::string& message, const Diagnosis& diagnosis = {}, std::string_view file_name = {});
+// The answer of a command that failed: {ok: false, message, details, fields,
+// english}, english when the message is the program's fixed English text
+// (the details are always Spanish). `file_name`: the scene file's name as
+// the diagnosis prints it, which a detail line keeps as given.
+emscripten::val failed(const std::string& message, const Diagnosis& diagnosis = {}, std::string_view file_name = {},
+                       bool english = true);
+// The same for `failure`: its box message, in its language.
+emscripten::val failed(const std::exception& failure, const Diagnosis& diagnosis = {},
+                       std::string_view file_name = {});
 emscripten::val succeeded();
 // The error box's main line for `failure`, as the viewer says it.
 using app::box_message;
+// Whether box_message gives the program's fixed English message for
+// `failure` rather than a Spanish one.
+bool english_message(const std::exception& failure);
 // What the diagnosis reads of the page: Spanish, the decimal separator, the
 // camera, the model and the scene file's name.
 DiagnosisContext context_of(const Page& p, std::string_view scene_path = {});
 
-// Erases the scene and draws the model with the current parameters; after
-// a fault, the lines drawn before it.
-void draw(Page& p);
-// Erases the scene: no lines.
-void erase_scene(Page& p);
+// Shows `lines` as the scene.
+void show_lines(Page& p, std::vector<Line>&& lines);
 // The indexed picture of the scene's lines, as a scene window draws them.
 const Image& scene_picture(Page& p);
 // A picture as the page's PNG writer takes it.
@@ -148,10 +155,10 @@ emscripten::val run(Page& p, bool diagnosed, std::string_view scene_path, Comman
     try {
         return command();
     } catch (const Failure& failure) {
-        if (!diagnosed) return failed(box_message(failure));
-        return failed(box_message(failure), diagnose(failure, context_of(p, scene_path)), printable(scene_path));
+        if (!diagnosed) return failed(failure);
+        return failed(failure, diagnose(failure, context_of(p, scene_path)), printable(scene_path));
     } catch (const std::bad_alloc& failure) {
-        return failed(box_message(failure));
+        return failed(failure);
     }
 }
 

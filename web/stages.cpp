@@ -173,27 +173,16 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
     view.set_exact(exact);
     val out = val::object();
     p.move.reset();
-    if (p.before_drawing) {
-        view.show_stopped(*p.before_drawing);
+    const app::LastRedraw last = p.last_redraw();
+    if (last.stopped) {
+        view.show_stopped(*last.stopped);
         val before = val::object();
         before.set("status", view.status());
         before.set("nothing", app::nothing_to_show());
         out.set("beforeDrawing", before);
         return out;
     }
-    NoPicture surface(kSide);
-    TraceRecorder recorder;
-    std::vector<std::string> hints;
-    try {
-        redraw(p.state.params, p.state.model, surface, &recorder);
-        // A drawing without a fault comes with its warnings.
-        hints = warn(context_of(p), tally_edges(recorder.trace())).hints;
-    } catch (const Failure& failure) {
-        hints = diagnose(failure, context_of(p)).hints;
-    } catch (const std::bad_alloc&) {
-    }
-    view.show(p.state.params, std::make_shared<const WireModel>(p.state.model),
-              std::make_shared<const Trace>(recorder.trace()), std::move(hints));
+    view.show(last);
     const Trace& trace = view.trace();
     try {
         out.set("world", stage_picture(world_stage(p.state.params, p.state.model, trace),

@@ -7,7 +7,7 @@ namespace mirador::app {
 
 void CameraHistory::step_from(const CameraTexts& before)
 {
-    if (undo_.size() == kLimit) undo_.erase(undo_.begin());
+    if (undo_.size() == kLimit) undo_.pop_front();
     undo_.push_back(before);
     redo_.clear();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -53,7 +54,9 @@ private:
 
     CameraTexts current_;
     std::optional<CameraTexts> gesture_;  // the camera before the gesture
-    std::vector<CameraTexts> undo_;
+    // The oldest step goes at the front once the limit is reached: a deque,
+    // so that a redraw then does not move the thousand steps behind it.
+    std::deque<CameraTexts> undo_;
     std::vector<CameraTexts> redo_;
 };
 

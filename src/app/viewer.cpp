@@ -75,8 +75,10 @@ std::optional<Viewer::FailureReport> Viewer::attempt(const std::function<void()>
         command();
         return std::nullopt;
     } catch (const Failure& failure) {
-        return FailureReport{box_message(failure), failure_in_words(failure),
-                             diagnose(failure, diagnosis_context(scene_path)), printable(scene_path)};
+        std::string message = box_message(failure);
+        const bool english = message == failure.what();
+        return FailureReport{std::move(message), failure_in_words(failure),
+                             diagnose(failure, diagnosis_context(scene_path)), printable(scene_path), english};
     } catch (const std::bad_alloc& failure) {
         return FailureReport{box_message(failure), failure_in_words(failure), {}, {}};
     }
@@ -109,6 +111,7 @@ void Viewer::show_report(const FailureReport& failure)
     box.text = report_text(failure.message);
     for (const std::string& hint : failure.diagnosis.hints) box.details.push_back(detail_line(hint, failure.file));
     box.fields = failure.diagnosis.fields;
+    box.english = failure.english;
     face_.show_box(box);
 }
 

@@ -46,6 +46,9 @@ struct Box {
     std::string text;
     std::vector<std::string> details;
     std::vector<int> fields;
+    // The program's fixed messages stand in English (texts.h); the details
+    // are always Spanish. A face marks the text's language for readers.
+    bool english = false;
     friend bool operator==(const Box&, const Box&) = default;
 };
 
@@ -194,6 +197,7 @@ private:
         std::string in_words;  // the failure in a few Spanish words
         Diagnosis diagnosis;
         std::string file;      // the scene file's name as the diagnosis prints it
+        bool english = false;  // the message is the failure's own English text
     };
 
     std::optional<FailureReport> attempt(const std::function<void()>& command, std::string_view scene_path = {});

@@ -43,6 +43,11 @@ std::optional<FieldTexts> open_scene_descriptor(ViewerState& state, int fd, std:
     return load_and_fit(state, sep, [&](WireModel& model) { load_scene_descriptor(fd, model); });
 }
 
+std::optional<FieldTexts> open_loaded_scene(ViewerState& state, const WireModel& loaded, std::string_view sep)
+{
+    return load_and_fit(state, sep, [&](WireModel& model) { model = loaded; });
+}
+
 std::optional<FieldTexts> refit_scene(ViewerState& state, std::string_view sep)
 {
     if (state.model.vertex_count <= 0) return std::nullopt;

@@ -29,6 +29,12 @@ std::optional<FieldTexts> open_scene(ViewerState& state, const std::string& path
 // as standard input (see load_scene_descriptor); the descriptor stays open.
 std::optional<FieldTexts> open_scene_descriptor(ViewerState& state, int fd, std::string_view decimal_separator);
 
+// The same for a model read elsewhere (the page reads its files in a worker
+// of its own): fits and commits `loaded`, its box and the fitted camera as
+// open_scene does after a load, all or nothing.
+std::optional<FieldTexts> open_loaded_scene(ViewerState& state, const WireModel& loaded,
+                                            std::string_view decimal_separator);
+
 // Fits the view again to the model in `state`, on the state's viewport, as
 // open_scene does after a load: commits the fitted parameters and returns
 // their texts; for a model without vertices, nothing. An overflow of the fit

@@ -21,5 +21,6 @@ set(core_test_sources
   view_settings/camera_file_test.cpp
   view_settings/camera_moves_test.cpp
   view_settings/presets_test.cpp
+  exercise/exercise_test.cpp
   printable_test.cpp)
 set(core_test_sources_beside model/scene_reader_test.cpp diagnosis/diagnosis_test.cpp)

@@ -7,8 +7,8 @@
 The completion file must be what the generator makes from the option table
 (run `cmake --build build --target update-completion` after changing it); its
 options must be those --help lists, with a --name= form for each that --help
-shows with one value; its formats and stages those the renderer takes (as its
-usage errors list them) and --help names. Where bash-completion is installed,
+shows with one value; its formats, stages and presets those the renderer takes
+(as its usage errors list them) and --help names. Where bash-completion is installed,
 bash is asked what it offers.
 """
 import os
@@ -58,7 +58,7 @@ def choices(option):
     return given.replace(" or ", ", ").split(", ")
 
 
-for option in ("--format", "--stage"):
+for option in ("--format", "--stage", "--preset"):
     taken = choices(option)
     block = re.search(r"^    " + option + r"\)\n        COMPREPLY=\(\$\(compgen -W '([^']*)'", script, re.M)
     check(block is not None and block.group(1).split() == taken,
@@ -76,13 +76,16 @@ offer mirador3d-render --stage ""
 offer mirador3d-render --stage=tr
 offer mirador3d-render --obs
 offer mirador3d-render --format=j
+offer mirador3d-render --preset t
+offer mirador3d-render --zoom ""
 '''
     got = subprocess.run(["bash", "-c", probe, "_", bash_completion, completion],
                          capture_output=True, text=True).stdout.splitlines()
     check(got == ["--format --format=",
                   "device world normalized camera translate-vrp rotate translate-prp shear translate-window "
                   "scale canonical",
-                  "translate-vrp translate-prp translate-window", "--observer", "json"],
+                  "translate-vrp translate-prp translate-window", "--observer", "json",
+                  "top trimetric two-point three-point", ""],
           f"bash offers what it should: {got}")
 else:
     print("skip bash: bash-completion is not installed")

@@ -49,6 +49,17 @@ TEST(Options, CameraOptionsActInTheirOrder)
     EXPECT_EQ(camera_of({"--window", "-1", "2", "-3", "4"}).window, (ViewWindow{-1, 2, -3, 4}));
 }
 
+// The moves keep their order, and a later --camera does not undo them: they
+// move whatever camera is in effect.
+TEST(Options, MovesKeepTheirOrder)
+{
+    const Options o = parsed({"--zoom", "2", "--preset", "cabinet", "--orbit", "-10", "5", "--camera", "c",
+                              "--zoom", "0.5"});
+    const std::vector<CameraMove> expected{ZoomBy{2}, Preset::Cabinet, OrbitAngles{-10, 5}, ZoomBy{0.5}};
+    EXPECT_EQ(o.moves, expected);
+    EXPECT_TRUE(parsed({"--fit", "--scene", "s"}).moves.empty());
+}
+
 // The parse reads no file: a camera file waits until every option is
 // understood, so that --help helps and a usage error comes first.
 TEST(Options, TheCameraFileIsReadAfterTheParse)
@@ -100,7 +111,7 @@ TEST(Options, OperandsAndTheEndOfOptions)
         (void)parsed({"--pe", "--p"});
         ADD_FAILURE() << "--p is not ambiguous";
     } catch (const UsageError& e) {
-        EXPECT_STREQ(e.what(), "option '--p' is ambiguous; possibilities: '--prp' '--parallel' '--perspective'");
+        EXPECT_STREQ(e.what(), "option '--p' is ambiguous; possibilities: '--prp' '--parallel' '--perspective' '--preset'");
     }
     for (const std::vector<std::string_view>& bad :
          {std::vector<std::string_view>{"a", "b"}, {"--scene", "a", "b"}, {"--", "a", "b"}, {"--vrp=1"},
@@ -128,10 +139,14 @@ TEST(BatchJob, ALineIsTheArgumentsOfASingleRun)
     EXPECT_EQ(job_arguments(R"({"scene": "caf\u00e9 \ud83c\udfe0\t\"\\\/"})"),
               (Args{"--scene", "caf\xc3\xa9 \xf0\x9f\x8f\xa0\t\"\\/"}));
     EXPECT_EQ(job_arguments("{}"), Args{});
+    // The moves after the rest, in the one order whatever the keys' order.
+    EXPECT_EQ(job_arguments(R"({"zoom": 2, "orbit": [10, "-5"], "output": "a", "preset": "top", "vrp": [1, 2, 3]})"),
+              (Args{"--vrp", "1", "2", "3", "--output", "a", "--preset", "top", "--orbit", "10", "-5", "--zoom", "2"}));
     for (const char* bad : {"", "[]", "{", R"({"output": "a"} x)", R"({"output": 'a'})", R"({"bogus": 1})",
                             R"({"output": "a", "output": "b"})", R"({"vrp": [1, 2]})", R"({"vrp": [1, 2, [3]]})",
                             R"({"front": 01})", R"({"front": 1.})", R"({"front": +1})", R"({"fit": 1})",
-                            R"({"scene": "\ud83c"})", R"({"scene": "a)" "\n" R"("})", R"({"preset": "top"})",
+                            R"({"scene": "\ud83c"})", R"({"scene": "a)" "\n" R"("})", R"({"preset": ["top"]})",
+                            R"({"orbit": [10]})", R"({"orbit": 10})", R"({"zoom": true})",
                             R"({"projection": "oblique"})", R"({"output": "a",})"}) {
         EXPECT_THROW((void)job_arguments(bad), JobError) << bad;
     }

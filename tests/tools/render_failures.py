@@ -563,6 +563,57 @@ def batch_jobs_write_what_single_runs_write(tmp):
                 f"Cannot read {os.path.join(tmp, 'none.jsonl')}: No such file or directory.")
 
 
+@row
+def batch_moves_write_what_single_runs_write(tmp):
+    # The keys preset, orbit and zoom draw what --preset, --orbit and --zoom
+    # draw, in the order preset, orbit, zoom whatever the keys' order; a
+    # preset of a model without vertices is the job's warning, a move that
+    # overflows its failure, a bad value a usage error.
+    import json
+    cube = os.path.join(EXAMPLES, "cube.scene")
+    jobs = [
+        {"preset": "isometric", "orbit": [10, -5], "zoom": 2, "format": "png", "output": "house.png",
+         "save_camera": "house.camera"},
+        {"scene": cube, "fit": True, "orbit": ["30", 20.5], "zoom": "1.5", "format": "svg", "output": "cube.svg"},
+        {"scene": cube, "preset": "two-point", "size": [300, 200], "format": "json", "output": "cube.json"},
+        {"zoom": 0.5, "orbit": [-90, 0], "preset": "cabinet", "output": "order.lines"},
+    ]
+    lines = [json.dumps(job) for job in jobs]
+    lines.append(json.dumps({"scene": os.path.join(EXPECTED, "..", "data", "no_vertices.scene"), "preset": "top",
+                             "output": "empty.lines"}))
+    lines.append('{"vrp": [1.5e308, 0, 1.5e308], "orbit": [45, 0], "output": "overflow.lines"}')
+    lines.append('{"zoom": 0, "output": "zero.lines"}')
+    lines.append('{"preset": "iso", "output": "iso.lines"}')
+    batch = os.path.join(tmp, "jobs.jsonl")
+    with open(batch, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    rc, out, err = run(["--batch", batch], cwd=tmp)
+    check(rc == 1 and err == b"", f"exit {rc}: {err!r}")
+    results = [json.loads(line) for line in out.decode().splitlines()]
+    check([r["status"] for r in results] == [0, 0, 0, 0, 0, 1, 2, 2], f"{results}")
+    check(results[4].get("warnings") == ["the model has no vertices: the camera is not set to the preset top"],
+          f"{results[4]}")
+    check(results[5]["message"] == "Floating point overflow." and
+          results[5]["hints"][0].startswith("moving the camera from VRP (1.5e+308, 0, 1.5e+308)"), f"{results[5]}")
+    check(results[6]["message"] == "invalid zoom '0': give a factor above 0", f"{results[6]}")
+    check(results[7]["message"].startswith("invalid preset 'iso': give front, top, side"), f"{results[7]}")
+    single = os.path.join(tmp, "single")
+    os.mkdir(single)
+    for job in jobs:
+        # The single run gives the moves in the batch's order.
+        ordered = {k: v for k, v in job.items() if k not in ("preset", "orbit", "zoom")}
+        ordered.update({k: job[k] for k in ("preset", "orbit", "zoom") if k in job})
+        rc, _, err = run(job_words(ordered), cwd=single)
+        check(rc == 0, f"{job}: exit {rc}: {err!r}")
+        for key in ("output", "save_camera"):
+            if key in job:
+                check(contents(os.path.join(tmp, job[key])) == contents(os.path.join(single, job[key])),
+                      f"{job[key]}: the batch's bytes are not the single run's")
+    # Made in the keys' order, the preset would have replaced the moves.
+    rc, out, _ = run(["--preset", "cabinet"])
+    check(rc == 0 and out != contents(os.path.join(tmp, "order.lines")), "order.lines: in the keys' order")
+
+
 # --- Faults in a trace ----------------------------------------------------------
 
 STAGES = ("device", "world", "normalized")
@@ -933,6 +984,12 @@ def address_space_too_small(tmp):
         # library to load) its own bare "out of memory".
         loader = rc == 127 and (b"loading shared libraries" in err or b"TLS" in err
                                 or err == b"out of memory\n")
+        # glibc's loader may also crash setting up thread-local storage when
+        # the space runs out there: a crash that --version meets as well, at
+        # the same limit, happens before the program runs.
+        if rc == -11 and err == b"":
+            version_rc, _, version_err = run(["--version"], preexec=limit)
+            loader = version_rc == -11 and version_err == b""
         check(rc == 0 or loader or (rc == 1 and last_line(err) == PREFIX + "Not enough memory."),
               f"{kilobytes} KB: exit {rc}: {err!r}")
     check(listing(tmp) in ([], ["small.lines"], ["big.png", "small.lines"]),

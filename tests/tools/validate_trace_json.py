@@ -41,6 +41,10 @@ cases = [
     (["--scene", scenes + "/no-such.scene", "--fit", "--stage", "world"], 1),
     # A camera file that cannot be read: its own step and the line.
     (["--camera", scenes + "/no-such.camera"], 1),
+    # The camera moved, and a move that overflows: its own step, before the redraw.
+    (["--scene", scenes + "/cube.scene", "--preset", "cabinet", "--orbit", "30", "-20", "--zoom", "2"], 0),
+    (["--vrp", "1.5e308", "0", "1.5e308", "--orbit", "45", "0"], 1),
+    (["--window", "-1e308", "1e308", "-5", "35", "--zoom", "0.5", "--stage", "world"], 1),
     # A fault of a step's picture alone names its step.
     (["--vpn", "-49.2", "-36.84801217329593", "-14.0", "--vup", "-38.5", "-55.0", "1e308",
       "--prp", "16.0", "-47.1", "20.7", "--window", "-7.865194089448423", "-6.4612580245925315", "59.4",
@@ -76,7 +80,7 @@ MATRIX_OF_STEP = {"rotation_rz": "rotation", "rotation_rx": "rotation", "rotatio
                   "front_depth": "perspective_to_parallel", "mpp_zz": "perspective_to_parallel",
                   "mpp_zw": "perspective_to_parallel", "normalizing_product": "normalizing",
                   "total_product": "total", "viewport": "viewport"}
-BEFORE_THE_REDRAW = (None, "camera_file", "fit_store", "scene_coordinate")
+BEFORE_THE_REDRAW = (None, "camera_file", "fit_store", "move_store", "scene_coordinate")
 
 
 def device_pixel(viewport, point, height):

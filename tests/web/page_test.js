@@ -179,7 +179,7 @@ test('a scene file without vertices: no box, the fields stay, nothing is drawn',
   assert.strictEqual(blank, true);
 });
 
-test('a scene file dropped on the page is opened as "Abrir..." opens it', async (t) => {
+test('a scene file dropped on the page is opened as "Abrir..." opens it, a camera file as "Abrir cámara..."', async (t) => {
   t.after(async () => {
     await s.openScene(page, 'house.scene', fs.readFileSync(path.join(s.examples, 'house.scene'), 'latin1'));
     await initialCamera();
@@ -192,6 +192,17 @@ test('a scene file dropped on the page is opened as "Abrir..." opens it', async 
   }, fs.readFileSync(file, 'latin1'));
   await page.waitForFunction(() => document.getElementById('Edit3').value !== '54');
   assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(s.renderPng(['--scene', file, '--fit']).bytes).rgba));
+  // A camera file dropped is taken as "Abrir cámara..." takes it.
+  const camera = path.join(s.examples, 'house.camera');
+  await page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], 'house.camera'));
+    document.getElementById('Scene').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, fs.readFileSync(camera, 'latin1'));
+  await page.waitForFunction(() => document.getElementById('Edit3').value === '54');
+  assert.strictEqual(await s.sceneDigest(page),
+    s.sha256(s.decodePng(s.renderPng(['--scene', file, '--camera', camera]).bytes).rgba));
+  assert.strictEqual(await s.errorBox(page), null);
 });
 
 test('a scene file of 40 MB (a long comment) is read in pieces and drawn as the renderer draws it', async (t) => {
@@ -264,10 +275,174 @@ test('"Guardar cámara..." downloads the fields as a camera file, and "Abrir cá
     assert.ok(box && box.message.startsWith('mala.camera'), JSON.stringify(box));
     await s.closeErrorBox(page);
     assert.deepStrictEqual(await fieldValues(), texts);
+    // The size limit, as the desktop's reader has it: 64 KiB of comment is
+    // a camera file (every name at its start-up value), a byte more is none.
+    const sized = (size) => page.evaluate((n) => window.miradorPage.openCameraFile(
+      new File(['#'.repeat(n - 1) + '\n'], 'grande.camera')), size);
+    await sized(64 * 1024 + 1);
+    assert.deepStrictEqual(await s.errorBox(page), { message: 'No se puede leer grande.camera: pasa de 64 KiB, y ' +
+      'ningún archivo de cámara es tan grande.', details: '' });
+    await s.closeErrorBox(page);
+    assert.deepStrictEqual(await fieldValues(), texts);
+    // A camera file chosen in "Abrir..." is known by its first line,
+    // whatever its name, and taken as "Abrir cámara..." takes it.
+    await page.evaluate(() => window.miradorPage.openFile(new File(['# Mirador 3D camera\nvrp.x=12\n'], 'vista.txt')));
+    assert.strictEqual(await s.errorBox(page), null);
+    assert.strictEqual(await page.$eval('#Edit1', (e) => e.value), '12');
+    await sized(64 * 1024);
+    assert.strictEqual(await s.errorBox(page), null);
+    assert.deepStrictEqual(await fieldValues(),
+      ['16', '0', '54', '1', '0', '1', '0', '1', '0', '0', '25', '28.28', '1', '-29', '-20', '-5', '20', '35']);
+    assert.deepStrictEqual(page.errors, []);
   } finally {
     done();
     await initialCamera();
   }
+});
+
+test('the error box is an alert dialog described by its message, the English lines marked as English', async () => {
+  const described = async () => {
+    const box = await page.$('#ErrorBox');
+    const node = await page.accessibility.snapshot({ root: box, interestingOnly: false });
+    return { role: node.role, name: node.name, description: node.description,
+      lang: await page.$eval('#ErrorText', (e) => e.lang) };
+  };
+  await initialCamera();
+  await page.$eval('#Edit1', (e) => { e.value = 'abc'; });
+  await page.click('#Button1');
+  assert.deepStrictEqual(await described(), { role: 'alertdialog', name: 'Mirador 3D',
+    description: "'abc' is not a valid floating point value. El texto de VRP x no es un número.", lang: 'en' });
+  await s.closeErrorBox(page);
+  await s.openScene(page, 'roto.scene', '2\n1 2 3\n4 5 6\n1\n1 9\n');
+  assert.strictEqual((await described()).lang, 'es');
+  await s.closeErrorBox(page);
+  await initialCamera();
+});
+
+test('after a file\'s error box the focus is back where it was before the command', async (t) => {
+  t.after(async () => {
+    await s.openScene(page, 'house.scene', fs.readFileSync(path.join(s.examples, 'house.scene'), 'latin1'));
+    await initialCamera();
+  });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-focus-'));
+  try {
+    const broken = path.join(dir, 'roto.scene');
+    fs.writeFileSync(broken, '2\n1 2 3\n4 5 6\n1\n1 9\n');
+    const camera = path.join(dir, 'mala.camera');
+    fs.writeFileSync(camera, 'zoom=2\n');
+    for (const [focused, entry, file] of [['Button1', '#Abrir1', broken], ['Edit5', '#Abrir1', broken],
+      ['Edit7', '#AbrirCamara1', camera]]) {
+      await page.focus('#' + focused);
+      const [chooser] = await Promise.all([page.waitForFileChooser(), (async () => {
+        await page.click('#Archivo1');
+        await page.click(entry);
+      })()]);
+      await chooser.accept([file]);
+      await page.waitForFunction(() => document.getElementById('ErrorBox').open);
+      await s.closeErrorBox(page);
+      assert.strictEqual(await page.evaluate(() => document.activeElement.id), focused, `${focused} ${entry}`);
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('"Editar": "Deshacer" and "Rehacer" over the cameras drawn, offered when they would do something; ' +
+     'Ctrl+Z in a field is the camera\'s', async () => {
+  // A fresh page: nothing drawn but the house.
+  await page.reload();
+  await page.evaluate(() => window.miradorPage.ready);
+  const offered = async () => {
+    await page.click('#Editar1');
+    const can = await page.evaluate(() => [!document.getElementById('Deshacer1').disabled,
+      !document.getElementById('Rehacer1').disabled]);
+    await page.click('#Editar1');
+    return can;
+  };
+  const ctrl = async (key) => {
+    await page.keyboard.down('Control');
+    await page.keyboard.press(key);
+    await page.keyboard.up('Control');
+  };
+  const house = s.sha256(s.decodePng(s.renderPng([]).bytes).rgba);
+  await page.click('#Edit1', { clickCount: 3 });
+  await page.keyboard.type('20');
+  // Typed, not drawn: undo brings back the texts drawn.
+  assert.deepStrictEqual(await offered(), [true, false]);
+  await page.focus('#Edit1');
+  await ctrl('z');
+  assert.strictEqual(await page.$eval('#Edit1', (e) => e.value), '16');
+  assert.deepStrictEqual(await offered(), [false, false]);
+  await page.click('#Edit1', { clickCount: 3 });
+  await page.keyboard.type('20');
+  await page.keyboard.press('Enter');
+  const twenty = await s.sceneDigest(page);
+  assert.notStrictEqual(twenty, house);
+  await page.focus('#Edit1');
+  await ctrl('z');
+  assert.strictEqual(await page.$eval('#Edit1', (e) => e.value), '16');
+  assert.strictEqual(await s.sceneDigest(page), house);
+  assert.deepStrictEqual(await offered(), [false, true]);
+  await ctrl('y');
+  assert.strictEqual(await page.$eval('#Edit1', (e) => e.value), '20');
+  assert.strictEqual(await s.sceneDigest(page), twenty);
+  await page.click('#Editar1');
+  await page.click('#Deshacer1');
+  assert.strictEqual(await s.sceneDigest(page), house);
+  assert.deepStrictEqual(page.errors, []);
+  await initialCamera();
+});
+
+test('the scene\'s gestures and "Proyecciones clásicas" move the camera as the viewer does, drawn as its texts ' +
+     'draw; a whole drag is one step of "Deshacer"', async () => {
+  await page.reload();
+  await page.evaluate(() => window.miradorPage.ready);
+  const start = await fieldValues();
+  const drawnAsTexts = async (label) => {
+    const texts = await fieldValues();
+    const parallel = await page.$eval('#RadioGroup1Item1', (e) => e.checked);
+    assert.strictEqual(await s.sceneDigest(page), s.sha256(s.decodePng(s.renderPng(s.cameraArgs(texts, parallel)).bytes).rgba),
+      label);
+    return texts;
+  };
+  const box = await (await page.$('#Scene')).boundingBox();
+  // A drag: three moves, one step.
+  await page.mouse.move(box.x + 200, box.y + 200);
+  await page.mouse.down();
+  for (const [x, y] of [[210, 200], [230, 190], [240, 185]]) await page.mouse.move(box.x + x, box.y + y);
+  await page.mouse.up();
+  const dragged = await drawnAsTexts('drag');
+  assert.notDeepStrictEqual(dragged, start);
+  // The wheel, + and the arrow keys, each a step.
+  await page.mouse.wheel({ deltaY: -100 });
+  const zoomed = await drawnAsTexts('wheel');
+  assert.notDeepStrictEqual(zoomed, dragged);
+  await page.keyboard.press('ArrowLeft');
+  const turned = await drawnAsTexts('arrow');
+  assert.notDeepStrictEqual(turned, zoomed);
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.up('Shift');
+  const panned = await drawnAsTexts('shift+arrow');
+  assert.notDeepStrictEqual(panned, turned);
+  // "Deshacer" goes back one gesture at a time; the drag as a whole.
+  for (const expected of [turned, zoomed, dragged, start]) {
+    await page.click('#Editar1');
+    await page.click('#Deshacer1');
+    assert.deepStrictEqual(await fieldValues(), expected);
+  }
+  // A classic projection: its camera fitted to the model, its projection.
+  const entries = await page.$$eval('#ProyeccionesClasicas1 button', (b) => b.map((e) => [e.id, e.textContent]));
+  assert.strictEqual(entries.length, 11);
+  assert.deepStrictEqual(entries[1], ['Proyeccion_top', 'Planta']);
+  await page.click('#Ver1');
+  await page.click('#Proyeccion_top');
+  assert.strictEqual(await page.$eval('#RadioGroup1Item1', (e) => e.checked), true);
+  const top = await drawnAsTexts('top');
+  assert.notDeepStrictEqual(top, start);
+  assert.strictEqual(await s.errorBox(page), null);
+  assert.deepStrictEqual(page.errors, []);
+  await initialCamera();
 });
 
 test('keyboard: Tab from "Redibujar" to the projection and the fields in order and round, Enter redraws', async () => {

@@ -243,7 +243,8 @@ async function errorBox(page) {
 
 async function closeErrorBox(page) {
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => !document.getElementById('ErrorBox').open);
+  // Closed, and the viewer told (the box's close event has run).
+  await page.waitForFunction(() => !document.getElementById('ErrorBox').open && !window.miradorPage.busy());
 }
 
 module.exports = {

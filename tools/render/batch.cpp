@@ -233,7 +233,7 @@ private:
 };
 
 // How a key's value becomes an option's arguments.
-enum class Shape { Text, Numbers, Flag, Projection, Size, Reserved };
+enum class Shape { Text, Numbers, Flag, Projection, Size };
 
 struct Key {
     std::string_view name;
@@ -263,9 +263,10 @@ constexpr std::array kKeys{
     Key{"exact", "--exact", Shape::Flag, 0},
     Key{"output", "--output", Shape::Text, 1},
     Key{"save_camera", "--save-camera", Shape::Text, 1},
-    // Camera presets and orbits, when the renderer has them.
-    Key{"preset", "", Shape::Reserved, 0},
-    Key{"orbit", "", Shape::Reserved, 0},
+    // The moves, made in this order whatever the keys' order.
+    Key{"preset", "--preset", Shape::Text, 1},
+    Key{"orbit", "--orbit", Shape::Numbers, 2},
+    Key{"zoom", "--zoom", Shape::Numbers, 1},
 };
 
 std::string quoted_key(std::string_view key) { return "'" + std::string(key) + "'"; }
@@ -323,7 +324,6 @@ void add_arguments(const Key& key, const Value& v, std::vector<std::string>& arg
         args.emplace_back(key.option);
         args.push_back(v.items[0].text + "x" + v.items[1].text);
         return;
-    case Shape::Reserved: throw JobError(name + " is not available in this version");
     }
 }
 

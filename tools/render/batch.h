@@ -12,8 +12,10 @@
 // number is read from its text as written, as the command line reads it, so a
 // job draws exactly what the same options draw in a single run. The camera
 // file of "camera" comes first and the other camera keys override it,
-// whatever the keys' order. "preset" and "orbit" are kept for camera presets
-// and orbits; until they exist a job that gives them fails.
+// whatever the keys' order; the moves come after them, "preset" (a key),
+// "orbit" ([azimuth, elevation]) and "zoom" (a number) in that order.
+//
+//   {"scene": "cube.scene", "preset": "isometric", "orbit": [30, 0], "output": "f030.png"}
 #pragma once
 
 #include <stdexcept>

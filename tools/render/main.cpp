@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "io/descriptors.h"
@@ -159,9 +160,6 @@ void write_to_standard_error(std::string_view text)
     }
 }
 
-// Sets up the model and the camera the options ask for. A scene file is read
-// into the state's model; with --fit the camera comes from its extent, and
-// the fitted texts go to standard error in the order the fields are read.
 // A descriptor of the named pipe at `path` (also /dev/stdin or /dev/fd/N of
 // a pipe, as a shell's process substitution gives), opened for reading, which
 // waits for its writer as cat does; -1 for anything else, which the scene
@@ -199,7 +197,41 @@ void refuse_camera_as_scene(const std::string& scene)
     }
 }
 
-void prepare(const Options& o, ViewerState& state, Report& report)
+// Makes the moves of the options, in their order, on the camera in effect:
+// a preset fitted to the model's box on the picture's viewport, an orbit
+// about its centre, a zoom. A model without vertices has nothing to fit a
+// preset to: the camera stays, as with --fit, and its orbit turns about the
+// world's origin. A fault of a move leaves the state's camera as it was, the
+// camera the document of the fault shows.
+void move_camera(const Options& o, ViewerState& state, Report& report)
+{
+    if (o.moves.empty()) return;
+    const bool empty = state.model.vertex_count <= 0;
+    const BoundingBox box = empty ? BoundingBox{} : state.box;
+    ViewParams camera = state.params;
+    std::vector<std::string> warnings;
+    for (const CameraMove& move : o.moves) {
+        if (const Preset* preset = std::get_if<Preset>(&move)) {
+            if (empty) {
+                warnings.push_back("the model has no vertices: the camera is not set to the preset " +
+                                   std::string(preset_row(*preset).key));
+                continue;
+            }
+            camera = preset_view(*preset, box, camera.viewport);
+        } else if (const OrbitAngles* angles = std::get_if<OrbitAngles>(&move)) {
+            camera = orbit(camera, box, angles->azimuth_degrees, angles->elevation_degrees);
+        } else {
+            camera = zoom(camera, std::get<ZoomBy>(move).factor);
+        }
+    }
+    state.params = camera;
+    if (!warnings.empty()) report.warnings(warnings);
+}
+
+// Sets up the model and the camera in effect. A scene file is read into the
+// state's model and its box; with --fit the camera comes from its extent, and
+// the fitted texts go to standard error in the order the fields are read.
+void load_model(const Options& o, ViewerState& state, Report& report)
 {
     initialize_viewer_state(state);
     const DeviceViewport viewport{0, o.width, 0, o.height};
@@ -219,6 +251,7 @@ void prepare(const Options& o, ViewerState& state, Report& report)
         } else {
             load_scene_file(*o.scene, state.model);
         }
+        state.box = compute_bounding_box(state.model);
         return;
     }
     const std::optional<FieldTexts> texts =
@@ -236,6 +269,14 @@ void prepare(const Options& o, ViewerState& state, Report& report)
         fitted += '\n';
     }
     report.fitted(fitted);
+}
+
+// Sets up the model and the camera the options ask for: the model and the
+// camera in effect (load_model), then the moves.
+void prepare(const Options& o, ViewerState& state, Report& report)
+{
+    load_model(o, state, report);
+    move_camera(o, state, report);
 }
 
 // Writes the camera in effect as a camera file, whole or not at all.

@@ -40,9 +40,25 @@ const std::string_view kHelp =
     "      --camera FILE        take the camera from a camera file (- reads it from\n"
     "                           standard input); camera options after it override\n"
     "                           its values, and it overrides those before it\n"
-    "      --save-camera FILE   write the camera in effect (after --fit) to FILE as\n"
-    "                           a camera file, once the picture is drawn; - is\n"
-    "                           standard output\n"
+    "      --save-camera FILE   write the camera in effect (after --fit and the\n"
+    "                           moves) to FILE as a camera file, once the picture\n"
+    "                           is drawn; - is standard output\n"
+    "\n"
+    "Camera moves (made after --camera, the camera options and --fit, in the order\n"
+    "given, so that a script can draw the frames of an animation):\n"
+    "      --preset PRESET      a classic projection fitted to the model: front,\n"
+    "                           top, side (multiview), isometric, dimetric,\n"
+    "                           trimetric (axonometric), cavalier, cabinet\n"
+    "                           (oblique), one-point, two-point or three-point\n"
+    "                           (perspective)\n"
+    "      --orbit AZIMUTH ELEVATION\n"
+    "                           turn the camera about the centre of the model's\n"
+    "                           box: ELEVATION degrees up towards VUP (-180 to\n"
+    "                           180; it stops 1 degree short of VUP), then\n"
+    "                           AZIMUTH degrees about VUP, the viewer going to its\n"
+    "                           right (-360 to 360)\n"
+    "      --zoom FACTOR        scale the window about its centre by 1/FACTOR (a\n"
+    "                           number above 0): above 1 the picture grows\n"
     "\n"
     "Model:\n"
     "      --scene FILE         draw the model of a scene file instead of the\n"
@@ -145,6 +161,13 @@ constexpr auto kStages = [] {
     return out;
 }();
 
+// The classic projections, by the core's keys.
+constexpr auto kPresetChoices = [] {
+    std::array<Choice<Preset>, kPresets.size()> out{};
+    for (std::size_t i = 0; i < kPresets.size(); ++i) out[i] = {kPresets[i].key, kPresets[i].preset};
+    return out;
+}();
+
 // The formats an output file's extension implies when --format is not given.
 constexpr Choice<Format> kExtensions[] = {
     {".png", Format::Png}, {".svg", Format::Svg}, {".json", Format::Json}};
@@ -228,7 +251,7 @@ std::string non_empty_name(const Parse& p, std::string_view value)
 // One option: its long name, its short letter (0 for none), how many values
 // it takes, and what it does with them.
 // What the shell offers for an option's value (bash_completion_script).
-enum class Completion { None, Format, Stage, Size, SceneFile, CameraFile, AnyFile };
+enum class Completion { None, Format, Stage, Preset, Size, SceneFile, CameraFile, AnyFile };
 
 struct OptionEntry {
     std::string_view name;
@@ -265,6 +288,25 @@ constexpr OptionEntry kOptionTable[] = {
          p.o.camera_edits = {};
      },
      Completion::CameraFile},
+    // The moves, made in their order once the camera is in effect.
+    {"preset", 0, 1, [](Parse& p, Values v) { p.o.moves.emplace_back(choose(kPresetChoices, "preset", v[0])); },
+     Completion::Preset},
+    {"orbit", 0, 2,
+     [](Parse& p, Values v) {
+         const OrbitAngles angles{text_to_number(v[0], "."), text_to_number(v[1], ".")};
+         if (!(angles.azimuth_degrees >= -360 && angles.azimuth_degrees <= 360) ||
+             !(angles.elevation_degrees >= -180 && angles.elevation_degrees <= 180)) {
+             throw UsageError("invalid orbit: give an azimuth from -360 to 360 and an elevation from -180 to "
+                              "180, in degrees");
+         }
+         p.o.moves.emplace_back(angles);
+     }},
+    {"zoom", 0, 1,
+     [](Parse& p, Values v) {
+         const double factor = text_to_number(v[0], ".");
+         if (!(factor > 0)) throw UsageError("invalid zoom '" + std::string(v[0]) + "': give a factor above 0");
+         p.o.moves.emplace_back(ZoomBy{factor});
+     }},
     {"save-camera", 0, 1, [](Parse& p, Values v) { p.o.camera_output = non_empty_name(p, v[0]); },
      Completion::AnyFile},
     {"scene", 0, 1, [](Parse& p, Values v) { p.o.scene = non_empty_name(p, v[0]); }, Completion::SceneFile},
@@ -521,6 +563,9 @@ std::string bash_completion_script()
         switch (entry.completion) {
         case Completion::Format: action = "COMPREPLY=($(compgen -W '" + words_of(kFormats) + "' -- \"$cur\"))"; break;
         case Completion::Stage: action = "COMPREPLY=($(compgen -W '" + words_of(kStages) + "' -- \"$cur\"))"; break;
+        case Completion::Preset:
+            action = "COMPREPLY=($(compgen -W '" + words_of(kPresetChoices) + "' -- \"$cur\"))";
+            break;
         case Completion::Size: action = "COMPREPLY=($(compgen -W '400x400' -- \"$cur\"))"; break;
         case Completion::SceneFile: action = "_filedir scene"; break;
         case Completion::CameraFile: action = "_filedir camera"; break;
@@ -534,9 +579,9 @@ std::string bash_completion_script()
     }
     return "# SPDX-License-Identifier: MIT\n"
            "# bash completion for mirador3d-render: its options (and the --name= form of\n"
-           "# each that takes one value), the words of --format and --stage, and file names\n"
-           "# for the options that take a file (scene files for --scene and the operand,\n"
-           "# camera files for --camera). Made from the renderer's option table by\n"
+           "# each that takes one value), the words of --format, --stage and --preset, and\n"
+           "# file names for the options that take a file (scene files for --scene and the\n"
+           "# operand, camera files for --camera). Made from the renderer's option table by\n"
            "# mirador3d-render-completion: `cmake --build build --target update-completion`\n"
            "# writes it again; do not edit it by hand.\n"
            "_mirador3d_render()\n"

@@ -8,10 +8,13 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "view_settings/camera_file.h"
+#include "view_settings/camera_moves.h"
 #include "view_settings/fields.h"
+#include "view_settings/presets.h"
 #include "view_settings/view_params.h"
 #include "viewing/stages.h"
 
@@ -32,6 +35,13 @@ struct CameraEdits {
     std::optional<Projection> projection;
 };
 
+// A move of the camera in effect: --preset, --orbit or --zoom.
+struct ZoomBy {
+    double factor = 1;
+    friend bool operator==(const ZoomBy&, const ZoomBy&) = default;
+};
+using CameraMove = std::variant<Preset, OrbitAngles, ZoomBy>;
+
 struct Options {
     enum class Action { Render, Help, Version } action = Action::Render;
     // The camera of the options alone: the start-up camera (over which the
@@ -44,6 +54,9 @@ struct Options {
     CameraEdits camera_edits;
     std::optional<std::string> scene;
     bool fit = false;
+    // The moves, in the order given, made once the camera file is read, the
+    // camera options are applied and the camera is fitted.
+    std::vector<CameraMove> moves;
     int width = 400;
     int height = 400;
     // --format's, else the output file's extension's (.png, .svg, .json),
@@ -92,8 +105,8 @@ Options parse_options(const std::vector<std::string_view>& args);
 ViewParams camera_in_effect(const Options& options, const CameraReader& read_camera = read_camera_argument);
 
 // The bash completion of the renderer, made from the option table: every
-// option, the --name= form of each that takes one value, the formats and the
-// stages, and file names where an option takes a file.
+// option, the --name= form of each that takes one value, the formats, the
+// stages and the presets, and file names where an option takes a file.
 std::string bash_completion_script();
 
 extern const std::string_view kUsage;

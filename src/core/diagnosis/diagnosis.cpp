@@ -53,6 +53,7 @@ enum class Text {
     WorldStageTooLarge,
     StageTooLarge,
     ModelTooDeep,
+    MoveTooFar,
     FieldTooLarge,
     FieldNotNumber,
     OtherSeparator,
@@ -211,6 +212,9 @@ constexpr std::array<Entry, static_cast<std::size_t>(Text::Count)> kTexts = {{
      "número representable",
      "the model of {0} is too deep to fit a camera to: its extent in z goes beyond the range of "
      "numbers"},
+    {Text::MoveTooFar,
+     "mover la cámara desde el VRP {0} con la ventana {1} la lleva más allá del mayor número representable",
+     "moving the camera from VRP {0} with the window {1} takes it beyond the range of numbers"},
     {Text::FieldTooLarge, "{0} tiene un número mayor que el mayor número representable ({1})",
      "{0} holds a number beyond the range of numbers (up to {1})"},
     {Text::FieldNotNumber, "el texto de {0} no es un número", "the value of {0} is not a number"},
@@ -461,6 +465,8 @@ const Rule kRules[] = {
          return Values{k.w.file()};
      },
      false},
+    {FaultStep::MoveStore, When::Overflow, Text::MoveTooFar, {fields::vrp, fields::window},
+     [](const Case& k) -> std::optional<Values> { return Values{k.vec(k.p.vrp), k.window()}; }},
     {FaultStep::RotationRz, When::NotOverflow, Text::VpnZero, {fields::vpn},
      [](const Case& k) -> std::optional<Values> {
          if (!is_zero(k.p.vpn)) return std::nullopt;

@@ -37,6 +37,7 @@ enum class FaultStep : std::uint8_t {
     PixelRange,                 // a pixel beyond 32 bits; number: the edge
     // Elsewhere.
     FitStore,                   // a store of the fit to a model
+    MoveStore,                  // a store of a move of the camera (orbit, pan, zoom)
     FieldValue,                 // a field's number beyond a double; number: the edit
     SceneCoordinate,            // a scene file's coordinate beyond a double; number: the vertex
     WorldStage,                 // the world stage's picture: the model and the camera in world coordinates

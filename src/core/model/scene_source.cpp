@@ -82,26 +82,30 @@ std::string folder_of(const std::string& path)
     return folder_end == std::string::npos ? "/" : path.substr(0, folder_end + 1);
 }
 
-[[noreturn]] void refuse_to_open(int code, const std::string& path)
+}  // namespace
+
+SceneFileError open_error(int code, const std::string& path)
 {
     switch (code) {
     case ENOENT: {
         struct stat info {};
         const bool folder_exists = ::stat(folder_of(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-        throw SceneFileError(code, folder_exists ? "File not found" : "Invalid filename");
+        return SceneFileError(code, folder_exists ? "File not found" : "Invalid filename");
     }
     case ENOTDIR:
-        throw SceneFileError(code, "Invalid filename");
+        return SceneFileError(code, "Invalid filename");
     case EMFILE:
     case ENFILE:
-        throw SceneFileError(code, "Too many open files");
+        return SceneFileError(code, "Too many open files");
     case EACCES:
     case EPERM:
-        throw SceneFileError(code, "File access denied");
+        return SceneFileError(code, "File access denied");
     default:
-        throw io_error(code);
+        return io_error(code);
     }
 }
+
+namespace {
 
 // A regular file, or a folder (which opens, and fails at the first read).
 bool is_file_or_folder(mode_t mode) { return S_ISREG(mode) || S_ISDIR(mode); }
@@ -127,7 +131,7 @@ OpenFile open_scene_file(const std::string& path)
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) refuse_to_open(errno, path);
+    if (fd < 0) throw open_error(errno, path);
 
     OpenFile file(fd);
     if (::fstat(fd, &info) != 0) throw io_error(errno);

@@ -80,6 +80,10 @@ private:
     int fd_;
 };
 
+// The failure of opening the scene file at `path` with the system's error
+// number `code`, as open_scene_file reports it.
+[[nodiscard]] SceneFileError open_error(int code, const std::string& path);
+
 // Opens the scene file at `path` for reading, with the failures that
 // load_scene_file lists for opening (scene_reader.h).
 [[nodiscard]] OpenFile open_scene_file(const std::string& path);

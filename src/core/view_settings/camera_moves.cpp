@@ -78,8 +78,11 @@ double plain_zero(double value) { return value == 0 ? 0.0 : value; }
 
 }  // namespace
 
-ViewParams orbit(const ViewParams& params, const BoundingBox& box, double azimuth_degrees,
-                 double elevation_degrees)
+namespace {
+
+// The moves themselves; a store that overflows is the move's fault.
+ViewParams orbited(const ViewParams& params, const BoundingBox& box, double azimuth_degrees,
+                   double elevation_degrees)
 {
     if (!std::isfinite(azimuth_degrees) || !std::isfinite(elevation_degrees)) {
         raise_fault(FaultKind::InvalidOperation);
@@ -119,7 +122,7 @@ ViewParams orbit(const ViewParams& params, const BoundingBox& box, double azimut
     return p;
 }
 
-ViewParams pan(const ViewParams& params, double du, double dv)
+ViewParams panned(const ViewParams& params, double du, double dv)
 {
     if (!std::isfinite(du) || !std::isfinite(dv)) raise_fault(FaultKind::InvalidOperation);
     if (du == 0 && dv == 0) return params;
@@ -132,7 +135,7 @@ ViewParams pan(const ViewParams& params, double du, double dv)
     return p;
 }
 
-ViewParams zoom(const ViewParams& params, double factor)
+ViewParams zoomed(const ViewParams& params, double factor)
 {
     if (!(std::isfinite(factor) && factor > 0)) throw Failure(kBadZoomFactor);
     if (factor == 1) return params;
@@ -149,6 +152,24 @@ ViewParams zoom(const ViewParams& params, double factor)
                 .v_min = near_end(w.v_min, w.v_max),
                 .v_max = near_end(w.v_max, w.v_min)};
     return p;
+}
+
+}  // namespace
+
+ViewParams orbit(const ViewParams& params, const BoundingBox& box, double azimuth_degrees,
+                 double elevation_degrees)
+{
+    return at_step(FaultStep::MoveStore, [&] { return orbited(params, box, azimuth_degrees, elevation_degrees); });
+}
+
+ViewParams pan(const ViewParams& params, double du, double dv)
+{
+    return at_step(FaultStep::MoveStore, [&] { return panned(params, du, dv); });
+}
+
+ViewParams zoom(const ViewParams& params, double factor)
+{
+    return at_step(FaultStep::MoveStore, [&] { return zoomed(params, factor); });
 }
 
 OrbitAngles orbit_for_drag(double dx_pixels, double dy_pixels)

@@ -28,7 +28,8 @@ inline constexpr double kOrbitElevationLimitDegrees = 89;
 // The elevation stops at kOrbitElevationLimitDegrees (a camera already
 // beyond it is only let back). A camera whose VPN or VUP cannot be oriented
 // raises the fault its redraw would raise; a store beyond a double raises
-// FloatFault(Overflow), as does an infinite or NaN angle (InvalidOperation).
+// FloatFault(Overflow), as does an infinite or NaN angle (InvalidOperation),
+// at FaultStep::MoveStore.
 [[nodiscard]] ViewParams orbit(const ViewParams& params, const BoundingBox& box,
                                double azimuth_degrees, double elevation_degrees);
 

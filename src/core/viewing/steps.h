@@ -135,6 +135,7 @@ inline constexpr auto kFaultSteps = std::to_array<FaultStepRow>({
      "pixel of edge {0} beyond 32 bits", "píxel de la arista {0} fuera de 32 bits",
      MatrixStep::Viewport},
     {FaultStep::FitStore, "fit_store", "", "fit to the model", "ajuste al modelo", std::nullopt},
+    {FaultStep::MoveStore, "move_store", "", "move of the camera", "movimiento de la cámara", std::nullopt},
     {FaultStep::FieldValue, "field_value", "", "number of field {0}", "número del campo {0}",
      std::nullopt},
     {FaultStep::SceneCoordinate, "scene_coordinate", "", "coordinate of vertex {0} of the scene file",

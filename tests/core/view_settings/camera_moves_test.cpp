@@ -13,6 +13,7 @@
 #include <string>
 
 #include "camera_bits.h"
+#include "diagnosis/diagnosis.h"
 #include "fault_expect.h"
 #include "geometry/numeric.h"
 #include "recording_surface.h"
@@ -256,6 +257,44 @@ TEST(CameraMoves, FaultsOfTheCameraAndOfTheAngles)
     EXPECT_TRUE(testing::raises(FaultKind::InvalidOperation, [&] { (void)pan(startup(), 0, inf); }));
     const double big = std::numeric_limits<double>::max();
     EXPECT_TRUE(testing::raises(FaultKind::Overflow, [&] { (void)pan(pan(cube_fit(), big, 0), big, 0); }));
+}
+
+// A store of a move that overflows faults at the move's own step, which the
+// diagnosis explains from the camera moved; a camera that cannot be oriented
+// keeps the step its redraw names.
+TEST(CameraMoves, FaultsAtTheirSteps)
+{
+    const auto site_of = [](const auto& move) {
+        try {
+            move();
+        } catch (const FloatFault& fault) {
+            return fault.site().step;
+        }
+        return FaultStep::Unknown;
+    };
+    ViewParams far = startup();
+    far.vrp = {1.5e308, 0, 1.5e308};
+    ViewParams wide = startup();
+    wide.window = {-1e308, 1e308, -5, 35};
+    ViewParams flat = startup();
+    flat.vup = flat.vpn;
+    EXPECT_EQ(site_of([&] { (void)orbit(far, house_box(), 45, 0); }), FaultStep::MoveStore);
+    EXPECT_EQ(site_of([&] { (void)zoom(wide, 0.5); }), FaultStep::MoveStore);
+    EXPECT_EQ(site_of([&] { (void)pan(far, 1e308, 0); }), FaultStep::MoveStore);
+    EXPECT_EQ(site_of([&] { (void)orbit(flat, house_box(), 10, 0); }), FaultStep::RotationRx);
+    try {
+        (void)zoom(wide, 0.5);
+        ADD_FAILURE() << "the zoom did not overflow";
+    } catch (const FloatFault& fault) {
+        DiagnosisContext context;
+        context.language = Language::Spanish;
+        context.decimal_separator = ",";
+        context.params = &wide;
+        EXPECT_EQ(diagnose(fault, context).hints,
+                  std::vector<std::string>{"mover la cámara desde el VRP (16; 0; 54) con la ventana "
+                                           "(-1e+308; 1e+308; -5; 35) la lleva más allá del mayor número "
+                                           "representable"});
+    }
 }
 
 // The same bits in the x87 build and the portable one: both run this table.
