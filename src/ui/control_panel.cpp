@@ -38,6 +38,8 @@
 #include "ui/scene_loader.h"
 #include "core/report.h"
 #include "ui/scene_window.h"
+#include <QTimer>
+
 #include "app/texts.h"
 #include "ui/stages_window.h"
 #include "ui/user_dialogs.h"
@@ -645,6 +647,11 @@ void ControlPanel::presentation_command(bool on)
     stages_command();
     stages_->set_layout(StagesWindow::Layout::Presentation);
     arrange_in_columns();
+    // Again once the window manager has framed a window just shown: its
+    // title bar then counts.
+    QTimer::singleShot(300, this, [this] {
+        if (stages_ && stages_->layout() == StagesWindow::Layout::Presentation) arrange_in_columns();
+    });
 }
 
 void ControlPanel::arrange_in_columns()
@@ -738,6 +745,9 @@ void ControlPanel::place_stages_window()
         // scene, so that a redraw's scene window covers none of it.
         stages_->set_layout(StagesWindow::Layout::Narrow);
         arrange_in_columns();
+        QTimer::singleShot(300, this, [this] {
+            if (stages_ && stages_->isVisible() && stages_->layout() == StagesWindow::Layout::Narrow) arrange_in_columns();
+        });
         return;
     }
     if (stages_->layout() == StagesWindow::Layout::Narrow) {

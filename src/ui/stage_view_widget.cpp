@@ -32,9 +32,10 @@ StageViewWidget::StageViewWidget(const QString& object_name, StageView start, QW
     label_font_.setPixelSize(11);
     setObjectName(object_name);
     setMinimumSize(kLeastSide, kLeastSide);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    // As large as the window lets it be, square inside whatever it gets:
+    // never a height asked for its width, which would make the window
+    // taller than the screen.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::OpenHandCursor);
     setFocusPolicy(Qt::StrongFocus);

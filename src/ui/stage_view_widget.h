@@ -66,8 +66,6 @@ public:
     // Lines as wide as this many pixels (1, or 2 and more for a projector).
     void set_line_width(int width);
     int line_width() const { return line_width_; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return std::max(width, kLeastSide); }
     QSize sizeHint() const override { return {kLeastSide, kLeastSide}; }
     const QString& failure() const { return failure_; }
     // The label's text as the viewer shows it, in Spanish.
