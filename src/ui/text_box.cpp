@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace mirador::ui {
 
@@ -32,7 +33,10 @@ void TextBox::set_text(const QString& text)
 void TextBox::rewrap()
 {
     lines_ = wrapped(width());
-    const int lines = std::max<int>(least_lines_, static_cast<int>(lines_.size()));
+    // The box keeps the most lines it has needed: texts that alternate
+    // between a short and a long one (a warning that comes and goes) never
+    // lay the window out again, nor resize the pictures beside them.
+    const int lines = std::max({least_lines_, static_cast<int>(lines_.size()), shown_lines_});
     if (lines != shown_lines_) {
         shown_lines_ = lines;
         updateGeometry();
@@ -47,9 +51,14 @@ void TextBox::set_least_lines(int lines)
 
 QStringList TextBox::wrapped(int width) const
 {
+    // Texts come back (a status with and without its warning): each text
+    // is wrapped once for a width.
+    for (const Wrapped& w : cache_) {
+        if (w.width == width && w.text == text_) return w.lines;
+    }
     const QFontMetrics metrics(font());
     // A text with no line wider than the box is kept as it is: a line is
-    // measured only when it may be too wide.
+    // laid out only when it may be too wide.
     const int room = std::max(1, width - 4);
     QStringList out;
     for (const QString& line : text_.split(QLatin1Char('\n'))) {
@@ -57,35 +66,40 @@ QStringList TextBox::wrapped(int width) const
             out.push_back(line);
             continue;
         }
-        // Broken at the last space that fits, else where the box ends;
-        // the rest keeps the line's own indent.
+        // Broken at a space where one fits, else anywhere; the lines after
+        // the first keep the line's own indent.
         qsizetype indent = 0;
         while (indent < line.size() && line[indent] == QLatin1Char(' ')) ++indent;
         const QString lead(std::min<qsizetype>(indent, 8), QLatin1Char(' '));
-        QString rest = line;
+        const int lead_width = metrics.horizontalAdvance(lead);
+        QTextLayout layout(line, font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
         bool first = true;
-        while (!rest.isEmpty()) {
-            const QString prefix = first ? QString() : lead;
-            QString piece = prefix + rest;
-            if (metrics.horizontalAdvance(piece) <= room) {
-                out.push_back(piece);
-                break;
+        for (QTextLine piece = layout.createLine(); piece.isValid(); piece = layout.createLine()) {
+            piece.setLineWidth(std::max(1, first ? room : room - lead_width));
+            QString text = line.mid(piece.textStart(), piece.textLength());
+            while (text.endsWith(QLatin1Char(' '))) text.chop(1);
+            if (!first) {
+                while (text.startsWith(QLatin1Char(' '))) text.remove(0, 1);
+                text.prepend(lead);
             }
-            qsizetype fit = prefix.size() + 1;
-            while (fit < piece.size() && metrics.horizontalAdvance(piece.left(fit + 1)) <= room) ++fit;
-            qsizetype cut = piece.lastIndexOf(QLatin1Char(' '), fit);
-            if (cut <= prefix.size() + indent * (first ? 1 : 0)) cut = fit;
-            out.push_back(piece.left(cut));
-            rest = piece.mid(cut);
-            // The space a line broke at does not start the next one.
-            while (rest.startsWith(QLatin1Char(' '))) rest.remove(0, 1);
+            out.push_back(text);
             first = false;
         }
+        layout.endLayout();
     }
+    cache_.push_front({text_, width, out});
+    if (cache_.size() > 4) cache_.pop_back();
     return out;
 }
 
-int TextBox::lines_at(int width) const { return std::max<int>(least_lines_, static_cast<int>(wrapped(width).size())); }
+int TextBox::lines_at(int width) const
+{
+    return std::max({least_lines_, static_cast<int>(wrapped(width).size()), shown_lines_});
+}
 
 int TextBox::heightForWidth(int width) const
 {
@@ -108,6 +122,7 @@ void TextBox::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
         shown_lines_ = -1;
+        cache_.clear();
         rewrap();
     }
     QWidget::changeEvent(event);

@@ -4,8 +4,11 @@
 // painted: the window is laid out again only when the text needs more or
 // fewer lines, never for new digits in the same lines. Lines too wide for
 // the box wrap at a space (or anywhere in a word longer than the box), so
-// every character always shows; nothing is ever elided.
+// every character always shows; nothing is ever elided. The box keeps the
+// height of the most lines it has shown.
 #pragma once
+
+#include <deque>
 
 #include <QString>
 #include <QStringList>
@@ -45,6 +48,12 @@ private:
     QString text_;
     int least_lines_ = 1;
     QStringList lines_;     // the text wrapped at the box's width
+    struct Wrapped {
+        QString text;
+        int width;
+        QStringList lines;
+    };
+    mutable std::deque<Wrapped> cache_;
     int shown_lines_ = -1;  // the line count the layout last saw
 };
 
