@@ -367,8 +367,9 @@ EMSCRIPTEN_BINDINGS(mirador)
     emscripten::function("scenePngPicture", &scene_png_picture);
     emscripten::function("stages", &stages);
     emscripten::function("stepView", &step_view);
-    emscripten::function("startMove", &start_move);
-    emscripten::function("moveFrame", &move_frame);
+    emscripten::function("stageMoveTo", &stage_move_to);
+    emscripten::function("stagePlay", &stage_play);
+    emscripten::function("stageTick", &stage_tick);
     emscripten::function("labelBoxes", &label_boxes);
     emscripten::function("saveStage", &save_stage_command);
     emscripten::function("legend", &legend);

@@ -642,15 +642,15 @@
   // picture after the last); -1 until the first showing, which opens at the
   // last step before the device picture.
   const DEVICE_STEP = 8;
-  const MOVE_MILLISECONDS = 400;
-  const move = { id: 0, running: false, done: Promise.resolve() };
+  // The motion between steps is the module's (the layer's frames and their
+  // timing); the page only asks it for a frame at each of the screen's.
+  const move = { running: false, framed: false, done: Promise.resolve(), settle: null };
   let stepNumbers = [];
 
   function stepAt(position) { return position < stepNumbers.length ? stepNumbers[position] : DEVICE_STEP; }
 
   // The slider's step: its caption, its picture and its factor's matrix.
   function showStep() {
-    endMove();
     const v = state.stageViews.step;
     const shown = state.module.stepView(state.step, v.azimuth, v.elevation, v.zoom, exactNumbers());
     if (shown.nothing) {
@@ -724,47 +724,75 @@
     }
   }
 
-  function endMove() {
-    move.id++;
-    move.running = false;
+  // A caption without its mnemonic's "&" (the shortcut is the button's
+  // aria-keyshortcuts).
+  function caption(text) { return text.replace('&', ''); }
+
+  function reducedMotion() {
+    return Boolean(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches);
   }
 
-  // A move by one step shows the volume deforming: every point moves from
-  // one step to the other under one observer; the end is the step itself.
+  // Ends the frames of a move: the step itself shows.
+  function endMove() {
+    move.running = false;
+    move.framed = false;
+    if (move.settle) move.settle();
+    move.settle = null;
+  }
+
+  // The module's motion: a new position shows its step, a frame is
+  // painted, and the frames go on while the module says it moves.
+  function followMotion(motion) {
+    const play = $('Reproducir');
+    if (play && state.stagesTexts) play.textContent = caption(motion.playing ? state.stagesTexts.stop : state.stagesTexts.play);
+    if (stepAt(motion.position) !== state.step) {
+      state.step = stepAt(motion.position);
+      move.running = false;
+      showStep();
+    }
+    if (motion.picture) {
+      paintStep(motion.picture);
+      move.framed = true;
+    } else if (move.framed) {
+      move.framed = false;
+      move.running = false;
+      showStep();
+    }
+    if (!motion.moving) {
+      endMove();
+      return;
+    }
+    if (move.running) return;
+    move.running = true;
+    if (!move.settle) move.done = new Promise((resolve) => { move.settle = resolve; });
+    const frame = (now) => {
+      if (!move.running) return;
+      move.running = false;
+      const v = state.stageViews.step;
+      followMotion(state.module.stageTick(now, v.azimuth, v.elevation, v.zoom));
+    };
+    requestAnimationFrame(frame);
+  }
+
+  // A move by one step shows the volume deforming and the observer
+  // following; the end is the step itself.
   function stepChanged() {
-    const slider = $('PasoEtapa');
-    const from = state.step;
-    const fromPosition = stepNumbers.indexOf(from);
-    const position = Number(slider.value);
+    const position = Number($('PasoEtapa').value);
     state.step = stepAt(position);
     const shown = showStep();
-    if (!shown || shown.picture.failure || fromPosition < 0 || Math.abs(fromPosition - position) !== 1) return;
-    if (window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches) return;
+    if (!shown) return;
+    const motion = state.module.stageMoveTo(position, performance.now(), reducedMotion());
     const v = state.stageViews.step;
-    if (!state.module.startMove(from, state.step, v.azimuth, v.elevation, v.zoom)) return;
-    const id = ++move.id;
-    move.running = true;
-    const start = performance.now();
-    move.done = new Promise((resolve) => {
-      const frame = (now) => {
-        if (id !== move.id) {
-          resolve();
-          return;
-        }
-        const t = Math.min(1, (now - start) / MOVE_MILLISECONDS);
-        if (t >= 1) {
-          // The step itself, as showStep drew it.
-          showStep();
-          resolve();
-          return;
-        }
-        const eased = t < 0.5 ? 2 * t * t : 1 - ((-2 * t + 2) ** 2) / 2;
-        const picture = state.module.moveFrame(eased);
-        if (picture) paintStep(picture);
-        requestAnimationFrame(frame);
-      };
-      requestAnimationFrame(frame);
-    });
+    if (motion.moving) followMotion(state.module.stageTick(performance.now(), v.azimuth, v.elevation, v.zoom));
+  }
+
+  // "Reproducir": every step in turn; again, stop.
+  function playCommand() {
+    const motion = state.module.stagePlay(performance.now(), reducedMotion());
+    move.framed = false;
+    state.step = stepAt(motion.position);
+    showStep();
+    followMotion(motion);
   }
 
   // "Guardar etapa..." and "Guardar traza...": a name and a type, as the
@@ -809,7 +837,8 @@
 
   function saveCommand(kind, name) {
     // A move ends first: what is saved is the step itself.
-    if (move.running) showStep();
+    if (move.framed) showStep();
+    endMove();
     const file = savedFile(kind, name);
     if (!file.ok) {
       report(file);
@@ -1004,6 +1033,7 @@
     bindStageView('StageNormalized', 'normalized', NORMALIZED_VIEW);
     bindStageView('EtapaPaso', 'step', STEP_VIEW, showStep, () => state.step === DEVICE_STEP);
     $('PasoEtapa').addEventListener('input', stepChanged);
+    $('Reproducir').addEventListener('click', playCommand);
     $('NumerosExactos').addEventListener('change', showStages);
     $('GuardarEtapa').addEventListener('click', () => askSave('stage'));
     $('GuardarTraza').addEventListener('click', () => askSave('trace'));
@@ -1015,6 +1045,7 @@
       else if (key === 'x') $('NumerosExactos').click();
       else if (key === 'e') $('GuardarEtapa').click();
       else if (key === 't') $('GuardarTraza').click();
+      else if (key === 'r') $('Reproducir').click();
       else return;
       e.preventDefault();
       e.stopPropagation();
@@ -1076,6 +1107,8 @@
     for (const id of ['StageWorld', 'EtapaPaso', 'StageNormalized']) $(id).title = state.stagesTexts.usage;
     $('NumerosExactos').title = state.stagesTexts.exactHelp;
     $('EtapasHint').textContent = state.stagesTexts.usage;
+    $('Reproducir').textContent = caption(state.stagesTexts.play);
+    $('Reproducir').title = state.stagesTexts.playHelp;
     $('EtapasTablesTitle').textContent = state.stagesTexts.pane;
     // The legend of the stage pictures, in their own colours.
     $('Leyenda').replaceChildren(...state.module.legend().map((k) => {

@@ -109,11 +109,15 @@ struct Page {
         std::string failure;
     };
     StepShown step_shown;
-    // A move between two neighbouring steps: both steps and one observer.
+    // The move between two neighbouring steps whose frames are drawn (the
+    // layer's positions), both steps and each one's observer.
     struct Move {
+        int from_position;
+        int to_position;
         StepStage from;
         StepStage to;
-        ViewParams observer;
+        ViewParams observer_from;
+        ViewParams observer_to;
     };
     std::optional<Move> move;
 };

@@ -317,51 +317,92 @@ val step_view(int wanted, double azimuth, double elevation, double zoom, bool ex
     return out;
 }
 
-// A move from the step `from` to its neighbour `to` (StageStep numbers):
-// both steps under one observer fitted to both. False when the two cannot
-// be moved between (Canonical, a step not drawn); the frames then come
-// from move_frame.
-bool start_move(int from, int to, double azimuth, double elevation, double zoom)
+namespace {
+
+int step_number(const app::StagesView& view)
 {
-    Page& p = page();
-    p.move.reset();
-    if (!p.stages.drawn() || from < 0 || to < 0 || from >= kStageStepCount || to >= kStageStepCount) return false;
-    const auto a = static_cast<StageStep>(from);
-    const auto b = static_cast<StageStep>(to);
-    if (a == StageStep::Canonical || b == StageStep::Canonical) return false;
-    try {
-        StepStage before = p.stages.stage_of(a);
-        StepStage after = p.stages.stage_of(b);
-        if (!between_steps(before, after, 0)) return false;
-        const ViewParams observer =
-            steps_camera(before, after, {azimuth, elevation, zoom}, {0, kStageSide, 0, kStageSide});
-        p.move = Page::Move{std::move(before), std::move(after), observer};
-    } catch (const Failure&) {
-        return false;
-    }
-    return true;
+    const std::optional<StageStep> step = view.step();
+    return step ? static_cast<int>(*step) : kStageStepCount;
 }
 
-// The frame of the move at the fraction t (0 to 1) of the way: the step
-// picture as step_view's, or null when there is no move.
-val move_frame(double t)
+// The frame of a move as step_view draws a step, or null.
+val motion_picture(const app::StageMotion& frame, const StageView& observer)
 {
     Page& p = page();
-    if (!p.move) return val::null();
+    const app::StagesView& view = p.stages;
+    const DeviceViewport square{0, kStageSide, 0, kStageSide};
+    if (!p.move || p.move->from_position != frame.from || p.move->to_position != frame.to) {
+        p.move.reset();
+        try {
+            StepStage from = view.stage_of(*view.step_at(frame.from));
+            StepStage to = view.stage_of(*view.step_at(frame.to));
+            if (!between_steps(from, to, 0)) return val::null();
+            const ViewParams a = step_camera(from, observer, square);
+            const ViewParams b = step_camera(to, observer, square);
+            p.move = Page::Move{frame.from, frame.to, std::move(from), std::move(to), a, b};
+        } catch (const Failure&) {
+            return val::null();
+        }
+    }
+    const std::optional<StepStage> between = between_steps(p.move->from, p.move->to, frame.t);
+    if (!between) return val::null();
     Page::StepShown& shown = p.step_shown;
+    if (shown.picture.width() != kStageSide || shown.picture.height() != kStageSide) {
+        shown.picture = Image(kStageSide, kStageSide, stage_palette());
+    }
     shown.picture.fill(0);
     shown.lines.clear();
     shown.labels.clear();
-    const double at = std::clamp(t, 0.0, 1.0);
-    const std::optional<StepStage> frame = between_steps(p.move->from, p.move->to, at);
-    if (!frame) return val::null();
-    shown.step = at < 1 ? p.move->from.step : p.move->to.step;
+    shown.failure.clear();
+    shown.step = frame.t < 1 ? p.move->from.step : p.move->to.step;
     try {
-        draw_step(shown, *frame, p.move->observer);
+        draw_step(shown, *between, app::observer_between(p.move->observer_from, p.move->observer_to, frame.t));
     } catch (const Failure&) {
         return val::null();
     }
     return shown_step(shown);
+}
+
+val motion_state(std::optional<app::StageMotion> frame, const StageView& observer)
+{
+    Page& p = page();
+    val out = val::object();
+    out.set("position", p.stages.position());
+    out.set("step", step_number(p.stages));
+    out.set("moving", p.stages.moving());
+    out.set("playing", p.stages.playing());
+    if (frame) {
+        out.set("picture", motion_picture(*frame, observer));
+    } else {
+        p.move.reset();
+        out.set("picture", val::null());
+    }
+    return out;
+}
+
+}  // namespace
+
+val stage_move_to(int position, double now, bool reduced)
+{
+    Page& p = page();
+    p.stages.set_reduced_motion(reduced);
+    p.stages.move_to(position, now);
+    return motion_state(std::nullopt, {});
+}
+
+val stage_play(double now, bool reduced)
+{
+    Page& p = page();
+    p.stages.set_reduced_motion(reduced);
+    p.stages.play(now);
+    return motion_state(std::nullopt, {});
+}
+
+val stage_tick(double now, double azimuth, double elevation, double zoom)
+{
+    Page& p = page();
+    const std::optional<app::StageMotion> frame = p.stages.tick(now);
+    return motion_state(frame, {azimuth, elevation, zoom});
 }
 
 // Where the labels of a step picture go: `boxes` holds each label's point
@@ -426,9 +467,9 @@ val save_stage_command(bool svg)
             std::vector<SvgLabel> labels;
             for (const PlacedLabel& l : shown.labels) {
                 labels.push_back(
-                    {text(app::picture_label(l.kind, *shown.step, shown.projection, Language::English)), l.at});
+                    {text(app::picture_label(l.kind, *shown.step, shown.projection, Language::Spanish)), l.at});
             }
-            out.set("svg", step_svg(kStageSide, kStageSide, shown.lines, labels, app::stage_legend(Language::English)));
+            out.set("svg", step_svg(kStageSide, kStageSide, shown.lines, labels, app::stage_legend(Language::Spanish)));
         }
         return out;
     });
@@ -468,6 +509,9 @@ val stages_texts()
     out.set("usage", app::stages_controls().usage);
     out.set("exactHelp", app::stages_controls().exact_help);
     out.set("pane", app::stages_controls().pane);
+    out.set("play", app::stages_controls().play);
+    out.set("stop", app::stages_controls().stop);
+    out.set("playHelp", app::stages_controls().play_help);
     out.set("stage", dialog(app::SaveDialog::Stage));
     out.set("trace", dialog(app::SaveDialog::Trace));
     return out;

@@ -26,15 +26,16 @@ emscripten::val stages(double world_azimuth, double world_elevation, double worl
 // picture}.
 emscripten::val step_view(int wanted, double azimuth, double elevation, double zoom, bool exact);
 
-// A move from the step `from` to its neighbour `to` (StageStep numbers):
-// both steps under one observer fitted to both. False when the two cannot
-// be moved between (Canonical, a step not drawn); the frames then come
-// from move_frame.
-bool start_move(int from, int to, double azimuth, double elevation, double zoom);
-
-// The frame of the move at the fraction t (0 to 1) of the way: the step
-// picture as step_view's, or null when there is no move.
-emscripten::val move_frame(double t);
+// Moving between steps, as the layer runs it (app/stages_view): the slider
+// moved to `position` at `now` (milliseconds); "Reproducir" at `now`
+// (again: stop); `reduced` is the page's prefers-reduced-motion. Each
+// returns what stage_tick does.
+emscripten::val stage_move_to(int position, double now, bool reduced);
+emscripten::val stage_play(double now, bool reduced);
+// The motion at `now`: {position, step (a StageStep number,
+// kStageStepCount for the device picture), moving, playing, picture (the
+// frame to draw, as step_view's, or null when the step itself shows)}.
+emscripten::val stage_tick(double now, double azimuth, double elevation, double zoom);
 
 // Where the labels of a step picture go: `boxes` holds each label's point
 // and size (x, y, width, height, ...), the answer each box's top left
@@ -46,9 +47,9 @@ emscripten::val label_boxes(const emscripten::val& boxes);
 emscripten::val legend();
 
 // "Guardar etapa...": the step picture as last shown, {ok, svg} as SVG
-// for `svg` (the step with its labels in English, as the renderer writes
-// it; the device picture as the scene's SVG), else {ok, picture} for the
-// page's PNG writer.
+// for `svg` (the step with its labels and legend in Spanish, as the
+// desktop saves it; the device picture as the scene's SVG), else {ok,
+// picture} for the page's PNG writer.
 emscripten::val save_stage_command(bool svg);
 
 // "Guardar traza...": the last trace as JSON for `json`, else as text, as

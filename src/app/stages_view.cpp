@@ -35,7 +35,11 @@ std::string rounded_number(double v, bool scientific)
         end = static_cast<int>(e - text);
         exponent = std::atoi(e + 1);
     }
-    const int point = static_cast<int>(static_cast<const char*>(std::memchr(text, '.', static_cast<std::size_t>(end))) - text);
+    // The point is whatever the C library's locale writes after the whole
+    // digits ("." or ","): the first character that is not a digit.
+    int point = 0;
+    while (point < end && text[point] >= '0' && text[point] <= '9') ++point;
+    if (point + 5 >= length) return number_text(v, NumberForm::Shortest);  // never: 60 places follow
     // The digits before the point and four after it, one place in front
     // for a carry.
     char digits[512];
@@ -120,6 +124,28 @@ std::string factor_text(const Matrix4& m, std::string_view name, const TableNumb
         for (int c = 0; c < 4; ++c) out += " " + std::string(widths[c] - cells[r][c].size(), ' ') + cells[r][c];
         if (r == 0 && pixel_height) out += device_pixel_formula(*pixel_height);
         if (r < 3) out += "\n";
+    }
+    return out;
+}
+
+std::string matrix_latex(const Matrix4& m, const TableNumbers& numbers)
+{
+    std::string out = "\\begin{bmatrix}\n";
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            out += (c ? " & " : "") + table_number(m[r][static_cast<std::size_t>(c)], numbers);
+        }
+        out += r < 3 ? " \\\\\n" : "\n";
+    }
+    return out + "\\end{bmatrix}\n";
+}
+
+std::string matrix_tabbed(const Matrix4& m, const TableNumbers& numbers)
+{
+    std::string out;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) out += (c ? "\t" : "") + table_number(m[r][static_cast<std::size_t>(c)], numbers);
+        out += "\n";
     }
     return out;
 }
@@ -271,6 +297,97 @@ StageView zoomed(StageView view, double notches)
     return view;
 }
 
+// ---- Moving between steps ----
+
+double eased(double elapsed, double duration)
+{
+    if (!(duration > 0) || !(elapsed < duration)) return 1;
+    if (!(elapsed > 0)) return 0;
+    const double x = elapsed / duration;
+    return x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x);
+}
+
+ViewParams observer_between(const ViewParams& a, const ViewParams& b, double t)
+{
+    const auto mix = [t](double x, double y) { return t >= 1 ? y : x + (y - x) * t; };
+    const auto mix3 = [&](const Vec3& x, const Vec3& y) { return Vec3{mix(x.x, y.x), mix(x.y, y.y), mix(x.z, y.z)}; };
+    ViewParams out = b;
+    out.vrp = mix3(a.vrp, b.vrp);
+    out.prp = mix3(a.prp, b.prp);
+    out.vpn = mix3(a.vpn, b.vpn);
+    out.vup = mix3(a.vup, b.vup);
+    out.window = {mix(a.window.u_min, b.window.u_min), mix(a.window.u_max, b.window.u_max),
+                  mix(a.window.v_min, b.window.v_min), mix(a.window.v_max, b.window.v_max)};
+    out.planes = {mix(a.planes.front, b.planes.front), mix(a.planes.back, b.planes.back)};
+    return out;
+}
+
+void StagesView::set_reduced_motion(bool reduced)
+{
+    reduced_motion_ = reduced;
+    if (reduced) motion_.reset();
+}
+
+void StagesView::start_move(int from, double now)
+{
+    motion_.reset();
+    if (!reduced_motion_ && moves_from(from)) motion_ = std::make_pair(from, now);
+}
+
+void StagesView::move_to(int position, double now)
+{
+    const int from = position_;
+    set_position(position);
+    if (position_ == from) return;
+    start_move(from, now);
+}
+
+void StagesView::play(double now)
+{
+    if (playing_) {
+        stop();
+        return;
+    }
+    if (!drawn()) return;
+    playing_ = true;
+    motion_.reset();
+    position_ = 0;
+    held_since_ = now;
+}
+
+void StagesView::stop()
+{
+    playing_ = false;
+    motion_.reset();
+}
+
+std::optional<StageMotion> StagesView::tick(double now)
+{
+    if (!drawn()) {
+        stop();
+        return std::nullopt;
+    }
+    if (motion_) {
+        const auto [from, since] = *motion_;
+        const double t = eased(now - since, kMoveMilliseconds);
+        if (t < 1) return StageMotion{from, position_, t};
+        motion_.reset();
+        held_since_ = now;
+    }
+    if (playing_ && now - held_since_ >= (reduced_motion_ ? kHoldMilliseconds + kMoveMilliseconds : kHoldMilliseconds)) {
+        if (position_ + 1 >= position_count()) {
+            playing_ = false;
+        } else {
+            const int from = position_;
+            ++position_;
+            start_move(from, now);
+            held_since_ = now;
+            if (motion_) return StageMotion{from, position_, 0};
+        }
+    }
+    return std::nullopt;
+}
+
 // ---- The view ----
 
 void StagesView::show(const LastRedraw& redraw)
@@ -286,6 +403,7 @@ void StagesView::show(const LastRedraw& redraw)
 void StagesView::show_stopped(StoppedBeforeDrawing stopped)
 {
     stopped_ = std::move(stopped);
+    stop();
     trace_.reset();
     model_.reset();
     hints_.clear();
@@ -316,6 +434,8 @@ void StagesView::show(const ViewParams& camera, std::shared_ptr<const WireModel>
         }
         steps_ = std::move(steps);
         position_ = at;
+        // A move between steps of the other projection has nothing to show.
+        motion_.reset();
         shown_once_ = true;
     }
 }
@@ -382,6 +502,20 @@ std::string StagesView::factor() const
     if (!row.matrix) return no_factor_yet();
     const Matrix4* m = trace_->find(*row.matrix);
     return m ? factor_text(*m, row.factor(), numbers_) : std::string();
+}
+
+std::optional<Matrix4> StagesView::factor_matrix() const
+{
+    if (!drawn()) return std::nullopt;
+    const std::optional<StageStep> s = step();
+    const Matrix4* m = nullptr;
+    if (!s) {
+        m = trace_->find(MatrixStep::Viewport);
+    } else if (const StageStepRow& row = stage_step_row(*s); row.matrix) {
+        m = trace_->find(*row.matrix);
+    }
+    if (m == nullptr) return std::nullopt;
+    return *m;
 }
 
 std::string StagesView::status() const

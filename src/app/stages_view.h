@@ -44,6 +44,13 @@ struct TableNumbers {
 [[nodiscard]] std::string factor_text(const Matrix4& m, std::string_view name, const TableNumbers& numbers,
                                       std::optional<std::int32_t> pixel_height = std::nullopt);
 
+// A matrix to paste elsewhere, its numbers in `numbers` (a decimal comma
+// stays a comma): LaTeX's bmatrix ("\\begin{bmatrix} ... \\end{bmatrix}",
+// "&" between entries, "\\\\" after each row), or rows of tab-separated
+// numbers, a line each.
+[[nodiscard]] std::string matrix_latex(const Matrix4& m, const TableNumbers& numbers);
+[[nodiscard]] std::string matrix_tabbed(const Matrix4& m, const TableNumbers& numbers);
+
 // ---- The tables ----
 
 // The matrices (four rows each, then the viewport's pixel row if the trace
@@ -86,6 +93,34 @@ enum class ObserverKey { Left, Right, Up, Down, ZoomIn, ZoomOut };
 [[nodiscard]] StageView keyed(StageView view, ObserverKey key);
 // `notches` > 0 zooms in.
 [[nodiscard]] StageView zoomed(StageView view, double notches);
+
+// ---- Moving between steps ----
+
+// How a move between two neighbouring steps runs: kMoveMilliseconds from one
+// to the other, eased in and out; "Reproducir" holds each step for
+// kHoldMilliseconds before it moves on. The faces tick at the screen's rate
+// (every kTickMilliseconds at most) and draw the frame the view gives.
+inline constexpr double kMoveMilliseconds = 400;
+inline constexpr double kHoldMilliseconds = 900;
+inline constexpr int kTickMilliseconds = 16;
+// The eased share of a move after `elapsed` of `duration`: 0 at the start,
+// 1 at the end, slow at both.
+[[nodiscard]] double eased(double elapsed, double duration);
+
+// A frame of a move: the picture of the step at `from` carried the share `t`
+// of the way to the step at `to`, seen through the observer `t` of the way
+// from the one fitted to `from` to the one fitted to `to`.
+struct StageMotion {
+    int from = 0;
+    int to = 0;
+    double t = 0;
+    friend bool operator==(const StageMotion&, const StageMotion&) = default;
+};
+
+// The observer the share `t` of the way from `a` to `b`: every number of the
+// camera in between (the two share a direction, so only the scale and the
+// centre move).
+[[nodiscard]] ViewParams observer_between(const ViewParams& a, const ViewParams& b, double t);
 
 // ---- The view ----
 
@@ -140,6 +175,9 @@ public:
     // The step's factor as factor_text writes it, the world step's note, or
     // nothing.
     [[nodiscard]] std::string factor() const;
+    // The matrix of the step's factor (the viewport's for the device
+    // picture), if the step has one.
+    [[nodiscard]] std::optional<Matrix4> factor_matrix() const;
     // The status line: how the last redraw ended, and its diagnosis or its
     // warnings, a line each.
     [[nodiscard]] std::string status() const;
@@ -156,7 +194,34 @@ public:
     // same way (neither Canonical nor the device picture).
     [[nodiscard]] bool moves_from(int from) const;
 
+    // ---- Motion ----
+    // Reduced motion (the user's setting or the platform's): moves and
+    // "Reproducir" go from step to step at once, without frames between.
+    void set_reduced_motion(bool reduced);
+    [[nodiscard]] bool reduced_motion() const { return reduced_motion_; }
+    // The slider moved to `position` at `now` (milliseconds on any steady
+    // clock). The view is at the new step at once (position() says so); a
+    // move by one between two steps drawn the same way (moves_from) runs as
+    // frames until its end, unless motion is reduced.
+    void move_to(int position, double now);
+    // "Reproducir": every step in turn from the first (the world) to the
+    // device picture, each held, then it stops there. Again while playing
+    // stops it where it is.
+    void play(double now);
+    void stop();
+    // Ends the move under way at its step; "Reproducir" goes on.
+    void end_move() { motion_.reset(); }
+    [[nodiscard]] bool playing() const { return playing_; }
+    // Whether a move runs or "Reproducir" plays: the face keeps ticking.
+    [[nodiscard]] bool moving() const { return motion_.has_value() || playing_; }
+    // The frame to draw at `now`, or nothing when the step itself is shown
+    // (the move has ended). Playing, a step held long enough moves on: the
+    // position changes here.
+    std::optional<StageMotion> tick(double now);
+
 private:
+    void start_move(int from, double now);
+
     TableNumbers numbers_;
     ViewParams camera_;
     std::shared_ptr<const WireModel> model_;
@@ -167,6 +232,11 @@ private:
     std::vector<StageStep> steps_;
     int position_ = 0;
     StageSelection selection_;
+    bool reduced_motion_ = false;
+    bool playing_ = false;
+    // The move under way: from which position, since when.
+    std::optional<std::pair<int, double>> motion_;
+    double held_since_ = 0;
 };
 
 }  // namespace mirador::app

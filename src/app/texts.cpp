@@ -378,7 +378,21 @@ const StagesControlTexts& stages_controls()
         "Arrastre o flechas para girar, rueda o +/- para acercar, doble clic o Inicio para volver a la vista "
         "inicial. Los campos de la cámara no cambian.",
         "Matrices, vértices y aristas del último redibujado",
+        "&Reproducir",
+        "&Detener",
+        "Recorre todas las etapas, una tras otra, desde el mundo hasta la imagen del dispositivo.",
+        "Sin a&nimación",
+        "Pasa de una etapa a otra sin movimiento intermedio.",
+        "Copiar como &LaTeX",
+        "Copiar como &CSV (tabulado)",
+        "Modo pre&sentación",
     };
+    return texts;
+}
+
+const StageSideTexts& stage_side_dialog()
+{
+    static const StageSideTexts texts{"Tamaño de la etapa", "Lado de la imagen (de 16 a 4096 píxeles):"};
     return texts;
 }
 

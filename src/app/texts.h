@@ -135,6 +135,14 @@ struct StagesControlTexts {
     std::string save_trace;
     std::string usage;          // how the pictures are turned
     std::string pane;           // what the tables' pane holds
+    std::string play;           // "Reproducir", and while it plays
+    std::string stop;
+    std::string play_help;
+    std::string reduced_motion;  // the check box, with its mnemonic
+    std::string reduced_motion_help;
+    std::string copy_latex;     // the factor's and the matrices' menu
+    std::string copy_csv;
+    std::string presentation;   // "Ver > Modo presentación", with its mnemonic
 };
 [[nodiscard]] const StagesControlTexts& stages_controls();
 
@@ -147,6 +155,13 @@ struct SaveDialogTexts {
 };
 enum class SaveDialog { Picture, Stage, Trace };
 [[nodiscard]] const SaveDialogTexts& save_dialog(SaveDialog dialog);
+
+// The box that asks for the side of a saved stage picture.
+struct StageSideTexts {
+    std::string title;
+    std::string label;
+};
+[[nodiscard]] const StageSideTexts& stage_side_dialog();
 
 // The dialogs of "Abrir cámara..." and "Guardar cámara...".
 struct CameraDialogTexts {

@@ -38,6 +38,9 @@
 #include "ui/scene_loader.h"
 #include "core/report.h"
 #include "ui/scene_window.h"
+#include <QTimer>
+
+#include "app/texts.h"
 #include "ui/stages_window.h"
 #include "ui/user_dialogs.h"
 #include "viewing/drawing.h"
@@ -135,6 +138,7 @@ ControlPanel::ControlPanel(UserDialogs& dialogs, const QString& decimal_separato
     build_controls();
     add_stages_entry();
     add_presets_entry();
+    add_presentation_entry();
     add_edit_menu();
     move(kLeft, kTop);
     resize(kOuterWidth, kOuterHeight);
@@ -620,6 +624,59 @@ void ControlPanel::add_presets_entry()
     }
 }
 
+void ControlPanel::add_presentation_entry()
+{
+    // The last entry of "Ver".
+    QMenu* view_menu = menuBar()->findChild<QMenu*>(QStringLiteral("Ver1"));
+    presentation_action_ = view_menu->addAction(QString::fromStdString(app::stages_controls().presentation));
+    presentation_action_->setObjectName(QStringLiteral("ModoPresentacion1"));
+    presentation_action_->setCheckable(true);
+    connect(presentation_action_, &QAction::toggled, this, &ControlPanel::presentation_command);
+}
+
+void ControlPanel::presentation_command(bool on)
+{
+    if (presentation_action_->isChecked() != on) presentation_action_->setChecked(on);  // toggles back here
+    if (!on) {
+        if (stages_) {
+            stages_->set_layout(StagesWindow::Layout::Full);
+            place_stages_window();
+        }
+        return;
+    }
+    stages_command();
+    stages_->set_layout(StagesWindow::Layout::Presentation);
+    arrange_in_columns();
+    // Again once the window manager has framed a window just shown: its
+    // title bar then counts.
+    QTimer::singleShot(300, this, [this] {
+        if (stages_ && stages_->layout() == StagesWindow::Layout::Presentation) arrange_in_columns();
+    });
+}
+
+void ControlPanel::arrange_in_columns()
+{
+    const QRect screen = this->screen()->availableGeometry();
+    // Frames the window manager may report only later: a title bar and
+    // borders at least.
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const auto frame_of = [&](const QWidget& w) {
+        return (w.frameGeometry().size() - w.size()).expandedTo(QSize(8, title + 8));
+    };
+    const QSize panel_frame = frame_of(*this);
+    move(screen.topLeft());
+    int x = screen.left() + width() + panel_frame.width();
+    if (scene_ != nullptr) {
+        scene_->move(x, screen.top());
+        x += scene_->width() + frame_of(*scene_).width();
+    }
+    const QSize frame = frame_of(*stages_);
+    const int w = std::max(screen.right() + 1 - x - frame.width(), 1);
+    const int h = std::max(screen.height() - frame.height(), 1);
+    stages_->resize(w, h);
+    stages_->move(x, screen.top());
+}
+
 void ControlPanel::add_edit_menu()
 {
     // After the menus of the window's first design.
@@ -680,7 +737,24 @@ void ControlPanel::place_stages_window()
     const int gap = 8;
     const int right_room = screen.right() - scene.right() - gap - frame.width();
     const int left_room = scene.left() - screen.left() - gap - frame.width();
-    const int minimum = stages_->minimumSizeHint().width();
+    int minimum = stages_->minimumSizeHint().width();
+    if (stages_->layout() != StagesWindow::Layout::Presentation &&
+        std::max(right_room, left_room) < minimum) {
+        // No room beside the scene window for the whole "Etapas": the
+        // narrow one in a column of its own beside the panel and the
+        // scene, so that a redraw's scene window covers none of it.
+        stages_->set_layout(StagesWindow::Layout::Narrow);
+        arrange_in_columns();
+        QTimer::singleShot(300, this, [this] {
+            if (stages_ && stages_->isVisible() && stages_->layout() == StagesWindow::Layout::Narrow) arrange_in_columns();
+        });
+        return;
+    }
+    if (stages_->layout() == StagesWindow::Layout::Narrow) {
+        stages_->set_layout(StagesWindow::Layout::Full);
+        size = stages_->sizeHint().expandedTo(stages_->minimumSizeHint()).boundedTo(room);
+        minimum = stages_->minimumSizeHint().width();
+    }
     int x = 0;
     if (right_room >= size.width() || right_room >= left_room) {
         size.setWidth(std::max(std::min(size.width(), right_room), minimum));

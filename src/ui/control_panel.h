@@ -86,6 +86,10 @@ public:
     // start-up has finished.
     void open_after_start(const std::string& path);
     void stages_command();          // "Ver > &Etapas del proceso"
+    // "Ver > Modo presentación": the panel, the scene and "Etapas" (its
+    // step picture over its matrix, larger) side by side across the
+    // screen, none over another; again, back to the usual "Etapas".
+    void presentation_command(bool on);
 
     // The window "Etapas", once the command has opened it.
     StagesWindow* stages_window() const { return stages_.get(); }
@@ -122,14 +126,19 @@ private:
     void projection_toggled(int id, bool checked);
     void add_stages_entry();
     void add_presets_entry();
+    void add_presentation_entry();
     void add_edit_menu();
     void place_stages_window();
+    // The panel at the screen's left, the scene beside it, "Etapas" in the
+    // rest of the screen's width and all its height.
+    void arrange_in_columns();
     bool handle_file_drag(QEvent* event);
 
     UserDialogs& dialogs_;
     std::string decimal_separator_;
     SceneWindow* scene_ = nullptr;
     std::unique_ptr<StagesWindow> stages_;  // created when first opened
+    QAction* presentation_action_ = nullptr;
 
     std::array<QLineEdit*, kFieldCount> fields_{};
     QPushButton* redraw_button_ = nullptr;

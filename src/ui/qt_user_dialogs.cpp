@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/qt_user_dialogs.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <QAbstractItemView>
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,7 +19,6 @@
 #include "app/texts.h"
 
 namespace mirador::ui {
-
 namespace {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
@@ -157,6 +159,21 @@ std::optional<QString> QtUserDialogs::choose_stage_file_to_save(QWidget* parent,
     if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
     return chosen.front();
 }
+
+std::optional<int> QtUserDialogs::choose_stage_side(QWidget* parent, int proposed)
+{
+    const app::StageSideTexts& texts = app::stage_side_dialog();
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("LadoEtapaDialogo"));
+    dialog.setWindowTitle(text(texts.title));
+    dialog.setLabelText(text(texts.label));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(16, 4096);
+    dialog.setIntValue(std::clamp(proposed, 16, 4096));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.intValue();
+}
+
 
 
 namespace {

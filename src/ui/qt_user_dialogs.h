@@ -43,6 +43,8 @@ public:
     std::optional<QString> choose_file_to_open(QWidget* parent) override;
     std::optional<QString> choose_file_to_save(QWidget* parent) override;
     std::optional<QString> choose_stage_file_to_save(QWidget* parent, StageFile kind) override;
+    // "LadoEtapaDialogo": the side in pixels, 16 to 4096.
+    std::optional<int> choose_stage_side(QWidget* parent, int proposed) override;
     // "AbrirCamaraDialog1" and "GuardarCamaraDialog1": camera files first
     // (*.camera), every file on request; a saved name gets ".camera" when it
     // has no extension.

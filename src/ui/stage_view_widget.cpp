@@ -26,12 +26,16 @@ constexpr QRgb kHighlight = 0xa000c853;  // see-through, so the kept and removed
 }  // namespace
 
 StageViewWidget::StageViewWidget(const QString& object_name, StageView start, QWidget* parent)
-    : QWidget(parent), start_(start), view_(start), image_(kSide, kSide, stage_palette())
+    : QWidget(parent), start_(start), view_(start), image_(kLeastSide, kLeastSide, stage_palette())
 {
     label_font_ = font();
     label_font_.setPixelSize(11);
     setObjectName(object_name);
-    setFixedSize(kSide, kSide);
+    setMinimumSize(kLeastSide, kLeastSide);
+    // As large as the window lets it be, square inside whatever it gets:
+    // never a height asked for its width, which would make the window
+    // taller than the screen.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::OpenHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -98,6 +102,7 @@ void StageViewWidget::render()
         show_image();
         return;
     }
+    const int kSide = side_;
     if (image_.width() != kSide || image_.height() != kSide || image_.palette().size() != kSegmentKindCount + 1u) {
         image_ = Image(kSide, kSide, stage_palette());
     }
@@ -113,10 +118,16 @@ void StageViewWidget::render()
             placed_.clear();
         }
         ImageSurface pen(image_);
-        for (const StageLine& l : lines_) {
-            pen.set_pen(stage_pen(l.kind));
-            pen.move_to(l.from);
-            pen.line_to(l.to);
+        // A wider line is the same line drawn again beside itself.
+        const int half = (line_width_ - 1) / 2;
+        for (int dy = -half; dy <= line_width_ - 1 - half; ++dy) {
+            for (int dx = -half; dx <= line_width_ - 1 - half; ++dx) {
+                for (const StageLine& l : lines_) {
+                    pen.set_pen(stage_pen(l.kind));
+                    pen.move_to({l.from.x + dx, l.from.y + dy});
+                    pen.line_to({l.to.x + dx, l.to.y + dy});
+                }
+            }
         }
     }
     show_image();
@@ -184,14 +195,35 @@ void StageViewWidget::show_image()
     }
     had_failure_ = !failure_.isEmpty();
     const QRegion labels = label_region();
-    update(region + labels + shown_labels_);
+    update((region + labels + shown_labels_) & rect());
     shown_labels_ = labels;
 }
 
 QRect StageViewWidget::target_rect() const
 {
-    const QSize size = QSize(image_.width(), image_.height()).scaled(kSide, kSide, Qt::KeepAspectRatio);
-    return QRect(QPoint((kSide - size.width()) / 2, (kSide - size.height()) / 2), size);
+    const QSize size = QSize(image_.width(), image_.height()).scaled(side_, side_, Qt::KeepAspectRatio);
+    return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+}
+
+void StageViewWidget::resizeEvent(QResizeEvent*)
+{
+    const int side = std::max(kLeastSide, std::min(width(), height()));
+    if (side == side_) return;
+    side_ = side;
+    shown_ = QImage();
+    // Labels as large as the picture allows, read from afar when it is.
+    label_font_.setPixelSize(std::max(11, side_ / 22));
+    label_texts_.clear();
+    if (!device_) render();
+    else show_image();
+}
+
+void StageViewWidget::set_line_width(int width)
+{
+    width = std::clamp(width, 1, 8);
+    if (width == line_width_) return;
+    line_width_ = width;
+    if (!device_) render();
 }
 
 QRect StageViewWidget::image_rect(const QRect& pixels) const
@@ -225,9 +257,10 @@ QRegion StageViewWidget::label_region()
         texts.push_back(*cached);
     }
     // Beside their points, clear of each other where they can be.
-    const std::vector<LabelBox> boxes = place_label_boxes(points, sizes, kSide, kSide);
+    const std::vector<LabelBox> boxes = place_label_boxes(points, sizes, side_, side_);
+    const QPoint origin = target_rect().topLeft();
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const QRect box(boxes[i].x, boxes[i].y, boxes[i].width, boxes[i].height);
+        const QRect box = QRect(boxes[i].x, boxes[i].y, boxes[i].width, boxes[i].height).translated(origin);
         label_boxes_.push_back({box, texts[i]});
         region += box;
     }
@@ -246,6 +279,9 @@ void StageViewWidget::paintEvent(QPaintEvent* event)
         painter.drawImage(target, shown_);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     } else {
+        // Beside the square, the window's ground.
+        const QRegion outside = QRegion(rect()) - target;
+        for (const QRect& piece : event->region() & outside) painter.fillRect(piece, palette().color(QPalette::Window));
         // Piece by piece: the changed bands are small.
         for (const QRect& piece : event->region()) {
             const QRect area = piece & target;

@@ -29,7 +29,8 @@ using StageSelection = app::StageSelection;
 
 class StageViewWidget : public QWidget {
 public:
-    static constexpr int kSide = 240;
+    // The least side of a picture; it grows with the window, square.
+    static constexpr int kLeastSide = 240;
 
     StageViewWidget(const QString& object_name, StageView start, QWidget* parent);
 
@@ -51,7 +52,7 @@ public:
     bool shows_device() const { return device_; }
     const StageView& view() const { return view_; }
     // The picture as last drawn, for tests, screenshots and saving: the step
-    // at kSide x kSide, or the device picture at the viewport's size.
+    // at side() x side(), or the device picture at the viewport's size.
     const Image& picture() const { return image_; }
     // What the step was drawn through and what it drew.
     const ViewParams& observer() const { return observer_; }
@@ -59,6 +60,13 @@ public:
     const std::vector<PlacedLabel>& placed_labels() const { return placed_; }
     const StepStage& stage() const { return stage_; }
     Projection projection() const { return projection_; }
+    // The side of the square the step is drawn on: the widget's smaller
+    // side, at least kLeastSide.
+    int side() const { return side_; }
+    // Lines as wide as this many pixels (1, or 2 and more for a projector).
+    void set_line_width(int width);
+    int line_width() const { return line_width_; }
+    QSize sizeHint() const override { return {kLeastSide, kLeastSide}; }
     const QString& failure() const { return failure_; }
     // The label's text as the viewer shows it, in Spanish.
     static QString label_text(LabelKind kind, StageStep step, Projection projection);
@@ -69,6 +77,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -105,6 +114,8 @@ private:
     QFont label_font_;
     QHash<QString, QStaticText> label_texts_;
     QPoint last_;
+    int side_ = kLeastSide;
+    int line_width_ = 1;
 };
 
 }  // namespace mirador::ui

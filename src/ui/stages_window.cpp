@@ -2,22 +2,29 @@
 #include "ui/stages_window.h"
 
 #include <algorithm>
+#include <sstream>
 
+#include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 
+#include "canvas/image_surface.h"
 #include "canvas/png_writer.h"
 #include "canvas/stage_palette.h"
 #include "canvas/step_svg.h"
@@ -27,6 +34,7 @@
 #include "io/output_file.h"
 #include "app/texts.h"
 #include "ui/stage_view_widget.h"
+#include "ui/text_box.h"
 #include "ui/trace_table_model.h"
 #include "core/report.h"
 #include "ui/user_dialogs.h"
@@ -66,18 +74,15 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     step_->setTickPosition(QSlider::TicksBelow);
     step_->setPageStep(1);
     step_->setFocusPolicy(Qt::StrongFocus);
-    step_caption_ = new QLabel(this);
-    step_caption_->setObjectName(QStringLiteral("TituloPaso"));
-    step_caption_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    step_caption_->setWordWrap(true);
-    step_caption_->setFixedHeight(2 * step_caption_->fontMetrics().lineSpacing() + 2);
-    step_caption_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    step_caption_ = new TextBox(QStringLiteral("TituloPaso"), this);
+    step_caption_->set_least_lines(2);
     // The step's caption across the window; the world's title beside the
     // slider, over the world.
     layout->addWidget(step_caption_);
-    auto* slider_row = new QHBoxLayout;
-    auto* world_title = new QLabel(text(texts.world_title), this);
-    world_title->setFixedWidth(StageViewWidget::kSide);
+    auto* slider_row = slider_row_ = new QHBoxLayout;
+    world_title_ = new QLabel(text(texts.world_title), this);
+    auto* world_title = world_title_;
+    world_title->setMinimumWidth(StageViewWidget::kLeastSide);
     auto* slider_label = new QLabel(text(texts.step_label), this);
     slider_label->setBuddy(step_);
     slider_row->addWidget(world_title);
@@ -85,45 +90,49 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     slider_row->addWidget(step_, 1);
     layout->addLayout(slider_row);
     auto* views = new QHBoxLayout;
-    views->addWidget(world_);
-    views->addWidget(step_view_);
-    views->addStretch(1);
-    layout->addLayout(views);
-    factor_ = new QLabel(this);
-    factor_->setObjectName(QStringLiteral("FactorPaso"));
+    // The pictures share what the window has beside each other, square.
+    views->addWidget(world_, 1);
+    views->addWidget(step_view_, 1);
+    layout->addLayout(views, 1);
+    // The factor's matrix in columns; a row too wide for the window wraps,
+    // so that every digit shows.
+    factor_ = new TextBox(QStringLiteral("FactorPaso"), this);
     factor_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    factor_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    factor_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // Fixed sizes: a new text is painted, never laid out into the window
-    // again.
-    factor_->setFixedHeight(4 * factor_->fontMetrics().lineSpacing() + 4);
-    factor_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    factor_->set_least_lines(4);
     // The factor's matrix, and beside it the numbers' form and the saving.
-    auto* factor_row = new QHBoxLayout;
+    factor_row_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    auto* factor_row = factor_row_;
     factor_row->addWidget(factor_, 1);
+    // "Copiar como LaTeX" and "Copiar como CSV" in the factor's menu.
+    factor_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(factor_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const app::StagesControlTexts& t = app::stages_controls();
+        QMenu menu(this);
+        QAction* latex = menu.addAction(text(t.copy_latex));
+        QAction* tabbed = menu.addAction(text(t.copy_csv));
+        const bool has = view_.factor_matrix().has_value();
+        latex->setEnabled(has);
+        tabbed->setEnabled(has);
+        QAction* chosen = menu.exec(factor_->mapToGlobal(at));
+        if (chosen == latex) copy_factor(MatrixCopy::Latex);
+        if (chosen == tabbed) copy_factor(MatrixCopy::Tabbed);
+    });
     auto* actions = new QVBoxLayout;
     factor_row->addLayout(actions);
     layout->addLayout(factor_row);
     connect(step_, &QSlider::valueChanged, this, [this](int position) {
-        const int from = shown_position_;
-        shown_position_ = position;
-        show_step(from);
+        view_.move_to(position, static_cast<double>(clock_.elapsed()));
+        show_step();
+        // A move starts from the step before, at once.
+        if (view_.moving()) tick();
+        follow_motion();
     });
-    // A move to the next or the previous step shows the volume deforming:
-    // every point moves from one step to the other under one observer; the
-    // end is the step itself.
-    animation_ = new QVariantAnimation(this);
-    animation_->setStartValue(0.0);
-    animation_->setEndValue(1.0);
-    animation_->setDuration(kMoveMilliseconds);
-    animation_->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& t) {
-        if (!moving_) return;
-        if (const auto frame = between_steps(moving_->from, moving_->to, t.toDouble())) {
-            step_view_->set_stage(*frame, view_.camera().projection, {}, moving_->observer);
-        }
-    });
-    connect(animation_, &QVariantAnimation::finished, this, [this] { end_move(); });
+    // A move to the next or the previous step shows the volume deforming
+    // and the observer following: the layer says which frame, the timer
+    // only asks it at the screen's rate.
+    clock_.start();
+    motion_timer_.setInterval(app::kTickMilliseconds);
+    connect(&motion_timer_, &QTimer::timeout, this, [this] { tick(); });
 
     // The legend, in the pictures' own colours.
     QString legend;
@@ -146,23 +155,29 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     world_->setToolTip(usage);
     step_view_->setToolTip(usage);
 
-    status_ = new QLabel(this);
-    status_->setObjectName(QStringLiteral("EstadoEtapas"));
-    status_->setWordWrap(true);
-    // Two lines, whatever the text: a new status is painted, never laid
-    // out into the window again; the whole of a longer one is its tooltip.
-    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    status_->setFixedHeight(2 * status_->fontMetrics().lineSpacing() + 2);
-    status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Every line of the status, each warning wrapped whole.
+    status_ = new TextBox(QStringLiteral("EstadoEtapas"), this);
+    status_->set_least_lines(2);
     layout->addWidget(status_);
 
     exact_ = new QCheckBox(text(texts.exact), this);
     exact_->setObjectName(QStringLiteral("NumerosExactos"));
     exact_->setToolTip(text(texts.exact_help));
-    auto* save_stage = new QPushButton(text(texts.save_stage), this);
+    auto* save_stage = save_stage_ = new QPushButton(text(texts.save_stage), this);
     save_stage->setObjectName(QStringLiteral("GuardarEtapa"));
-    auto* save_trace = new QPushButton(text(texts.save_trace), this);
+    auto* save_trace = save_trace_ = new QPushButton(text(texts.save_trace), this);
     save_trace->setObjectName(QStringLiteral("GuardarTraza"));
+    play_ = new QPushButton(text(texts.play), this);
+    play_->setObjectName(QStringLiteral("Reproducir"));
+    play_->setToolTip(text(texts.play_help));
+    reduced_motion_ = new QCheckBox(text(texts.reduced_motion), this);
+    reduced_motion_->setObjectName(QStringLiteral("SinAnimacion"));
+    reduced_motion_->setToolTip(text(texts.reduced_motion_help));
+    connect(play_, &QPushButton::clicked, this, [this] { play_command(); });
+    connect(reduced_motion_, &QCheckBox::toggled, this, [this](bool on) { set_reduced_motion(on); });
+    // "Reproducir" beside the slider it moves.
+    slider_row_->addWidget(play_);
+    actions->addWidget(reduced_motion_);
     actions->addWidget(exact_);
     actions->addWidget(save_stage);
     actions->addWidget(save_trace);
@@ -253,9 +268,42 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     pane->setToolTip(text(texts.pane));
     pane->setAccessibleName(text(texts.pane));
     layout->addWidget(pane, 1);
+    pane_->setMaximumHeight(QWIDGETSIZE_MAX);
     update_number_form();
     refresh_timer_.setSingleShot(true);
     connect(&refresh_timer_, &QTimer::timeout, this, [this] { refresh(); });
+}
+
+void StagesWindow::copy_factor(MatrixCopy form)
+{
+    const std::optional<Matrix4> m = view_.factor_matrix();
+    if (!m) return;
+    const std::string out =
+        form == MatrixCopy::Latex ? app::matrix_latex(*m, view_.numbers()) : app::matrix_tabbed(*m, view_.numbers());
+    QGuiApplication::clipboard()->setText(QString::fromStdString(out));
+}
+
+void StagesWindow::set_layout(Layout layout)
+{
+    if (layout == layout_) return;
+    layout_ = layout;
+    const bool full = layout == Layout::Full;
+    const bool presentation = layout == Layout::Presentation;
+    // Narrow: the step picture alone, the factor over its controls.
+    world_->setVisible(full);
+    world_title_->setVisible(full);
+    pane_->setVisible(!presentation);
+    save_stage_->setVisible(!presentation);
+    save_trace_->setVisible(!presentation);
+    factor_row_->setDirection(full ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // For the back of a room: larger text, thicker lines.
+    QFont larger = QApplication::font();
+    if (presentation) larger.setPointSizeF(larger.pointSizeF() * 1.4);
+    setFont(larger);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (presentation) fixed.setPointSizeF(fixed.pointSizeF() * 1.4);
+    factor_->setFont(fixed);
+    for (StageViewWidget* picture : {world_, step_view_}) picture->set_line_width(presentation ? 2 : 1);
 }
 
 void StagesWindow::show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace,
@@ -293,7 +341,6 @@ void StagesWindow::refresh()
         step_->setRange(0, view_.position_count() - 1);
         step_->setValue(view_.position());
     }
-    shown_position_ = view_.position();
     QString failure;
     StepStage world;
     try {
@@ -306,10 +353,7 @@ void StagesWindow::refresh()
 
     const QString status = text(view_.status());
     // The same text is not laid out again.
-    if (status != status_->text()) {
-        status_->setText(status);
-        status_->setToolTip(status);
-    }
+    status_->set_text(status);
     matrices_->set_client_height(view_.camera().viewport.y_max);
     update_pane();
     update_selection();
@@ -332,8 +376,7 @@ void StagesWindow::show_failure_before_drawing(const QString& failure, const QSt
     world_->set_stage({}, view_.camera().projection, nothing);
     step_view_->set_stage({}, view_.camera().projection, nothing);
     const QString status = text(view_.status());
-    status_->setText(status);
-    status_->setToolTip(status);
+    status_->set_text(status);
     update_pane();
     update_selection();
 }
@@ -352,16 +395,88 @@ std::optional<StageStep> StagesWindow::current_step() const { return view_.step_
 
 void StagesWindow::end_move()
 {
-    if (!moving_) return;
-    StepStage end = std::move(moving_->to);
-    moving_.reset();
-    animation_->stop();
-    step_view_->set_stage(std::move(end), view_.camera().projection, {});
+    const bool drawing_frame = move_.has_value();
+    move_.reset();
+    view_.end_move();
+    if (drawing_frame) show_step();
+    if (!view_.moving()) motion_timer_.stop();
 }
 
-void StagesWindow::show_step(int from)
+void StagesWindow::follow_motion()
 {
+    if (view_.moving() && !motion_timer_.isActive()) motion_timer_.start();
+    const app::StagesControlTexts& texts = app::stages_controls();
+    play_->setText(text(view_.playing() ? texts.stop : texts.play));
+}
+
+void StagesWindow::play_command()
+{
+    view_.play(static_cast<double>(clock_.elapsed()));
+    move_.reset();
+    sync_slider();
+    show_step();
+    follow_motion();
+    if (!view_.moving()) motion_timer_.stop();
+}
+
+void StagesWindow::set_reduced_motion(bool reduced)
+{
+    if (reduced_motion_->isChecked() != reduced) reduced_motion_->setChecked(reduced);
+    view_.set_reduced_motion(reduced);
     end_move();
+}
+
+void StagesWindow::sync_slider()
+{
+    if (step_->value() == view_.position()) return;
+    const QSignalBlocker quiet(step_);
+    step_->setValue(view_.position());
+}
+
+void StagesWindow::tick()
+{
+    const int before = view_.position();
+    const std::optional<app::StageMotion> frame = view_.tick(static_cast<double>(clock_.elapsed()));
+    if (view_.position() != before) {
+        move_.reset();
+        sync_slider();
+        show_step();
+    }
+    if (frame && isVisible()) {
+        show_frame(*frame);
+    } else if (move_) {
+        // The move's end: the step itself, through its own observer.
+        move_.reset();
+        show_step();
+    }
+    follow_motion();
+    if (!view_.moving()) motion_timer_.stop();
+}
+
+void StagesWindow::show_frame(const app::StageMotion& frame)
+{
+    const Projection projection = view_.camera().projection;
+    const DeviceViewport square{0, step_view_->side(), 0, step_view_->side()};
+    if (!move_ || move_->from_position != frame.from || move_->to_position != frame.to) {
+        move_.reset();
+        try {
+            StepStage from = view_.stage_of(*view_.step_at(frame.from));
+            StepStage to = view_.stage_of(*view_.step_at(frame.to));
+            if (!between_steps(from, to, 0)) return;
+            const ViewParams a = step_camera(from, step_view_->view(), square);
+            const ViewParams b = step_camera(to, step_view_->view(), square);
+            move_ = Move{frame.from, frame.to, std::move(from), std::move(to), a, b};
+        } catch (const Failure&) {
+            return;
+        }
+    }
+    if (const auto between = between_steps(move_->from, move_->to, frame.t)) {
+        step_view_->set_stage(*between, projection, {}, app::observer_between(move_->observer_from, move_->observer_to, frame.t));
+    }
+}
+
+void StagesWindow::show_step()
+{
     view_.set_position(step_->value());
     if (!view_.drawn()) {
         const QString nothing = text(app::nothing_to_show());
@@ -378,36 +493,15 @@ void StagesWindow::show_step(int from)
         } catch (const Failure& f) {
             failure = text(app::failure_in_words(f));
         }
-        // The step before, if the move is by one and both are drawn the same
-        // way (Canonical and the device picture are not).
-        const bool next = view_.moves_from(from) && failure.isEmpty() && !step_view_->shows_device() &&
-                          step_view_->failure().isEmpty();
-        if (next && isVisible()) {
-            try {
-                StepStage before = view_.stage_of(*view_.step_at(from));
-                if (between_steps(before, stage, 0)) {
-                    const ViewParams observer = steps_camera(before, stage, step_view_->view(),
-                                                             {0, StageViewWidget::kSide, 0, StageViewWidget::kSide});
-                    moving_ = Move{std::move(before), stage, observer};
-                }
-            } catch (const Failure&) {
-                moving_.reset();
-            }
-        }
-        if (moving_) {
-            step_view_->set_stage(moving_->from, projection, {}, moving_->observer);
-            animation_->start();
-        } else {
-            step_view_->set_stage(std::move(stage), projection, failure);
-        }
+        step_view_->set_stage(std::move(stage), projection, failure);
     } else {
         step_view_->set_device(view_.trace(), view_.camera().viewport);
     }
     const QString caption = text(view_.caption());
-    if (caption != step_caption_->text()) step_caption_->setText(caption);
+    step_caption_->set_text(caption);
     // The factor the step applies, as the trace holds it.
     const QString matrix = text(view_.factor());
-    if (matrix != factor_->text()) factor_->setText(matrix);
+    factor_->set_text(matrix);
     update_selection();
 }
 
@@ -417,7 +511,34 @@ void StagesWindow::update_number_form()
     for (TraceTableModel* model : {matrices_, vertices_, edges_}) {
         model->set_number_form(exact_->isChecked(), view_.numbers().separator);
     }
+    fit_number_columns();
     show_step();
+}
+
+void StagesWindow::fit_number_columns()
+{
+    // Every digit shows: each number column at least as wide as the widest
+    // number of the form shown (exact numbers widen the table, which then
+    // scrolls), never an ellipsis.
+    const bool exact = exact_->isChecked();
+    const std::string& separator = view_.numbers().separator;
+    const QString widest_number = exact ? QStringLiteral("-1.2345678901234567e-300") : QStringLiteral("-1.2346e+07");
+    const QFontMetrics cells = matrix_view_->fontMetrics();
+    const int number = cells.horizontalAdvance(widest_number) + 16;
+    QHeaderView* header = matrix_view_->horizontalHeader();
+    for (int c = 1; c < matrices_->columnCount({}); ++c) {
+        header->setSectionResizeMode(c, exact ? QHeaderView::Interactive : QHeaderView::Stretch);
+        if (exact) header->resizeSection(c, number);
+    }
+    header->setMinimumSectionSize(std::min(number, cells.horizontalAdvance(QStringLiteral("-1.2346e+07")) + 16));
+    const QString comma = QString::fromStdString(separator == "," ? "; " : ", ");
+    const QString point = QStringLiteral("(") + widest_number + comma + widest_number + comma + widest_number + comma +
+                          widest_number + QStringLiteral(")");
+    QHeaderView* vertices = vertex_view_->horizontalHeader();
+    for (int c = 1; c < vertices_->columnCount({}); ++c) {
+        vertices->resizeSection(c, vertex_view_->fontMetrics().horizontalAdvance(point) + 16);
+    }
+    for (QTableView* view : {matrix_view_, vertex_view_, edge_view_}) view->setTextElideMode(Qt::ElideNone);
 }
 
 void StagesWindow::update_selection()
@@ -440,6 +561,13 @@ void StagesWindow::update_pane()
     const int current = pane_->currentIndex();
     const std::shared_ptr<const Trace> trace = view_.drawn() ? view_.shared_trace() : std::make_shared<const Trace>();
     if (current >= 0 && current < 3 && !models[current]->shows(trace)) models[current]->set_trace(trace);
+    // The pixel's row reads across the number columns, whole.
+    const int pixel = view_.drawn() ? app::pixel_row_index(view_.trace()) : -1;
+    if (pixel != spanned_row_) {
+        matrix_view_->clearSpans();
+        if (pixel >= 0) matrix_view_->setSpan(pixel, 2, 1, 3);
+        spanned_row_ = pixel;
+    }
 }
 
 void StagesWindow::show_tab(int index) { pane_->setCurrentIndex(index); }
@@ -472,36 +600,119 @@ void write_png_file(const Image& image, io::OutputFile& file)
     });
 }
 
+// A step's picture for a handout: the lines at `side` x `side`, the labels in
+// Spanish in their boxes, and the legend in a band below.
+QImage handout_picture(const StepStage& stage, const ViewParams& observer, int side, Projection projection)
+{
+    // The lines as the renderer draws them at this side.
+    Image image(side, side, stage_palette());
+    image.fill(0);
+    const std::vector<StageLine> lines = stage_lines(observer, stage.segments, side);
+    {
+        ImageSurface pen(image);
+        for (const StageLine& l : lines) {
+            pen.set_pen(stage_pen(l.kind));
+            pen.move_to(l.from);
+            pen.line_to(l.to);
+        }
+    }
+    const int kinds = kSegmentKindCount;
+    const int band = step_svg_legend_height(side, kinds);
+    QImage out(side, side + band, QImage::Format_RGB32);
+    out.fill(QColor(0xef, 0xef, 0xef));
+    for (int y = 0; y < side; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const ColourIndex* from = image.pixels() + std::size_t(y) * std::size_t(side);
+        for (int x = 0; x < side; ++x) row[x] = 0xff000000u | image.palette()[from[x]];
+    }
+    QPainter painter(&out);
+    QFont font = QApplication::font();
+    font.setPixelSize(std::max(11, side / 22));
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    // The labels in Spanish, in boxes placed as the window places them.
+    const std::vector<PlacedLabel> placed = place_labels(observer, stage.labels, side);
+    std::vector<Pixel> points;
+    std::vector<std::pair<int, int>> sizes;
+    QStringList names;
+    for (const PlacedLabel& l : placed) {
+        names << text(app::picture_label(l.kind, stage.step, projection, Language::Spanish));
+        points.push_back(l.at);
+        sizes.push_back({metrics.horizontalAdvance(names.back()) + 2, metrics.height()});
+    }
+    const std::vector<LabelBox> boxes = place_label_boxes(points, sizes, side, side);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const QRect box(boxes[i].x, boxes[i].y, boxes[i].width, boxes[i].height);
+        painter.fillRect(box, QColor(0xef, 0xef, 0xef, 0xd0));
+        painter.setPen(Qt::black);
+        painter.drawText(box.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, names[static_cast<int>(i)]);
+    }
+    // The legend below the picture, a kind a line, in the lines' colours.
+    const StageLegend legend = app::stage_legend(Language::Spanish);
+    const int line = std::max(1, band / std::max(1, kinds));
+    for (int k = 0; k < kinds; ++k) {
+        const int y = side + k * line;
+        const QColor colour = QColor::fromRgb(0xff000000u | stage_colour(static_cast<SegmentKind>(k)));
+        painter.fillRect(QRect(6, y + line / 2 - 2, 24, 4), colour);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(36, y, side - 40, line), Qt::AlignLeft | Qt::AlignVCenter,
+                         text(legend[static_cast<std::size_t>(k)]));
+    }
+    return out;
+}
+
 }  // namespace
 
-void StagesWindow::save_stage(const QString& file_name)
+void StagesWindow::save_stage(const QString& file_name, int side)
 {
     flush();
     const StageViewWidget& view = *step_view_;
     if (!view.failure().isEmpty()) throw Failure("Cannot save a stage that cannot be drawn");
+    const bool svg = file_name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+    std::string bytes;
+    if (view.shows_device()) {
+        // The device picture at the viewport's size, as the renderer draws
+        // the scene.
+        if (svg) {
+            std::ostringstream out;
+            SvgSurface picture(out, view.picture().width(), view.picture().height());
+            for (const StageLine& l : view.lines()) {
+                picture.move_to(l.from);
+                picture.line_to(l.to);
+            }
+            picture.close();
+            bytes = out.str();
+        }
+    } else {
+        // A handout: the step at the side asked for, through the picture's
+        // observer, with the window's own Spanish labels and legend.
+        side = std::clamp(side > 0 ? side : view.side(), kLeastStageSide, kGreatestStageSide);
+        const ViewParams observer = step_camera(view.stage(), view.view(), {0, side, 0, side});
+        if (svg) {
+            std::vector<SvgLabel> labels;
+            for (const PlacedLabel& l : place_labels(observer, view.stage().labels, side)) {
+                labels.push_back(
+                    {std::string(app::picture_label(l.kind, view.stage().step, view.projection(), Language::Spanish)), l.at});
+            }
+            bytes = step_svg(side, side, stage_lines(observer, view.stage().segments, side), labels,
+                             app::stage_legend(Language::Spanish));
+        } else {
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            if (!handout_picture(view.stage(), observer, side, view.projection()).save(&buffer, "PNG")) {
+                throw Failure("Cannot encode the stage as PNG");
+            }
+            bytes.assign(png.constData(), static_cast<std::size_t>(png.size()));
+        }
+    }
     io::OutputFile file(QFile::encodeName(file_name).toStdString());
     try {
-        if (file_name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-            if (view.shows_device()) {
-                SvgSurface svg(file.stream(), view.picture().width(), view.picture().height());
-                for (const StageLine& l : view.lines()) {
-                    svg.move_to(l.from);
-                    svg.line_to(l.to);
-                }
-                svg.close();
-            } else {
-                // The renderer's labels, in English, as its SVG writes them.
-                std::vector<SvgLabel> labels;
-                for (const PlacedLabel& l : view.placed_labels()) {
-                    labels.push_back(
-                        {std::string(app::picture_label(l.kind, view.stage().step, view.projection(), Language::English)),
-                         l.at});
-                }
-                file.stream() << step_svg(StageViewWidget::kSide, StageViewWidget::kSide, view.lines(), labels,
-                                          app::stage_legend(Language::English));
-            }
-        } else {
+        if (view.shows_device() && !svg) {
             write_png_file(view.picture(), file);
+        } else {
+            file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            file.check();
         }
         file.commit();
     } catch (...) {
@@ -534,8 +745,16 @@ void StagesWindow::save_stage_command()
 {
     const std::optional<QString> name = dialogs_.choose_stage_file_to_save(this, UserDialogs::StageFile::Picture);
     if (!name) return;
+    // A step's picture at the side the user picks; the device picture at
+    // the viewport's size.
+    int side = 0;
+    if (!step_view_->shows_device()) {
+        const std::optional<int> chosen = dialogs_.choose_stage_side(this, step_view_->side());
+        if (!chosen) return;
+        side = *chosen;
+    }
     try {
-        save_stage(*name);
+        save_stage(*name, side);
     } catch (const Failure& f) {
         dialogs_.show_error(this, text(app::box_message(f)), {});
     } catch (const std::bad_alloc& f) {

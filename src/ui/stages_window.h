@@ -28,14 +28,17 @@
 
 class QAbstractItemModel;
 class QCheckBox;
+class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QSlider;
-class QVariantAnimation;
 class QTabWidget;
 class QTableView;
 
 namespace mirador::ui {
 
+class TextBox;
 class TraceTableModel;
 class UserDialogs;
 
@@ -65,7 +68,26 @@ public:
     // ends a move between two steps.
     void flush();
     static constexpr qint64 kFrameMilliseconds = 16;
-    static constexpr int kMoveMilliseconds = 400;
+    // "Reproducir": every step in turn, or, while it plays, stop.
+    void play_command();
+    // Moves between steps at once, without frames (also the check box
+    // "Sin animación").
+    void set_reduced_motion(bool reduced);
+    bool moving() const { return view_.moving(); }
+
+    // The whole window (both pictures, the tables), a narrow one (the step
+    // picture over its matrix, then the tables: beside the panel and the
+    // scene on a small screen), or the presentation (the narrow one with
+    // larger text and lines, without the tables and the saving).
+    enum class Layout { Full, Narrow, Presentation };
+    void set_layout(Layout layout);
+    Layout layout() const { return layout_; }
+
+    // The factor's matrix on the clipboard, as LaTeX or tab-separated
+    // numbers, in the numbers' form shown.
+    enum class MatrixCopy { Latex, Tabbed };
+    void copy_factor(MatrixCopy form);
+    const app::StagesView& state() const { return view_; }
 
     // The world picture, always the first step, and the picture of the step
     // the slider is at.
@@ -92,19 +114,28 @@ public:
     // ending in ".json", else as text, as mirador3d-render writes it with
     // --format json or --format trace for the same camera. Both throw
     // Failure and leave an existing file as it was when they cannot write.
-    void save_stage(const QString& file_name);
+    // A step's picture is a handout: drawn at `side` x `side` (0: the
+    // picture's own side; held to 16..4096) with the window's Spanish
+    // labels, and the legend below it.
+    static constexpr int kLeastStageSide = 16;
+    static constexpr int kGreatestStageSide = 4096;
+    void save_stage(const QString& file_name, int side = 0);
     void save_trace(const QString& file_name);
     void save_stage_command();
     void save_trace_command();
 
 private:
     void refresh();
-    // `from`: the slider's position before, for a move of one step.
-    void show_step(int from = -1);
+    void show_step();
     void end_move();
+    void follow_motion();
+    void tick();
+    void show_frame(const app::StageMotion& frame);
+    void sync_slider();
     void update_pane();
     void update_number_form();
     void update_selection();
+    void fit_number_columns();
 
     UserDialogs& dialogs_;
     // The state of "Etapas" and what it shows.
@@ -112,9 +143,9 @@ private:
     StageViewWidget* world_;
     StageViewWidget* step_view_;
     QSlider* step_;
-    QLabel* step_caption_;
-    QLabel* factor_;
-    QLabel* status_;
+    TextBox* step_caption_;
+    TextBox* factor_;
+    TextBox* status_;
     QCheckBox* exact_;
 
     QTabWidget* pane_;
@@ -126,14 +157,28 @@ private:
     };
     std::optional<Pending> pending_;
     QTimer refresh_timer_;
+    // The two ends of the move whose frames are drawn, each through its
+    // own observer.
     struct Move {
+        int from_position;
+        int to_position;
         StepStage from;
         StepStage to;
-        ViewParams observer;
+        ViewParams observer_from;
+        ViewParams observer_to;
     };
-    std::optional<Move> moving_;
-    QVariantAnimation* animation_;
-    int shown_position_ = -1;
+    std::optional<Move> move_;
+    QTimer motion_timer_;
+    QElapsedTimer clock_;
+    QPushButton* play_;
+    QPushButton* save_stage_;
+    QPushButton* save_trace_;
+    QLabel* world_title_;
+    QBoxLayout* factor_row_;
+    QHBoxLayout* slider_row_;
+    Layout layout_ = Layout::Full;
+    int spanned_row_ = -1;
+    QCheckBox* reduced_motion_;
     QElapsedTimer last_refresh_;
     TraceTableModel* matrices_;
     // The tables show rows as they scroll into view, so a redraw of a large

@@ -37,16 +37,19 @@ void TraceTableModel::set_trace(std::shared_ptr<const Trace> trace)
         return;
     }
     trace_ = std::move(trace);
-    // Only the cells whose text changed are painted again: a rounded
-    // number often reads the same after a small change.
+    // Only the runs of rows that changed are painted again, and their
+    // cells are written only when the view paints them (the rows in
+    // view): nothing is written twice to find out what changed.
     const int columns = columnCount({});
-    for (int r = 0; r < old_rows; ++r) {
-        if (app::same_row(table_, *old, *trace_, r)) continue;
-        for (int c = 0; c < columns; ++c) {
-            if (cell(*old, r, c, Qt::DisplayRole) != cell(*trace_, r, c, Qt::DisplayRole)) {
-                emit dataChanged(index(r, c), index(r, c), {Qt::DisplayRole, Qt::ToolTipRole});
-            }
+    for (int r = 0; r < old_rows;) {
+        if (app::same_row(table_, *old, *trace_, r)) {
+            ++r;
+            continue;
         }
+        int end = r + 1;
+        while (end < old_rows && !app::same_row(table_, *old, *trace_, end)) ++end;
+        emit dataChanged(index(r, 0), index(end - 1, columns - 1), {Qt::DisplayRole, Qt::ToolTipRole});
+        r = end;
     }
 }
 

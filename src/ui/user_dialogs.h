@@ -28,6 +28,9 @@ public:
     {
         return std::nullopt;
     }
+    // The side in pixels of a stage picture to save, `proposed` first, or
+    // nothing when the user cancels. A double keeps the proposed side.
+    virtual std::optional<int> choose_stage_side(QWidget* /*parent*/, int proposed) { return proposed; }
     // The camera file to open or to save under ("Abrir cámara...", "Guardar
     // cámara..."), or nothing when the user cancels. A double that needs no
     // camera keeps these: they cancel.

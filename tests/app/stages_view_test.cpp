@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
+#include <vector>
 
 #include "core/failure.h"
 #include "view_settings/fields.h"
@@ -180,4 +182,132 @@ TEST(StagesView, ObserversTurnAndZoomOneWayInBothFaces)
 }
 
 }  // namespace
+// A move by one step runs as frames from the step before to the new one
+// and stops there; a longer jump, a move into the canonical volume or the
+// device picture, and reduced motion go there at once.
+TEST(StagesView, MovesBetweenStepsReachTheirStepAndStop)
+{
+    app::StagesView view;
+    view.show(house_redraw(start_up()));
+    view.set_position(2);
+    view.move_to(3, 1000);
+    EXPECT_EQ(view.position(), 3);  // the step the slider names, at once
+    ASSERT_TRUE(view.moving());
+    std::optional<app::StageMotion> frame = view.tick(1000);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(*frame, (app::StageMotion{2, 3, 0}));
+    double last = 0;
+    for (double now = 1000; now < 1000 + app::kMoveMilliseconds; now += app::kTickMilliseconds) {
+        frame = view.tick(now);
+        ASSERT_TRUE(frame) << now;
+        EXPECT_GE(frame->t, last);
+        EXPECT_LT(frame->t, 1);
+        last = frame->t;
+    }
+    EXPECT_GT(last, 0.9);
+    EXPECT_FALSE(view.tick(1000 + app::kMoveMilliseconds));
+    EXPECT_FALSE(view.moving());
+    EXPECT_EQ(view.position(), 3);
+
+    struct Case {
+        const char* what;
+        int from, to;
+        bool reduced;
+    };
+    for (const Case c : {Case{"a jump of two", 1, 3, false}, Case{"into the canonical volume", 5, 6, false},
+                         Case{"into the device picture", 6, 7, false}, Case{"reduced motion", 2, 3, true}}) {
+        view.set_reduced_motion(c.reduced);
+        view.set_position(c.from);
+        view.move_to(c.to, 5000);
+        EXPECT_EQ(view.position(), c.to) << c.what;
+        EXPECT_FALSE(view.moving()) << c.what;
+        EXPECT_FALSE(view.tick(5000)) << c.what;
+    }
+    // Reduced motion set during a move ends it at its step.
+    view.set_reduced_motion(false);
+    view.set_position(2);
+    view.move_to(1, 0);
+    ASSERT_TRUE(view.moving());
+    view.set_reduced_motion(true);
+    EXPECT_FALSE(view.moving());
+    EXPECT_EQ(view.position(), 1);
+}
+
+// "Reproducir" walks every step from the world to the device picture, each
+// held, and stops on the device picture; pressed again it stops where it is.
+TEST(StagesView, PlayingWalksEveryStepInTurn)
+{
+    for (const bool reduced : {false, true}) {
+        app::StagesView view;
+        view.show(house_redraw(start_up()));
+        view.set_reduced_motion(reduced);
+        view.play(0);
+        EXPECT_TRUE(view.playing());
+        EXPECT_EQ(view.position(), 0);
+        std::vector<int> seen{0};
+        int frames = 0;
+        double now = 0;
+        for (; now < 60000 && view.moving(); now += app::kTickMilliseconds) {
+            if (view.tick(now)) ++frames;
+            if (view.position() != seen.back()) seen.push_back(view.position());
+        }
+        EXPECT_FALSE(view.playing()) << reduced;
+        EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7})) << reduced;
+        // Frames between steps only where motion is allowed.
+        EXPECT_EQ(frames > 0, !reduced);
+        // Each step held, each move its time: about the sum of them.
+        EXPECT_GE(now, 7 * app::kHoldMilliseconds);
+
+        view.play(now);
+        view.tick(now + app::kHoldMilliseconds + app::kMoveMilliseconds + 1);
+        ASSERT_EQ(view.position(), 1);
+        view.play(now + 2000);  // again: stop
+        EXPECT_FALSE(view.playing());
+        EXPECT_FALSE(view.moving());
+        EXPECT_EQ(view.position(), 1);
+    }
+}
+
+TEST(StagesView, TheObserverMovesFromOneStepsToTheNexts)
+{
+    ViewParams a = start_up();
+    ViewParams b = a;
+    b.window = {-10, 10, -20, 20};
+    b.vrp = {4, 0, -2};
+    EXPECT_EQ(app::observer_between(a, b, 0), a);
+    EXPECT_EQ(app::observer_between(a, b, 1), b);
+    const ViewParams half = app::observer_between(a, b, 0.5);
+    EXPECT_EQ(half.window.u_max, (a.window.u_max + 10) / 2);
+    EXPECT_EQ(half.vrp.x, (a.vrp.x + 4) / 2);
+    EXPECT_EQ(app::eased(0, 400), 0);
+    EXPECT_EQ(app::eased(200, 400), 0.5);
+    EXPECT_EQ(app::eased(400, 400), 1);
+    EXPECT_EQ(app::eased(-5, 400), 0);
+}
+
+// Rounded cells show 0 for -0 and for what rounds to it, the exact view
+// keeps -0; and the rounding reads the C library's digits whatever decimal
+// point its locale writes (Qt sets the user's locale at start: with
+// es_ES.UTF-8, printf writes "1,0000"; once this overran a buffer).
+TEST(StagesView, RoundedNumbersShowZeroWhateverTheLocale)
+{
+    const std::string was = std::setlocale(LC_NUMERIC, nullptr);
+    const bool spanish = std::setlocale(LC_NUMERIC, "es_ES.UTF-8") != nullptr;
+    const app::TableNumbers rounded;
+    const app::TableNumbers exact{true, "."};
+    struct Case {
+        double v;
+        const char* rounded;
+        const char* exact;
+    };
+    for (const Case c : {Case{-0.0, "0", "-0"}, Case{-0.00004, "0", "-4e-05"}, Case{1, "1", "1"},
+                         Case{0.7071067811865476, "0.7071", "0.7071067811865476"}, Case{-1.03125, "-1.0313", "-1.03125"},
+                         Case{123456789, "1.2346e+08", "123456789"}}) {
+        EXPECT_EQ(app::table_number(c.v, rounded), c.rounded) << c.v;
+        EXPECT_EQ(app::table_number(c.v, exact), c.exact) << c.v;
+    }
+    std::setlocale(LC_NUMERIC, was.c_str());
+    if (!spanish) GTEST_SKIP() << "es_ES.UTF-8 is not installed: only the C locale was tried";
+}
+
 }  // namespace mirador

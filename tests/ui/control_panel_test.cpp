@@ -134,7 +134,7 @@ private slots:
         QVERIFY(view_menu != nullptr);
         QCOMPARE(view_menu->title(), QStringLiteral("&Ver"));
         const QList<QAction*> views = view_menu->actions();
-        QCOMPARE(views.size(), 5);
+        QCOMPARE(views.size(), 6);
         QCOMPARE(views[0]->objectName(), QStringLiteral("AjustarAlModelo1"));
         QCOMPARE(views[0]->text(), QStringLiteral("&Ajustar al modelo"));
         QCOMPARE(views[1]->objectName(), QStringLiteral("CamaraInicial1"));
@@ -143,6 +143,9 @@ private slots:
         QCOMPARE(views[3]->objectName(), QStringLiteral("EtapasDelProceso1"));  // stages_window_test.cpp
         QCOMPARE(views[4]->objectName(), QStringLiteral("ProyeccionesClasicas1"));
         QCOMPARE(views[4]->menu()->actions().size(), 11);
+        QCOMPARE(views[5]->objectName(), QStringLiteral("ModoPresentacion1"));  // presentation_e2e.cpp
+        QCOMPARE(views[5]->text(), QStringLiteral("Modo pre&sentación"));
+        QVERIFY(views[5]->isCheckable());
         // "&Editar" comes after the window's own two menus.
         auto* edit_menu = panel.findChild<QMenu*>(QStringLiteral("Editar1"));
         QVERIFY(edit_menu != nullptr);

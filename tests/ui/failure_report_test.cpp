@@ -22,6 +22,7 @@
 #include "house_segments.h"
 #include "ui/scene_window.h"
 #include "ui/stages_window.h"
+#include "ui/text_box.h"
 #include "ui/user_dialogs.h"
 #include "ui/viewer.h"
 
@@ -123,7 +124,7 @@ struct Running {
     {
         // "Etapas" follows one redraw a frame: the last one now.
         panel().stages_window()->flush();
-        return panel().stages_window()->findChild<QLabel*>(QStringLiteral("EstadoEtapas"))->text();
+        return panel().stages_window()->findChild<mirador::ui::TextBox*>(QStringLiteral("EstadoEtapas"))->text();
     }
 };
 

@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QTableView>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -23,6 +25,8 @@
 #include "ui/control_panel.h"
 #include "ui/scene_window.h"
 #include "ui/stages_window.h"
+#include "ui/text_box.h"
+#include "app/texts.h"
 #include "ui/trace_table_model.h"
 #include "ui/user_dialogs.h"
 #include "ui/viewer.h"
@@ -38,6 +42,8 @@ class NoDialogs : public ui::UserDialogs {
 public:
     QStringList errors;
     QStringList answers;  // the names "Guardar etapa" and "Guardar traza" get, in turn
+    std::optional<int> side;  // the side a saved stage gets, else the one proposed
+    std::optional<int> choose_stage_side(QWidget*, int proposed) override { return side ? *side : proposed; }
     std::optional<QString> choose_file_to_open(QWidget*) override { return std::nullopt; }
     std::optional<QString> choose_file_to_save(QWidget*) override { return std::nullopt; }
     std::optional<QString> choose_stage_file_to_save(QWidget*, StageFile) override
@@ -107,7 +113,7 @@ struct Running {
         entry()->trigger();
         return *panel().stages_window();
     }
-    QString status() { return panel().stages_window()->findChild<QLabel*>(QStringLiteral("EstadoEtapas"))->text(); }
+    QString status() { return panel().stages_window()->findChild<mirador::ui::TextBox*>(QStringLiteral("EstadoEtapas"))->text(); }
 };
 
 // Pixels of a stage picture that are not background.
@@ -220,8 +226,8 @@ private slots:
         Running run;
         StagesWindow& stages = run.open();
         auto* slider = stages.findChild<QSlider*>(QStringLiteral("PasoEtapa"));
-        auto* caption = stages.findChild<QLabel*>(QStringLiteral("TituloPaso"));
-        auto* factor = stages.findChild<QLabel*>(QStringLiteral("FactorPaso"));
+        auto* caption = stages.findChild<mirador::ui::TextBox*>(QStringLiteral("TituloPaso"));
+        auto* factor = stages.findChild<mirador::ui::TextBox*>(QStringLiteral("FactorPaso"));
         QVERIFY(slider && caption && factor);
         // Perspective: seven steps and the device picture; it opens at the
         // canonical volume.
@@ -284,8 +290,8 @@ private slots:
         QCOMPARE(kinds(stages.step_view()), (QStringList{"x", "y", "z", "F: z = 0", "B: z = -1"}));
         // Every label lies in its picture.
         for (const PlacedLabel& l : stages.world().placed_labels()) {
-            QVERIFY(l.at.x >= 0 && l.at.x < ui::StageViewWidget::kSide);
-            QVERIFY(l.at.y >= 0 && l.at.y < ui::StageViewWidget::kSide);
+            QVERIFY(l.at.x >= 0 && l.at.x < stages.world().side());
+            QVERIFY(l.at.y >= 0 && l.at.y < stages.world().side());
         }
     }
 
@@ -324,6 +330,82 @@ private slots:
         stages.show_tab(1);
         QVERIFY(stages.vertex_table().data(stages.vertex_table().index(0, 1)).toString().contains(QStringLiteral("; ")));
         QVERIFY(stages.vertex_table().headerData(2, Qt::Horizontal).toString() == QStringLiteral("Visión (u; v; n; w)"));
+    }
+
+    // Every text of "Etapas" shows whole: each warning's every line (a
+    // front plane at 40 gives more than one), every digit of the exact
+    // numbers in the factor and the tables, the pixel's row across the
+    // number columns; the rounded cells never read -0.
+    void texts_show_whole()
+    {
+        Running run;
+        StagesWindow& stages = run.open();
+        stages.resize(520, 700);
+        QCoreApplication::processEvents();
+        type_into(run.panel().field(13), QStringLiteral("40"));
+        run.click_redraw();
+        auto* status = stages.findChild<mirador::ui::TextBox*>(QStringLiteral("EstadoEtapas"));
+        const auto squeezed = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+        QVERIFY2(status->text().count(u'\n') >= 2, qPrintable(status->text()));  // two warnings or more
+        QCOMPARE(squeezed(status->shown_lines().join(QString())), squeezed(status->text()));
+        QCoreApplication::processEvents();
+        QVERIFY(status->height() >= int(status->shown_lines().size()) * status->fontMetrics().lineSpacing());
+        for (const QString& line : status->shown_lines()) {
+            QVERIFY2(status->fontMetrics().horizontalAdvance(line) <= status->width(), qPrintable(line));
+        }
+        type_into(run.panel().field(13), QStringLiteral("1"));
+        type_into(run.panel().field(1), QStringLiteral("16.123456789"));
+        run.click_redraw();
+
+        auto* table = stages.findChild<QTableView*>(QStringLiteral("TablaMatrices"));
+        const auto& m = stages.matrix_table();
+        auto* exact = stages.findChild<QCheckBox*>(QStringLiteral("NumerosExactos"));
+        auto* factor = stages.findChild<mirador::ui::TextBox*>(QStringLiteral("FactorPaso"));
+        for (const bool digits : {false, true}) {
+            exact->setChecked(digits);
+            for (const int step : {1, stages.step_count() - 1}) {
+                stages.set_step(step);
+                stages.flush();
+                QCoreApplication::processEvents();
+                QVERIFY(!factor->text().isEmpty());
+                QCOMPARE(squeezed(factor->shown_lines().join(QString())), squeezed(factor->text()));
+                for (const QString& line : factor->shown_lines()) {
+                    QVERIFY2(factor->fontMetrics().horizontalAdvance(line) <= factor->width(), qPrintable(line));
+                }
+            }
+            for (int r = 0; r < m.rowCount({}); ++r) {
+                for (int c = 0; c < m.columnCount({}); ++c) {
+                    const QModelIndex at = m.index(r, c);
+                    const QString cell = m.data(at).toString();
+                    if (!digits) QVERIFY2(!cell.startsWith(QStringLiteral("-0")) || cell.size() > 2, qPrintable(cell));
+                    if (cell.isEmpty() || c == 0 || r >= 4 * kMatrixStepCount + 1) continue;
+                    // Wide enough for its text, padding included.
+                    QVERIFY2(table->visualRect(at).width() >= table->fontMetrics().horizontalAdvance(cell) + 6,
+                             qPrintable(QStringLiteral("%1 in %2 px").arg(cell).arg(table->visualRect(at).width())));
+                }
+            }
+            const int pixel = 4 * kMatrixStepCount;
+            const QString row = m.data(m.index(pixel, 2)).toString();
+            QVERIFY(row.startsWith(QStringLiteral("fila = ")));
+            QVERIFY2(table->visualRect(m.index(pixel, 2)).width() >= table->fontMetrics().horizontalAdvance(row) + 6,
+                     qPrintable(row));
+        }
+        // A rounded -0 reads 0; the exact view keeps the sign.
+        QCOMPARE(QString::fromStdString(app::table_number(-0.0, {false, "."})), QStringLiteral("0"));
+        QCOMPARE(QString::fromStdString(app::table_number(-0.0, {true, "."})), QStringLiteral("-0"));
+
+        // The factor copied as LaTeX and as tab-separated numbers.
+        exact->setChecked(false);
+        stages.set_step(stages.step_count() - 2);  // the canonical volume: Mpp
+        stages.flush();
+        stages.copy_factor(StagesWindow::MatrixCopy::Latex);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\\begin{bmatrix}\n1 & 0 & 0 & 0 \\\\\n"
+                                                                     "0 & 1 & 0 & 0 \\\\\n"
+                                                                     "0 & 0 & 1.9093 & 0.9093 \\\\\n"
+                                                                     "0 & 0 & -1 & 0\n\\end{bmatrix}\n"));
+        stages.copy_factor(StagesWindow::MatrixCopy::Tabbed);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1\t0\t0\t0\n0\t1\t0\t0\n0\t0\t1.9093\t0.9093\n"
+                                                                     "0\t0\t-1\t0\n"));
     }
 
     void a_picked_edge_or_vertex_is_marked_in_both_pictures()
@@ -387,23 +469,56 @@ private slots:
         const ViewParams& c = run.viewer.state().params;
         const QStringList camera{"--parallel", "--prp", exact(c.prp.x), exact(c.prp.y), exact(c.prp.z),
                                  "--size", QStringLiteral("%1x%2").arg(c.viewport.x_max).arg(c.viewport.y_max)};
-        const QString side = QStringLiteral("%1x%1").arg(ui::StageViewWidget::kSide);
+        // A handout at a side the user picks: the renderer's lines at that
+        // side, with the window's Spanish labels and legend.
+        const int handout = 333;
+        run.dialogs.side = handout;
+        const QString side = QStringLiteral("%1x%1").arg(handout);
+        const auto lines_of = [](const QByteArray& svg) {
+            QByteArrayList out;
+            for (const QByteArray& line : svg.split('\n')) {
+                if (line.startsWith("<line") && !line.contains("<text")) out << line;
+            }
+            return out;
+        };
         for (const int step : {0, 3, 5}) {
             stages.set_step(step);
             const QString key = QString::fromUtf8(stage_step_row(*stages.current_step()).key.data());
             const QStringList stage{"--stage", key, "--observer", exact(view.view().azimuth), exact(view.view().elevation),
                                     exact(view.view().zoom), "--size", side};
-            for (const QString format : {"png", "svg"}) {
-                const QString saved = dir.filePath(key + "." + format);
-                run.dialogs.answers << saved;
-                stages.save_stage_command();
-                QVERIFY2(run.dialogs.errors.isEmpty(), qPrintable(run.dialogs.errors.join(' ')));
-                const QByteArray bytes = file_bytes(saved);
-                QVERIFY(bytes.size() > 100);
-                QCOMPARE(bytes, rendered(dir.filePath("reference"), QStringList{"--parallel", "--prp", exact(c.prp.x),
-                                                                               exact(c.prp.y), exact(c.prp.z), "--format", format} + stage));
+            const QStringList args = QStringList{"--parallel", "--prp", exact(c.prp.x), exact(c.prp.y), exact(c.prp.z)} + stage;
+            const QString svg = dir.filePath(key + ".svg");
+            run.dialogs.answers << svg;
+            stages.save_stage_command();
+            QVERIFY2(run.dialogs.errors.isEmpty(), qPrintable(run.dialogs.errors.join(' ')));
+            const QByteArray saved = file_bytes(svg);
+            const QByteArray reference = rendered(dir.filePath("reference"), args + QStringList{"--format", "svg"});
+            QVERIFY(saved.contains(QStringLiteral("width=\"%1\"").arg(handout).toUtf8()));
+            QVERIFY(!lines_of(saved).isEmpty());
+            QCOMPARE(lines_of(saved), lines_of(reference));
+            QVERIFY(saved.contains(QByteArray(app::legend_name(SegmentKind::Model).data())));
+            QVERIFY(!saved.contains("(eye)") && !saved.contains(">window<") && !saved.contains("kept by clipping"));
+            if (step == 0) QVERIFY(saved.contains(">ventana<"));
+            // The PNG: the same lines, the labels written over them, and
+            // the legend in a band below.
+            const QString png = dir.filePath(key + ".png");
+            run.dialogs.answers << png;
+            stages.save_stage_command();
+            QVERIFY2(run.dialogs.errors.isEmpty(), qPrintable(run.dialogs.errors.join(' ')));
+            const QImage picture(png);
+            QImage bare;
+            QVERIFY(bare.loadFromData(rendered(dir.filePath("reference"), args + QStringList{"--format", "png"})));
+            QCOMPARE(picture.width(), handout);
+            QVERIFY(picture.height() > handout);
+            int same = 0;
+            int differ = 0;
+            for (int y = 0; y < handout; ++y) {
+                for (int x = 0; x < handout; ++x) (picture.pixel(x, y) == bare.pixel(x, y) ? same : differ)++;
             }
+            QVERIFY2(differ > 100, "the labels are drawn into the picture");
+            QVERIFY(same > handout * handout * 9 / 10);
         }
+        run.dialogs.side.reset();
         // The device picture, as the renderer draws the scene.
         stages.set_step(stages.step_count() - 1);
         run.dialogs.answers << dir.filePath("device.png");

@@ -646,6 +646,57 @@ test('"Etapas": the slider goes through every step, each drawn as the renderer d
   await page.click('#EtapasClose');
 });
 
+// "Reproducir" walks every step in turn, a frame between neighbours
+// unless the browser asks for reduced motion, and stops on the device
+// picture; pressed while it plays, it stops where it is.
+test('"Etapas": "Reproducir" walks every step in turn and stops on the device picture', async () => {
+  await initialCamera();
+  await openStages();
+  await showStep(0);
+  const walk = () => page.evaluate(() => new Promise((resolve) => {
+    const slider = document.getElementById('PasoEtapa');
+    const play = document.getElementById('Reproducir');
+    const values = [slider.value];
+    let frames = 0;
+    const watch = () => {
+      const picture = window.miradorPage.stepPicture();
+      if (picture !== watch.last) frames++;
+      watch.last = picture;
+      if (slider.value !== values[values.length - 1]) values.push(slider.value);
+      if (play.textContent === 'Reproducir' && values.length > 1) resolve({ values, frames, max: slider.max });
+      else requestAnimationFrame(watch);
+    };
+    play.click();
+    if (play.textContent !== 'Detener') resolve({ values, frames: -1 });
+    else requestAnimationFrame(watch);
+  }));
+  const walked = await walk();
+  assert.deepStrictEqual(walked.values, ['0', '1', '2', '3', '4', '5', '6', '7']);
+  assert.strictEqual(walked.max, '7');
+  // Each step painted, and frames between the neighbours that move.
+  assert.ok(walked.frames > 8 + 4, `${walked.frames} pictures`);
+  // Reduced motion: the steps alone, no frame between them.
+  if (page.browserName === 'chromium') {
+    await showStep(0);
+    await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+    const still = await walk();
+    await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'no-preference' }]);
+    assert.deepStrictEqual(still.values, ['0', '1', '2', '3', '4', '5', '6', '7']);
+    assert.ok(still.frames <= 8, `${still.frames} pictures`);
+  }
+  // Again while it plays: it stops.
+  await showStep(0);
+  await page.click('#Reproducir');
+  await page.click('#Reproducir');
+  assert.strictEqual(await page.$eval('#Reproducir', (e) => e.textContent), 'Reproducir');
+  await page.evaluate(() => window.miradorPage.stepSettled());
+  const stopped = await page.$eval('#PasoEtapa', (e) => e.value);
+  await new Promise((r) => setTimeout(r, 1500));
+  assert.strictEqual(await page.$eval('#PasoEtapa', (e) => e.value), stopped);
+  assert.deepStrictEqual(page.errors, []);
+  await page.click('#EtapasClose');
+});
+
 test('"Etapas": the step picture turns and zooms as the other views do, and follows every redraw', async () => {
   await initialCamera();
   await openStages();
@@ -738,7 +789,14 @@ test('"Etapas": "Guardar etapa..." and "Guardar traza..." download what the rend
     };
     const args = [...s.cameraArgs(texts, true), '--stage', 'translate-window', '--size', '360x360', '--observer', '-35', '30', '1'];
     assert.ok((await save('#GuardarEtapa', 'png', 'etapa.png')).equals(s.renderFile(args, 'png')));
-    assert.ok((await save('#GuardarEtapa', 'svg', 'etapa.svg')).equals(s.renderFile(args, 'svg')));
+    // The SVG: the renderer's lines, with the viewer's Spanish labels and
+    // legend, as the desktop saves it.
+    const lines = (svg) => svg.toString().split('\n').filter((l) => l.startsWith('<line') && !l.includes('<text'));
+    const handout = await save('#GuardarEtapa', 'svg', 'etapa.svg');
+    assert.ok(lines(handout).length > 0);
+    assert.deepStrictEqual(lines(handout), lines(s.renderFile(args, 'svg')));
+    assert.ok(handout.toString().includes('>modelo<'));
+    assert.ok(!handout.toString().includes('kept by clipping') && !handout.toString().includes('>window<'));
     // The device picture: the scene's files.
     await showStep(6);
     fs.rmSync(path.join(dir, 'etapa.svg'));
