@@ -260,6 +260,8 @@ constexpr std::array kKeys{
     Key{"format", "--format", Shape::Text, 1},
     Key{"stage", "--stage", Shape::Text, 1},
     Key{"observer", "--observer", Shape::Numbers, 3},
+    Key{"fit_step", "--fit-step", Shape::Flag, 0},
+    Key{"language", "--language", Shape::Text, 1},
     Key{"exact", "--exact", Shape::Flag, 0},
     Key{"output", "--output", Shape::Text, 1},
     Key{"save_camera", "--save-camera", Shape::Text, 1},

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/language.h"
 #include "view_settings/camera_file.h"
 #include "view_settings/fields.h"
 #include "view_settings/view_params.h"
@@ -52,6 +53,8 @@ struct Options {
     Stage stage = Stage::Device;
     StageStep step = StageStep::Camera;      // for Stage::Step
     std::optional<StageView> observer;      // the stage's own starting view if empty
+    bool fit_step = false;                  // the step's own observer, not the steady one
+    Language language = Language::English;  // of the texts inside pictures
     bool exact = false;  // the trace's numbers as hexadecimal floats
     std::optional<std::string> output;
     std::optional<std::string> camera_output;  // --save-camera FILE
