@@ -150,7 +150,15 @@ struct Box {
     }
 };
 
-ViewParams box_camera(Box box, const StageView& view, DeviceViewport viewport);
+// How an observer holds its box: within the sphere round it (whatever
+// the direction), or within the box's outline seen from its direction.
+enum class Fit { Sphere, Outline };
+
+ViewParams box_camera(Box box, const StageView& view, DeviceViewport viewport, Fit fit = Fit::Sphere);
+
+// The box of a step's segments and labels; throws for points so large that
+// no observer can hold them.
+Box step_box(const StepStage& stage);
 
 }  // namespace
 
@@ -171,6 +179,13 @@ ViewParams stage_camera(const std::vector<StageSegment>& segments, const StageVi
 
 ViewParams step_camera(const StepStage& stage, const StageView& view, DeviceViewport viewport)
 {
+    return box_camera(step_box(stage), view, viewport);
+}
+
+namespace {
+
+Box step_box(const StepStage& stage)
+{
     Box box;
     for (const StageSegment& s : stage.segments) {
         box.extend(s.from);
@@ -186,12 +201,10 @@ ViewParams step_camera(const StepStage& stage, const StageView& view, DeviceView
     if (box.lo.x <= box.hi.x && (!finite(box.lo) || !finite(box.hi))) {
         throw Failure("the stage's points are too large to draw");
     }
-    return box_camera(box, view, viewport);
+    return box;
 }
 
-namespace {
-
-ViewParams box_camera(Box box, const StageView& view, DeviceViewport viewport)
+ViewParams box_camera(Box box, const StageView& view, DeviceViewport viewport, Fit fit)
 {
     Vec3 lo = box.lo;
     Vec3 hi = box.hi;
@@ -214,8 +227,27 @@ ViewParams box_camera(Box box, const StageView& view, DeviceViewport viewport)
     c.prp = {0, 0, radius};
     const double w = std::max(1, viewport.x_max - viewport.x_min);
     const double h = std::max(1, viewport.y_max - viewport.y_min);
-    const double half_u = radius / zoom * std::max(1.0, w / h);
-    const double half_v = radius / zoom * std::max(1.0, h / w);
+    double half_u = radius * std::max(1.0, w / h);
+    double half_v = radius * std::max(1.0, h / w);
+    if (fit == Fit::Outline) {
+        // The box's corners seen along the observer's u = VUP x n and
+        // v = n x u reach |u.x| hx + |u.y| hy + |u.z| hz from its centre
+        // (and likewise along v), with a margin.
+        const double sa = std::sin(az);
+        const double ca = std::cos(az);
+        const double se = std::sin(el);
+        const double ce = std::cos(el);
+        const double floor = radius / 50;
+        half_u = std::max(floor, (std::abs(ca) * hx + std::abs(sa) * hz) * 1.08);
+        half_v = std::max(floor, (std::abs(se * sa) * hx + ce * hy + std::abs(se * ca) * hz) * 1.08);
+        if (half_u * h < half_v * w) {
+            half_u = half_v * w / h;
+        } else {
+            half_v = half_u * h / w;
+        }
+    }
+    half_u /= zoom;
+    half_v /= zoom;
     c.window = {-half_u, half_u, -half_v, half_v};
     c.planes = {radius, -radius};
     c.viewport = viewport;
@@ -465,7 +497,7 @@ ViewParams steady_step_camera(StageStep step, const ViewParams& camera, const Wi
             // leaves the others their observer.
         }
     }
-    return step_camera(all, view, viewport);
+    return box_camera(step_box(all), view, viewport, Fit::Outline);
 }
 
 ViewParams between_observers(const ViewParams& a, const ViewParams& b, double t)

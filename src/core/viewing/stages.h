@@ -275,8 +275,9 @@ inline constexpr StageView kStepStageView{-35, 30, 1};
 [[nodiscard]] std::vector<StageStep> steady_steps(StageStep step, Projection projection);
 
 // The steady observer of `step`: a parallel camera from `view`'s direction
-// fitted (as step_camera fits) to every segment and label of every step of
-// steady_steps(step, camera.projection), the frame's origin included. A
+// fitted to every segment and label of every step of steady_steps(step,
+// camera.projection), the frame's origin included: its window holds their
+// box's outline as seen from that direction, with a margin, at zoom 1. A
 // step the trace does not reach is left out of the fit; `step` itself
 // throws as step_stage and step_camera throw.
 [[nodiscard]] ViewParams steady_step_camera(StageStep step, const ViewParams& camera, const WireModel& model,
