@@ -100,6 +100,20 @@ bool holds(const LabelBox& b, Pixel p, int margin)
 // What covering another label's point costs: more than any lines do.
 constexpr std::int64_t kOnAPoint = std::int64_t(1) << 40;
 
+// What a line through a box costs, in pixels of distance from its point:
+// the model's most, then the frame's axes, then the camera's parts.
+constexpr std::int64_t kCheapestLine = 60;
+std::int64_t line_cost(SegmentKind kind)
+{
+    switch (kind) {
+    case SegmentKind::Model: return 300;
+    case SegmentKind::AxisX:
+    case SegmentKind::AxisY:
+    case SegmentKind::AxisZ: return 150;
+    default: return kCheapestLine;
+    }
+}
+
 // How far the box lies from the point.
 std::int64_t distance(const LabelBox& b, Pixel p)
 {
@@ -165,7 +179,7 @@ std::vector<LabelBox> lay_out_labels(const std::vector<Pixel>& points, const std
                 if (k != i && points[k] != p && holds(b, points[k], 2)) c += kOnAPoint;
             }
             for (const StageLine& l : lines) {
-                if (crosses(b, l.from, l.to, 1)) c += l.kind == SegmentKind::Model ? 60 : 25;
+                if (crosses(b, l.from, l.to, 1)) c += line_cost(l.kind);
             }
             return c + distance(b, p);
         };
@@ -190,7 +204,7 @@ std::vector<LabelBox> lay_out_labels(const std::vector<Pixel>& points, const std
             consider(at(px - w / 2, py - d - h));
             consider(at(px - w / 2, py + d));
             // Near and clear of lines: no need to look farther.
-            if (best_cost >= 0 && best_cost < 25) break;
+            if (best_cost >= 0 && best_cost < kCheapestLine) break;
         }
         if (best_cost < 0 || best_cost >= kOnAPoint) {
             // No room near the point: the free place nearest to it.

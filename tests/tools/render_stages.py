@@ -141,6 +141,33 @@ def label_boxes_are_disjoint_and_inside():
                 boxes_disjoint_and_inside(st["labels"], size, size, f"{name} {step} {size} zoom {zoom}")
 
 
+def crosses(box, p, q):
+    """Whether the segment p-q passes through the box (sampled finely)."""
+    x0, y0, x1, y1 = box
+    steps = 4 * (abs(q[0] - p[0]) + abs(q[1] - p[1])) + 1
+    for i in range(steps + 1):
+        x = p[0] + (q[0] - p[0]) * i / steps
+        y = p[1] + (q[1] - p[1]) * i / steps
+        if x0 <= x < x1 and y0 <= y < y1:
+            return True
+    return False
+
+
+@row
+def the_planes_labels_keep_off_the_model_and_the_axes():
+    for name, (camera, steps, _) in CAMERAS.items():
+        if "canonical" not in steps:
+            continue
+        for size in (240, 400):
+            st = stage_json(*camera, "--stage", "canonical", "--size", f"{size}x{size}")
+            for label in st["labels"]:
+                if label["text"] not in ("F: z = 0", "B: z = -1"):
+                    continue
+                hits = {s["kind"] for s in st["segments"] if s["kind"] in ("model", "axis-x", "axis-y", "axis-z")
+                        and crosses(label["box"], *s["pixels"])}
+                check(not hits, f"{name} {size}: '{label['text']}' lies on {hits}")
+
+
 @row
 def spanish_labels_and_legend():
     en = render("--stage", "camera", "--format", "png")
