@@ -100,24 +100,6 @@ void fill_box(Image& image, int x, int y, int w, int h, ColourIndex colour)
     }
 }
 
-// A line `width` pixels wide: the 1-pixel line and its copies beside it,
-// across the line (below a flat one, to the right of a steep one, and
-// then alternately the other side).
-void draw_wide_line(Image& image, Pixel a, Pixel b, ColourIndex colour, int width)
-{
-    const bool flat = std::llabs(std::int64_t(b.x) - a.x) >= std::llabs(std::int64_t(b.y) - a.y);
-    for (int k = 0; k < width; ++k) {
-        const int o = k % 2 == 0 ? k / 2 : -(k + 1) / 2;
-        const auto moved = [&](Pixel p) {
-            const auto sat = [](std::int64_t v) {
-                return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-            };
-            return flat ? Pixel{p.x, sat(std::int64_t(p.y) + o)} : Pixel{sat(std::int64_t(p.x) + o), p.y};
-        };
-        draw_line(image, moved(a), moved(b), colour);
-    }
-}
-
 }  // namespace
 
 const std::string& stage_font_path()

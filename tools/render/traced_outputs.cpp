@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/texts.h"
+#include "canvas/label_layout.h"
+#include "canvas/line.h"
 #include "canvas/png_writer.h"
 #include "canvas/stage_palette.h"
 #include "canvas/stage_svg.h"
@@ -144,12 +146,8 @@ public:
                     return;
                 }
                 Image image(o_.width, o_.height, stage_palette(kOverviewSegmentKindCount));
-                ImageSurface pen(image);
-                for (const StageLine& l : lines) {
-                    pen.set_pen(stage_pen(l.kind));
-                    pen.move_to(l.from);
-                    pen.line_to(l.to);
-                }
+                const int wide = stage_line_width(o_.width, o_.height);
+                for (const StageLine& l : lines) draw_wide_line(image, l.from, l.to, stage_pen(l.kind), wide);
                 write_image(image);
                 return;
             }
