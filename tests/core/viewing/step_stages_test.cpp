@@ -447,6 +447,30 @@ TEST(StepFrame, NeighbouringStepsDifferThroughTheSteadyObserver)
     EXPECT_EQ(compared, 6 + 6 + 4 + 5);
 }
 
+// From S's observer back to the one before it: the move's ends are the two
+// observers exactly, and its middle halfway in VRP, window and planes.
+TEST(StepFrame, AMoveBetweenObserversEndsOnThemExactly)
+{
+    WireModel house;
+    load_house_model(house);
+    const ViewParams p = initial_field_params({0, 400, 0, 400});
+    const Trace trace = traced(p, house);
+    const DeviceViewport viewport{0, 300, 0, 300};
+    const ViewParams a = steady_step_camera(StageStep::Shear, p, house, trace, kStepStageView, viewport);
+    const ViewParams b = steady_step_camera(StageStep::Scale, p, house, trace, kStepStageView, viewport);
+    ASSERT_NE(a, b);
+    EXPECT_EQ(between_observers(a, b, 0), a);
+    EXPECT_EQ(between_observers(a, b, 1), b);
+    const ViewParams half = between_observers(a, b, 0.5);
+    EXPECT_EQ(half.vpn, b.vpn);
+    EXPECT_EQ(half.vrp.x, a.vrp.x + 0.5 * (b.vrp.x - a.vrp.x));
+    EXPECT_EQ(half.window.u_max, a.window.u_max + 0.5 * (b.window.u_max - a.window.u_max));
+    EXPECT_EQ(half.planes.front, a.planes.front + 0.5 * (b.planes.front - a.planes.front));
+    EXPECT_EQ(steady_steps(StageStep::Canonical, Projection::Perspective),
+              (std::vector<StageStep>{StageStep::Scale, StageStep::Canonical}));
+    EXPECT_EQ(steady_steps(StageStep::Camera, Projection::Parallel).size(), 5u);
+}
+
 // In the picture: the VRP at translate-vrp and the eye at translate-prp
 // stand on the pixel where the frame's axes start.
 TEST(StepFrame, ThePartAtTheOriginIsDrawnAtTheFramesOrigin)
