@@ -194,7 +194,10 @@ std::vector<LabelBox> lay_out_labels(const std::vector<Pixel>& points, const std
         };
         const std::int64_t px = p.x;
         const std::int64_t py = p.y;
-        for (const int d : {3, 8, 16, 28, 44}) {
+        // Distances in steps of the text's size (a 15-pixel box at 11 px).
+        const int unit = std::max(1, h / 15);
+        for (const int step : {3, 8, 16, 28, 44}) {
+            const int d = step * unit;
             consider(at(px + d, py - d - h));
             consider(at(px + d, py + d));
             consider(at(px - d - w, py - d - h));
@@ -217,7 +220,7 @@ std::vector<LabelBox> lay_out_labels(const std::vector<Pixel>& points, const std
             placed.push_back({});
             continue;
         }
-        best.leader = distance(best, p) > 12;
+        best.leader = distance(best, p) > 12 * unit;
         placed.push_back(best);
     }
     return placed;
