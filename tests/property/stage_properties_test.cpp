@@ -6,6 +6,7 @@
 // clipper keeps each one unchanged) and every label is placed.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "canvas/step_picture.h"
@@ -58,6 +59,16 @@ TEST(StageProperties, NoStepIsCutByItsObserver)
         const StageView views[] = {kStepStageView,
                                    {static_cast<double>(uniform(rng, -180, 180)),
                                     static_cast<double>(uniform(rng, -89, 89)), 1}};
+        // The steady observers all at once are those one by one.
+        const auto all = steady_step_cameras(c.params, c.model, recorder.trace(), views[0], {0, 300, 0, 300});
+        for (const StageStep step : stage_steps(c.params.projection)) {
+            std::optional<ViewParams> one;
+            try {
+                one = steady_step_camera(step, c.params, c.model, recorder.trace(), views[0], {0, 300, 0, 300});
+            } catch (const Failure&) {
+            }
+            EXPECT_EQ(all[static_cast<std::size_t>(step)], one) << stage_step_row(step).key;
+        }
         for (int k = 0; k < kStageStepCount; ++k) {
             const auto step = static_cast<StageStep>(k);
             SCOPED_TRACE(std::string(stage_step_row(step).key));

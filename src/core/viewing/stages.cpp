@@ -159,6 +159,8 @@ ViewParams box_camera(Box box, const StageView& view, DeviceViewport viewport, F
 // The box of a step's segments and labels; throws for points so large that
 // no observer can hold them.
 Box step_box(const StepStage& stage);
+// `box`, or that failure.
+Box checked(Box box);
 
 }  // namespace
 
@@ -192,6 +194,11 @@ Box step_box(const StepStage& stage)
         box.extend(s.to);
     }
     for (const StageLabel& l : stage.labels) box.extend(l.at);
+    return checked(box);
+}
+
+Box checked(Box box)
+{
     // A box beyond the doubles' range would be fitted by a camera that cuts
     // it: such a step is not drawn.
     const auto finite = [](const Vec3& p) {
@@ -498,6 +505,38 @@ ViewParams steady_step_camera(StageStep step, const ViewParams& camera, const Wi
         }
     }
     return box_camera(step_box(all), view, viewport, Fit::Outline);
+}
+
+std::array<std::optional<ViewParams>, kStageStepCount> steady_step_cameras(const ViewParams& camera,
+                                                                          const WireModel& model, const Trace& trace,
+                                                                          const StageView& view,
+                                                                          DeviceViewport viewport)
+{
+    std::array<std::optional<Box>, kStageStepCount> boxes;
+    for (const StageStep step : stage_steps(camera.projection)) {
+        try {
+            const Box box = step_box(step_stage(step, camera, model, trace));
+            static_cast<void>(box_camera(box, view, viewport));
+            boxes[static_cast<std::size_t>(step)] = box;
+        } catch (const Failure&) {
+        }
+    }
+    std::array<std::optional<ViewParams>, kStageStepCount> out;
+    for (const StageStep step : stage_steps(camera.projection)) {
+        if (!boxes[static_cast<std::size_t>(step)]) continue;
+        Box all;
+        for (const StageStep other : steady_steps(step, camera.projection)) {
+            if (const auto& b = boxes[static_cast<std::size_t>(other)]) {
+                all.extend(b->lo);
+                all.extend(b->hi);
+            }
+        }
+        try {
+            out[static_cast<std::size_t>(step)] = box_camera(checked(all), view, viewport, Fit::Outline);
+        } catch (const Failure&) {
+        }
+    }
+    return out;
 }
 
 ViewParams between_observers(const ViewParams& a, const ViewParams& b, double t)

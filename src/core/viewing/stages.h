@@ -283,6 +283,15 @@ inline constexpr StageView kStepStageView{-35, 30, 1};
 [[nodiscard]] ViewParams steady_step_camera(StageStep step, const ViewParams& camera, const WireModel& model,
                                             const Trace& trace, const StageView& view, DeviceViewport viewport);
 
+// The steady observers of every step at once, each step's stage formed
+// once: entry k is step k's (in the order of StageStep), empty for a step
+// of the other projection or one that cannot be drawn (as
+// steady_step_camera would throw for it). The same observers as
+// steady_step_camera gives one by one.
+[[nodiscard]] std::array<std::optional<ViewParams>, kStageStepCount> steady_step_cameras(
+    const ViewParams& camera, const WireModel& model, const Trace& trace, const StageView& view,
+    DeviceViewport viewport);
+
 // An observer the fraction t of the way from `a` to `b`, two observers of
 // one direction (the steady observers of neighbouring steps): their VRP,
 // window and planes each moved that far. t = 0 gives `a`, t = 1 gives `b`.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <bit>
@@ -425,6 +426,16 @@ TEST(StepFrame, NeighbouringStepsDifferThroughTheSteadyObserver)
         SCOPED_TRACE(c.name);
         const Trace trace = traced(c.params, house);
         const std::vector<StageStep> steps = stage_steps(c.params.projection);
+        // All at once, the same observers as one by one.
+        const auto all = steady_step_cameras(c.params, house, trace, kStepStageView, viewport);
+        for (int k = 0; k < kStageStepCount; ++k) {
+            const auto step = static_cast<StageStep>(k);
+            const bool of_projection = std::find(steps.begin(), steps.end(), step) != steps.end();
+            ASSERT_EQ(all[std::size_t(k)].has_value(), of_projection) << k;
+            if (of_projection) {
+                EXPECT_EQ(*all[std::size_t(k)], steady_step_camera(step, c.params, house, trace, kStepStageView, viewport));
+            }
+        }
         for (std::size_t i = 1; i < steps.size(); ++i) {
             SCOPED_TRACE(std::string(stage_step_row(steps[i]).key));
             const auto picture = [&](StageStep step, ViewParams& observer) {
