@@ -199,6 +199,19 @@ def the_png_draws_each_label_in_its_box_and_the_legend_below():
 
 
 @row
+def lines_alone():
+    for f in ("svg", "png"):
+        plain = render("--stage", "rotate", "--format", f, "--no-labels")
+        check(plain != render("--stage", "rotate", "--format", f), f"{f}: --no-labels changes nothing")
+    width, height, palette, rows = read_png(render("--stage", "rotate", "--format", "png", "--no-labels"))
+    check((width, height) == (400, 400), f"a PNG of {width} x {height}, not 400 x 400")
+    check(all(i < len(palette) - 1 for r in rows for i in r), "text in a picture without labels")
+    svg = render("--stage", "rotate", "--format", "svg", "--no-labels").decode()
+    check("<text" not in svg and 'height="400"' in svg, "the SVG has texts or a band")
+    check(stage_json("--stage", "rotate", "--no-labels")["labels"], "the JSON lost its labels")
+
+
+@row
 def large_stages():
     width, height, _, rows = read_png(render("--stage", "camera", "--size", "4096x4096", "--format", "png"))
     check(width == 4096 and height > 4096, f"a PNG of {width} x {height}")

@@ -261,6 +261,7 @@ constexpr std::array kKeys{
     Key{"stage", "--stage", Shape::Text, 1},
     Key{"observer", "--observer", Shape::Numbers, 3},
     Key{"fit_step", "--fit-step", Shape::Flag, 0},
+    Key{"no_labels", "--no-labels", Shape::Flag, 0},
     Key{"language", "--language", Shape::Text, 1},
     Key{"exact", "--exact", Shape::Flag, 0},
     Key{"output", "--output", Shape::Text, 1},

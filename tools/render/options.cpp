@@ -81,6 +81,8 @@ const std::string_view kHelp =
     "                           scale (those before S, or S and Mpp), so that its\n"
     "                           axes stand still and the factor moves the rest\n"
     "      --fit-step           fit a step picture's observer to that step alone\n"
+    "      --no-labels          draw a step picture's lines alone, without its\n"
+    "                           labels and legend (SVG and PNG)\n"
     "      --language LANG      texts inside pictures (labels, legend): en or es\n"
     "                           [en]\n"
     "      --exact              write the trace's numbers as hexadecimal floats\n"
@@ -309,6 +311,7 @@ constexpr OptionEntry kOptionTable[] = {
          p.o.observer = view;
      }},
     {"fit-step", 0, 0, [](Parse& p, Values) { p.o.fit_step = true; }},
+    {"no-labels", 0, 0, [](Parse& p, Values) { p.o.no_labels = true; }},
     {"language", 0, 1, [](Parse& p, Values v) { p.o.language = choose(kLanguages, "language", v[0]); },
      Completion::Language},
     {"exact", 0, 0, [](Parse& p, Values) { p.o.exact = true; }},
@@ -392,6 +395,7 @@ void finish(Parse& p, const std::vector<std::string_view>& operands)
     if (o.exact && o.format != Format::Trace) throw UsageError("--exact needs --format trace");
     if (o.observer && o.stage == Stage::Device) throw UsageError("--observer needs --stage");
     if (o.fit_step && o.stage != Stage::Step) throw UsageError("--fit-step needs --stage with a step");
+    if (o.no_labels && o.stage != Stage::Step) throw UsageError("--no-labels needs --stage with a step");
     if (o.camera_output) {
         // One file by two names, also by links, is refused once the names
         // can be looked at (main.cpp).

@@ -54,6 +54,7 @@ struct Options {
     StageStep step = StageStep::Camera;      // for Stage::Step
     std::optional<StageView> observer;      // the stage's own starting view if empty
     bool fit_step = false;                  // the step's own observer, not the steady one
+    bool no_labels = false;                 // a step picture's lines alone
     Language language = Language::English;  // of the texts inside pictures
     bool exact = false;  // the trace's numbers as hexadecimal floats
     std::optional<std::string> output;

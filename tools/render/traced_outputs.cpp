@@ -83,6 +83,11 @@ public:
                              l.at});
                     }
                     picture = step_picture(o_.width, o_.height, lines, labels, app::stage_legend(o_.language));
+                    if (o_.no_labels && (o_.format == Format::Svg || o_.format == Format::Png)) {
+                        picture.labels.clear();
+                        picture.legend.clear();
+                        picture.band = 0;
+                    }
                 } else {
                     const bool world = o_.stage == Stage::World;
                     const std::vector<StageSegment> segments =
