@@ -69,6 +69,11 @@ int advance(std::uint32_t c)
 // (Liang and Barsky's test against the four sides).
 bool crosses(const LabelBox& b, Pixel a, Pixel c, int margin)
 {
+    // Most lines miss the box's extent altogether.
+    if (std::max(a.x, c.x) < std::int64_t(b.x) - margin || std::min(a.x, c.x) > std::int64_t(b.x) + b.width + margin ||
+        std::max(a.y, c.y) < std::int64_t(b.y) - margin || std::min(a.y, c.y) > std::int64_t(b.y) + b.height + margin) {
+        return false;
+    }
     const double x0 = b.x - margin;
     const double y0 = b.y - margin;
     const double x1 = b.x + b.width + margin;
@@ -151,6 +156,8 @@ std::vector<LabelBox> lay_out_labels(const std::vector<Pixel>& points, const std
                                      const std::vector<StageLine>& lines, int width, int height)
 {
     std::vector<LabelBox> placed;
+    std::vector<const StageLine*> every;
+    for (const StageLine& l : lines) every.push_back(&l);
     const std::size_t count = std::min(points.size(), sizes.size());
     for (std::size_t i = 0; i < count; ++i) {
         const int w = sizes[i].first;
@@ -170,6 +177,19 @@ std::vector<LabelBox> lay_out_labels(const std::vector<Pixel>& points, const std
         };
         // What a box costs: another label's point under it rules it out,
         // as does another box; lines crossing it cost (the model's most).
+        // The lines that may pass through a box beside the point: those
+        // whose extent meets the reach of the places tried near it; the
+        // search of the whole picture looks at every line.
+        const int unit = std::max(1, h / 15);
+        const std::int64_t reach = 44 * std::int64_t(unit) + std::max(w, h) + 2;
+        std::vector<const StageLine*> near;
+        for (const StageLine& l : lines) {
+            if (std::max(l.from.x, l.to.x) >= p.x - reach && std::min(l.from.x, l.to.x) <= p.x + reach &&
+                std::max(l.from.y, l.to.y) >= p.y - reach && std::min(l.from.y, l.to.y) <= p.y + reach) {
+                near.push_back(&l);
+            }
+        }
+        const std::vector<const StageLine*>* in_reach = &near;
         const auto cost = [&](const LabelBox& b) -> std::int64_t {
             for (const LabelBox& o : placed) {
                 if (boxes_overlap(b, o)) return -1;
@@ -178,8 +198,8 @@ std::vector<LabelBox> lay_out_labels(const std::vector<Pixel>& points, const std
             for (std::size_t k = 0; k < count; ++k) {
                 if (k != i && points[k] != p && holds(b, points[k], 2)) c += kOnAPoint;
             }
-            for (const StageLine& l : lines) {
-                if (crosses(b, l.from, l.to, 1)) c += line_cost(l.kind);
+            for (const StageLine* l : *in_reach) {
+                if (crosses(b, l->from, l->to, 1)) c += line_cost(l->kind);
             }
             return c + distance(b, p);
         };
@@ -195,7 +215,6 @@ std::vector<LabelBox> lay_out_labels(const std::vector<Pixel>& points, const std
         const std::int64_t px = p.x;
         const std::int64_t py = p.y;
         // Distances in steps of the text's size (a 15-pixel box at 11 px).
-        const int unit = std::max(1, h / 15);
         for (const int step : {3, 8, 16, 28, 44}) {
             const int d = step * unit;
             consider(at(px + d, py - d - h));
@@ -211,9 +230,23 @@ std::vector<LabelBox> lay_out_labels(const std::vector<Pixel>& points, const std
         }
         if (best_cost < 0 || best_cost >= kOnAPoint) {
             // No room near the point: the free place nearest to it.
+            // Places in order of distance: none costs less than its
+            // distance, so the search ends at the first one farther than
+            // the best cost found (the order of equal distances as found).
+            in_reach = &every;
             const int step = std::max(2, h / 2);
+            std::vector<std::pair<std::int64_t, LabelBox>> places;
             for (std::int64_t y = 1; y + h + 1 <= height; y += step) {
-                for (std::int64_t x = 1; x + w + 1 <= width; x += step) consider(at(x, y));
+                for (std::int64_t x = 1; x + w + 1 <= width; x += step) {
+                    const LabelBox b = at(x, y);
+                    places.push_back({distance(b, p), b});
+                }
+            }
+            std::stable_sort(places.begin(), places.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [d, b] : places) {
+                if (best_cost >= 0 && d >= best_cost) break;
+                consider(b);
             }
         }
         if (best_cost < 0) {
