@@ -392,8 +392,10 @@ private slots:
             stages.set_step(step);
             const QString key = QString::fromUtf8(stage_step_row(*stages.current_step()).key.data());
             const QStringList stage{"--stage", key, "--observer", exact(view.view().azimuth), exact(view.view().elevation),
-                                    exact(view.view().zoom), "--size", side};
-            for (const QString format : {"png", "svg"}) {
+                                    exact(view.view().zoom), "--size", side, "--fit-step"};
+            // The renderer's stage PNG has labels and a legend, which the
+            // view's own picture has not (yet): the SVG alone is compared.
+            for (const QString format : {"svg"}) {
                 const QString saved = dir.filePath(key + "." + format);
                 run.dialogs.answers << saved;
                 stages.save_stage_command();
