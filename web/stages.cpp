@@ -11,6 +11,8 @@
 #include "app/stages_view.h"
 #include "app/texts.h"
 #include "canvas/image_surface.h"
+#include "canvas/label_layout.h"
+#include "canvas/line.h"
 #include "canvas/step_svg.h"
 #include "canvas/svg_surface.h"
 #include "core/printable.h"
@@ -121,12 +123,9 @@ void draw_step(Page::StepShown& shown, const StepStage& stage, const ViewParams&
 {
     shown.lines = stage_lines(observer, stage.segments, kStageSide);
     shown.labels = place_labels(observer, stage.labels, kStageSide);
-    ImageSurface pen(shown.picture);
-    for (const StageLine& l : shown.lines) {
-        pen.set_pen(stage_pen(l.kind));
-        pen.move_to(l.from);
-        pen.line_to(l.to);
-    }
+    // The lines as wide as the renderer's step pictures draw them.
+    const int wide = stage_line_width(kStageSide, kStageSide);
+    for (const StageLine& l : shown.lines) draw_wide_line(shown.picture, l.from, l.to, stage_pen(l.kind), wide);
 }
 
 // The step picture as the page paints it: {rgba, width, height, labels
@@ -452,8 +451,16 @@ val save_stage_command(bool svg)
         const Page::StepShown& shown = p.step_shown;
         if (!p.stages.drawn() || !shown.failure.empty()) throw Failure("Cannot save a stage that cannot be drawn");
         val out = succeeded();
-        if (!svg) {
+        if (!svg && !shown.step) {
             out.set("picture", picture_for_png(shown.picture));
+        } else if (!svg) {
+            // The step's lines alone, on the palette of the renderer's step
+            // pictures (which also holds the labels' colour).
+            std::vector<Rgb> palette = stage_palette();
+            palette.push_back(kStageTextColour);
+            Image saved(shown.picture.width(), shown.picture.height(), palette);
+            std::copy_n(shown.picture.pixels(), std::size_t(saved.width()) * saved.height(), saved.pixels());
+            out.set("picture", picture_for_png(saved));
         } else if (!shown.step) {
             std::ostringstream text;
             SvgSurface surface(text, shown.picture.width(), shown.picture.height());

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 namespace mirador {
@@ -203,6 +204,21 @@ void draw_line(PackedImage& image, Pixel a, Pixel b, ColourIndex colour)
         draw_major(a.x, a.y, b.x, b.y, image.width(), image.height(), PackedCursor<true>(image, colour));
     } else {
         draw_major(a.y, a.x, b.y, b.x, image.height(), image.width(), PackedCursor<false>(image, colour));
+    }
+}
+
+void draw_wide_line(Image& image, Pixel a, Pixel b, ColourIndex colour, int width)
+{
+    const bool flat = std::llabs(std::int64_t(b.x) - a.x) >= std::llabs(std::int64_t(b.y) - a.y);
+    const auto sat = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    for (int k = 0; k < std::max(1, width); ++k) {
+        const std::int64_t o = k % 2 == 1 ? (k + 1) / 2 : -(k / 2);
+        const auto moved = [&](Pixel p) {
+            return flat ? Pixel{p.x, sat(std::int64_t(p.y) + o)} : Pixel{sat(std::int64_t(p.x) + o), p.y};
+        };
+        draw_line(image, moved(a), moved(b), colour);
     }
 }
 

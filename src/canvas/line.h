@@ -27,6 +27,11 @@ namespace mirador {
 void draw_line(Image& image, Pixel a, Pixel b, ColourIndex colour);
 void draw_line(PackedImage& image, Pixel a, Pixel b, ColourIndex colour);
 
+// A line `width` pixels wide (at least 1): the 1-pixel line from a to b and
+// copies of it moved by 1, -1, 2, -2, ... pixels across it (down and up for
+// a flat line, right and left for a steep one), width lines in all.
+void draw_wide_line(Image& image, Pixel a, Pixel b, ColourIndex colour, int width);
+
 // A picture of 32-bit pixels held elsewhere (a screen's image): row y starts
 // at pixels + y * stride pixels.
 struct PixelRows32 {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "canvas/image.h"
+#include "canvas/label_layout.h"
 #include "canvas/stage_palette.h"
 #include "canvas/step_svg.h"
 #include "canvas/svg_surface.h"
@@ -19,7 +20,8 @@ std::string overview_stage_svg(OverviewStage stage, int width, int height, const
                       std::to_string(width) + " " + std::to_string(height) + "\">\n<rect width=\"" +
                       std::to_string(width) + "\" height=\"" + std::to_string(height) + "\" fill=\"" +
                       svg_colour(kBackgroundColour) + "\"/>\n" +
-                      "<g stroke-width=\"1\" stroke-linecap=\"square\" shape-rendering=\"crispEdges\" fill=\"none\">\n";
+                      "<g stroke-width=\"" + std::to_string(stage_line_width(width, height)) +
+                      "\" stroke-linecap=\"round\" fill=\"none\">\n";
     for (const StageLine& l : lines) {
         out += "<line x1=\"" + svg_pixel_centre(l.from.x) + "\" y1=\"" + svg_pixel_centre(l.from.y) + "\" x2=\"" + svg_pixel_centre(l.to.x) +
                "\" y2=\"" + svg_pixel_centre(l.to.y) + "\" stroke=\"" + svg_colour(stage_colour(l.kind)) + "\"/>\n";

@@ -216,6 +216,33 @@ TEST(DrawLine, PicturesWithoutPixelsDrawNothing)
     }
 }
 
+// A wide line is the 1-pixel line beside itself across its direction: two
+// rows for a flat line, two columns for a steep one, then alternately the
+// other side; width 1 is the 1-pixel line.
+TEST(DrawWideLine, CopiesTheLineAcrossItself)
+{
+    struct Row {
+        Pixel a, b;
+        int width;
+        std::vector<Pixel> offsets;  // each copy's move
+    };
+    const Row rows[] = {
+        {{1, 4}, {8, 6}, 1, {{0, 0}}},
+        {{1, 4}, {8, 6}, 2, {{0, 0}, {0, 1}}},
+        {{2, 1}, {4, 8}, 2, {{0, 0}, {1, 0}}},
+        {{1, 4}, {8, 4}, 3, {{0, 0}, {0, 1}, {0, -1}}},
+        {{3, 3}, {7, 7}, 4, {{0, 0}, {0, 1}, {0, -1}, {0, 2}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.width);
+        Image wide = blank(12, 12);
+        draw_wide_line(wide, r.a, r.b, 1, r.width);
+        Image expected = blank(12, 12);
+        for (const Pixel o : r.offsets) draw_line(expected, {r.a.x + o.x, r.a.y + o.y}, {r.b.x + o.x, r.b.y + o.y}, 1);
+        EXPECT_EQ(covered(wide), covered(expected));
+    }
+}
+
 TEST(ImageSurface, LinesContinueFromTheCurrentPositionWithThePen)
 {
     Image image(10, 10, {kBackgroundColour, kLineColour, 0x808080});

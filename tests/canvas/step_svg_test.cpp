@@ -32,9 +32,10 @@ TEST(LabelBoxes, StayInsideAndClearOfEachOther)
     EXPECT_FALSE(overlap(boxes[0], boxes[1]));
     EXPECT_FALSE(overlap(boxes[0], boxes[2]));
     EXPECT_FALSE(overlap(boxes[1], boxes[2]));
-    // The first takes its first choice: up and to the right.
-    EXPECT_EQ(boxes[0].x, 104);
-    EXPECT_EQ(boxes[0].y, 100 - 4 - 12);
+    // The first takes the nearest place beside its point: to its right.
+    EXPECT_EQ(boxes[0].x, 103);
+    EXPECT_EQ(boxes[0].y, 100 - 6);
+    EXPECT_FALSE(boxes[0].leader);
 }
 
 TEST(StepSvg, TheLegendLiesBelowTheDrawing)
@@ -45,9 +46,11 @@ TEST(StepSvg, TheLegendLiesBelowTheDrawing)
     // The legend's names are the caller's: here each kind's key.
     StageLegend legend{};
     for (int k = 0; k < kSegmentKindCount; ++k) legend[std::size_t(k)] = segment_kind_key(static_cast<SegmentKind>(k));
-    const std::string svg = step_svg(100, 100, lines, {{"VRP", {99, 0}}, {"a < b & c", {0, 99}}}, legend);
-    const int band = step_svg_legend_height(100, 3);
-    EXPECT_NE(svg.find("height=\"" + std::to_string(100 + band) + "\""), std::string::npos);
+    const std::vector<SvgLabel> labels{{"VRP", {99, 0}}, {"a < b & c", {0, 99}}};
+    const std::string svg = step_svg(100, 100, lines, labels, legend);
+    const StepPicture picture = step_picture(100, 100, lines, labels, legend);
+    ASSERT_GT(picture.band, 0);
+    EXPECT_NE(svg.find("height=\"" + std::to_string(100 + picture.band) + "\""), std::string::npos);
     // The legend names exactly the kinds drawn, each below row 100.
     const std::regex entry("<text x=\"(\\d+)\" y=\"(\\d+)\" fill=\"#[0-9a-f]{6}\">([^<]*)</text>");
     int entries = 0;

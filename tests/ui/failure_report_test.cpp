@@ -242,8 +242,7 @@ private slots:
         QCOMPARE(run.stages_status(),
                  QStringLiteral("Redibujado completo: 10 vértices, 15 aristas.\nAviso: F 40 está detrás del "
                                 "ojo (PRP z 28.28): en perspectiva el plano delantero va entre el ojo y el plano "
-                                "trasero, y así no queda nada que ver.\nAviso: las 15 aristas quedan fuera del "
-                                "volumen de visión, todas por el plano trasero."));
+                                "trasero, y así no queda nada que ver."));
         type_into(run.edit(13), QStringLiteral("1"));
         QTest::keyClick(run.edit(13), Qt::Key_Return);
 

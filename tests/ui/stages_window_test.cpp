@@ -485,7 +485,7 @@ private slots:
             stages.set_step(step);
             const QString key = QString::fromUtf8(stage_step_row(*stages.current_step()).key.data());
             const QStringList stage{"--stage", key, "--observer", exact(view.view().azimuth), exact(view.view().elevation),
-                                    exact(view.view().zoom), "--size", side};
+                                    exact(view.view().zoom), "--size", side, "--fit-step"};
             const QStringList args = QStringList{"--parallel", "--prp", exact(c.prp.x), exact(c.prp.y), exact(c.prp.z)} + stage;
             const QString svg = dir.filePath(key + ".svg");
             run.dialogs.answers << svg;

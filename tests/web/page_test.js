@@ -566,7 +566,7 @@ async function openStages() {
 
 // The renderer's step picture (360 x 360, as the page shows it) decoded.
 function stepDigest(key, args = [], observer = ['-35', '30', '1']) {
-  const png = s.renderFile([...args, '--stage', key, '--size', '360x360', '--observer', ...observer], 'png');
+  const png = s.renderFile([...args, '--stage', key, '--size', '360x360', '--observer', ...observer, '--fit-step', '--no-labels'], 'png');
   return s.sha256(s.decodePng(png).rgba);
 }
 
@@ -621,10 +621,9 @@ test('"Etapas": the slider goes through every step, each drawn as the renderer d
         assert.strictEqual(shown.digest, s.sha256(s.decodePng(s.renderPng(args).bytes).rgba), label);
         assert.match(shown.factor, /^Viewport = .*   píxel: x = X'\/W', fila = 400 − Y'\/W'\n/, label);
       }
-      // Each step draws another picture, but a translation: the observer
-      // is fitted to what the step draws, so a moved volume looks the same.
-      const translation = i < steps.length && steps[i][0].startsWith('translate-');
-      if (previous) assert.strictEqual(shown.digest === previous, translation, label);
+      // Each step draws another picture, a translation too: the frame's
+      // axes stay where they are while the model and the camera move.
+      if (previous) assert.notStrictEqual(shown.digest, previous, label);
       previous = shown.digest;
     }
   }
@@ -787,7 +786,8 @@ test('"Etapas": "Guardar etapa..." and "Guardar traza..." download what the rend
       for (let i = 0; i < 100 && !fs.existsSync(saved); i++) await new Promise((r) => setTimeout(r, 50));
       return fs.readFileSync(saved);
     };
-    const args = [...s.cameraArgs(texts, true), '--stage', 'translate-window', '--size', '360x360', '--observer', '-35', '30', '1'];
+    const args = [...s.cameraArgs(texts, true), '--stage', 'translate-window', '--size', '360x360', '--observer', '-35', '30', '1', '--fit-step', '--no-labels'];
+    // The PNG with the lines alone.
     assert.ok((await save('#GuardarEtapa', 'png', 'etapa.png')).equals(s.renderFile(args, 'png')));
     // The SVG: the renderer's lines, with the viewer's Spanish labels and
     // legend, as the desktop saves it.

@@ -93,7 +93,14 @@ const std::string_view kHelp =
     "                           the world's y axis (-360 to 360) and above its x-z\n"
     "                           plane (-89 to 89), and a zoom from 0.001 to 1000\n"
     "                           [world -55 45 1, normalized 30 25 1, the steps\n"
-    "                           -35 30 1]\n"
+    "                           -35 30 1]; a step is seen as every step of its\n"
+    "                           scale (those before S, or S and Mpp), so that its\n"
+    "                           axes stand still and the factor moves the rest\n"
+    "      --fit-step           fit a step picture's observer to that step alone\n"
+    "      --no-labels          draw a step picture's lines alone, without its\n"
+    "                           labels and legend (SVG and PNG)\n"
+    "      --language LANG      texts inside pictures (labels, legend): en or es\n"
+    "                           [en]\n"
     "      --exact              write the trace's numbers as hexadecimal floats\n"
     "      --batch FILE         run the jobs of FILE (- standard input), one JSON\n"
     "                           object of options a line, such as {\"scene\":\n"
@@ -167,6 +174,7 @@ constexpr auto kPresetChoices = [] {
     for (std::size_t i = 0; i < kPresets.size(); ++i) out[i] = {kPresets[i].key, kPresets[i].preset};
     return out;
 }();
+constexpr Choice<Language> kLanguages[] = {{"en", Language::English}, {"es", Language::Spanish}};
 
 // The formats an output file's extension implies when --format is not given.
 constexpr Choice<Format> kExtensions[] = {
@@ -251,7 +259,7 @@ std::string non_empty_name(const Parse& p, std::string_view value)
 // One option: its long name, its short letter (0 for none), how many values
 // it takes, and what it does with them.
 // What the shell offers for an option's value (bash_completion_script).
-enum class Completion { None, Format, Stage, Preset, Size, SceneFile, CameraFile, AnyFile };
+enum class Completion { None, Format, Stage, Preset, Language, Size, SceneFile, CameraFile, AnyFile };
 
 struct OptionEntry {
     std::string_view name;
@@ -343,6 +351,10 @@ constexpr OptionEntry kOptionTable[] = {
          }
          p.o.observer = view;
      }},
+    {"fit-step", 0, 0, [](Parse& p, Values) { p.o.fit_step = true; }},
+    {"no-labels", 0, 0, [](Parse& p, Values) { p.o.no_labels = true; }},
+    {"language", 0, 1, [](Parse& p, Values v) { p.o.language = choose(kLanguages, "language", v[0]); },
+     Completion::Language},
     {"exact", 0, 0, [](Parse& p, Values) { p.o.exact = true; }},
     {"batch", 0, 1, [](Parse& p, Values v) { p.o.batch = non_empty_name(p, v[0]); }, Completion::AnyFile},
     {"output", 'o', 1,
@@ -423,6 +435,8 @@ void finish(Parse& p, const std::vector<std::string_view>& operands)
     }
     if (o.exact && o.format != Format::Trace) throw UsageError("--exact needs --format trace");
     if (o.observer && o.stage == Stage::Device) throw UsageError("--observer needs --stage");
+    if (o.fit_step && o.stage != Stage::Step) throw UsageError("--fit-step needs --stage with a step");
+    if (o.no_labels && o.stage != Stage::Step) throw UsageError("--no-labels needs --stage with a step");
     if (o.camera_output) {
         // One file by two names, also by links, is refused once the names
         // can be looked at (main.cpp).
@@ -562,6 +576,9 @@ std::string bash_completion_script()
         std::string action;
         switch (entry.completion) {
         case Completion::Format: action = "COMPREPLY=($(compgen -W '" + words_of(kFormats) + "' -- \"$cur\"))"; break;
+        case Completion::Language:
+            action = "COMPREPLY=($(compgen -W '" + words_of(kLanguages) + "' -- \"$cur\"))";
+            break;
         case Completion::Stage: action = "COMPREPLY=($(compgen -W '" + words_of(kStages) + "' -- \"$cur\"))"; break;
         case Completion::Preset:
             action = "COMPREPLY=($(compgen -W '" + words_of(kPresetChoices) + "' -- \"$cur\"))";

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/language.h"
 #include "view_settings/camera_file.h"
 #include "view_settings/camera_moves.h"
 #include "view_settings/fields.h"
@@ -65,6 +66,9 @@ struct Options {
     Stage stage = Stage::Device;
     StageStep step = StageStep::Camera;      // for Stage::Step
     std::optional<StageView> observer;      // the stage's own starting view if empty
+    bool fit_step = false;                  // the step's own observer, not the steady one
+    bool no_labels = false;                 // a step picture's lines alone
+    Language language = Language::English;  // of the texts inside pictures
     bool exact = false;  // the trace's numbers as hexadecimal floats
     std::optional<std::string> output;
     std::optional<std::string> camera_output;  // --save-camera FILE

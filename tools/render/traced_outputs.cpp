@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "app/texts.h"
+#include "canvas/label_layout.h"
+#include "canvas/line.h"
 #include "canvas/png_writer.h"
 #include "canvas/stage_palette.h"
 #include "canvas/stage_svg.h"
+#include "canvas/step_png.h"
+#include "canvas/step_picture.h"
 #include "canvas/step_svg.h"
 #include "core/failure.h"
 #include "geometry/numeric.h"
@@ -63,16 +67,26 @@ public:
             ViewParams camera;
             std::vector<StageLine> lines;
             std::vector<SvgLabel> labels;
+            StepPicture picture;
             try {
                 const DeviceViewport viewport{0, o_.width, 0, o_.height};
                 if (o_.stage == Stage::Step) {
                     const StepStage stage = step_stage(o_.step, state_.params, state_.model, trace);
-                    camera = step_camera(stage, o_.observer.value_or(kStepStageView), viewport);
+                    const StageView view = o_.observer.value_or(kStepStageView);
+                    camera = o_.fit_step ? step_camera(stage, view, viewport)
+                                         : steady_step_camera(o_.step, state_.params, state_.model, trace, view,
+                                                              viewport);
                     lines = stage_lines(camera, stage.segments, o_.height);
                     for (const PlacedLabel& l : place_labels(camera, stage.labels, o_.height)) {
                         labels.push_back(
-                            {std::string(app::picture_label(l.kind, o_.step, state_.params.projection, Language::English)),
+                            {std::string(app::picture_label(l.kind, o_.step, state_.params.projection, o_.language)),
                              l.at});
+                    }
+                    picture = step_picture(o_.width, o_.height, lines, labels, app::stage_legend(o_.language));
+                    if (o_.no_labels && (o_.format == Format::Svg || o_.format == Format::Png)) {
+                        picture.labels.clear();
+                        picture.legend.clear();
+                        picture.band = 0;
                     }
                 } else {
                     const bool world = o_.stage == Stage::World;
@@ -105,7 +119,7 @@ public:
             case Format::Trace:
                 out += "stage " + stage_key(o_) + "\n";
                 for (const StageLine& l : lines) out += stage_line_text(l);
-                for (const SvgLabel& l : labels) {
+                for (const PictureLabel& l : picture.labels) {
                     out += "label " + std::to_string(l.at.x) + " " + std::to_string(l.at.y) + " " + l.text + "\n";
                 }
                 break;
@@ -113,7 +127,10 @@ public:
                 out += trace_json_stage(stage_key(o_), step ? stage_step_row(o_.step).factor().data() : nullptr, camera, lines);
                 if (step) {
                     std::vector<TraceJsonLabel> texts;
-                    for (const SvgLabel& l : labels) texts.push_back({l.text, l.at});
+                    for (const PictureLabel& l : picture.labels) {
+                        const LabelBox& b = l.box;
+                        texts.push_back({l.text, l.at, {b.x, b.y, b.x + b.width, b.y + b.height}, b.leader});
+                    }
                     out += trace_json_stage_labels(texts);
                 }
                 out += "}";
@@ -123,23 +140,20 @@ public:
                 for (const StageLine& l : lines) out += stage_line_text(l);
                 break;
             case Format::Svg:
-                out = step ? step_svg(o_.width, o_.height, lines, labels, app::stage_legend(Language::English))
+                out = step ? step_svg(picture)
                            : overview_stage_svg(o_.stage == Stage::World ? OverviewStage::World : OverviewStage::Normalized,
                                                 o_.width, o_.height, lines,
-                                                app::stage_legend(Language::English));
+                                                app::stage_legend(o_.language));
                 break;
             case Format::Png: {
-                Image image(o_.width, o_.height, stage_palette(step ? kSegmentKindCount : kOverviewSegmentKindCount));
-                ImageSurface pen(image);
-                for (const StageLine& l : lines) {
-                    pen.set_pen(stage_pen(l.kind));
-                    pen.move_to(l.from);
-                    pen.line_to(l.to);
+                if (step) {
+                    write_image(step_image(picture));
+                    return;
                 }
-                write_png(image, [&](const unsigned char* bytes, std::size_t count) {
-                    file_.stream().write(reinterpret_cast<const char*>(bytes), std::streamsize(count));
-                    file_.check();
-                });
+                Image image(o_.width, o_.height, stage_palette(kOverviewSegmentKindCount));
+                const int wide = stage_line_width(o_.width, o_.height);
+                for (const StageLine& l : lines) draw_wide_line(image, l.from, l.to, stage_pen(l.kind), wide);
+                write_image(image);
                 return;
             }
             }
@@ -194,6 +208,14 @@ private:
     {
         return std::to_string(l.edge) + " " + std::to_string(l.from.x) + " " + std::to_string(l.from.y) + " " +
                std::to_string(l.to.x) + " " + std::to_string(l.to.y) + " " + segment_kind_key(l.kind) + "\n";
+    }
+
+    void write_image(const Image& image)
+    {
+        write_png(image, [&](const unsigned char* bytes, std::size_t count) {
+            file_.stream().write(reinterpret_cast<const char*>(bytes), std::streamsize(count));
+            file_.check();
+        });
     }
 
     void write_text(const std::string& s)

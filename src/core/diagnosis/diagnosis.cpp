@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 
@@ -713,6 +714,10 @@ struct WarningRule {
     Text text;
     std::array<FieldGroup, 4> fields;
     std::optional<Values> (*values)(const Drawn&);
+    // A cause: the camera's volume holds nothing whatever the model, so
+    // what the clipper then reports (every edge out, by one plane or
+    // another: a consequence) is the cause's doing, not a warning of its own.
+    enum class Role : std::uint8_t { Other, Cause, Consequence } role = Role::Other;
 };
 
 // Each rule that applies adds its warning, in this order.
@@ -721,12 +726,14 @@ const WarningRule kWarningRules[] = {
      [](const Drawn& k) -> std::optional<Values> {
          if (!k.perspective() || !(k.p.planes.front > k.p.prp.z)) return std::nullopt;
          return Values{k.n(k.p.planes.front), k.n(k.p.prp.z)};
-     }},
+     },
+     WarningRule::Role::Cause},
     {Text::PlanesSwapped, {fields::front, fields::back},
      [](const Drawn& k) -> std::optional<Values> {
          if (!(k.p.planes.front < k.p.planes.back)) return std::nullopt;
          return Values{k.n(k.p.planes.front), k.n(k.p.planes.back)};
-     }},
+     },
+     WarningRule::Role::Cause},
     {Text::EyeBehindViewPlane, {fields::prp_z},
      [](const Drawn& k) -> std::optional<Values> {
          if (!k.perspective() || !(k.p.prp.z < 0)) return std::nullopt;
@@ -736,30 +743,35 @@ const WarningRule kWarningRules[] = {
      [](const Drawn& k) -> std::optional<Values> {
          if (!k.nothing_drawn() || !k.sides_only() || k.one_plane()) return std::nullopt;
          return Values{k.window()};
-     }},
+     },
+     WarningRule::Role::Consequence},
     {Text::WindowMissesModelOneSide, {fields::window},
      [](const Drawn& k) -> std::optional<Values> {
          const std::optional<Boundary> plane = k.one_plane();
          if (!k.nothing_drawn() || !k.sides_only() || !plane) return std::nullopt;
          return Values{k.window(), k.plane_name(*plane)};
-     }},
+     },
+     WarningRule::Role::Consequence},
     {Text::EdgesOutByPlane, {},
      [](const Drawn& k) -> std::optional<Values> {
          const std::optional<Boundary> plane = k.one_plane();
          if (!k.nothing_drawn() || k.sides_only() || !plane || k.rejected() == 1) return std::nullopt;
          return Values{std::to_string(k.rejected()), k.plane_name(*plane)};
-     }},
+     },
+     WarningRule::Role::Consequence},
     {Text::EdgeOutByPlane, {},
      [](const Drawn& k) -> std::optional<Values> {
          const std::optional<Boundary> plane = k.one_plane();
          if (!k.nothing_drawn() || k.sides_only() || !plane || k.rejected() != 1) return std::nullopt;
          return Values{k.plane_name(*plane)};
-     }},
+     },
+     WarningRule::Role::Consequence},
     {Text::NoEdgeInside, {},
      [](const Drawn& k) -> std::optional<Values> {
          if (!k.nothing_drawn() || k.one_plane() || k.sides_only()) return std::nullopt;
          return Values{};
-     }},
+     },
+     WarningRule::Role::Consequence},
 };
 
 void diagnose_camera(const FloatFault& fault, const Writer& w, const DiagnosisContext& c, Diagnosis& d)
@@ -885,9 +897,12 @@ Diagnosis warn(const DiagnosisContext& context, const EdgeTally& edges)
     if (context.params == nullptr) return d;
     const Writer w(context);
     const Drawn k{context, w, *context.params, edges};
+    bool caused = false;
     for (const WarningRule& rule : kWarningRules) {
+        if (caused && rule.role == WarningRule::Role::Consequence) continue;
         const std::optional<Values> values = rule.values(k);
         if (!values) continue;
+        caused = caused || rule.role == WarningRule::Role::Cause;
         d.hints.push_back(w.text(rule.text, *values));
         for (const FieldGroup group : rule.fields) add_fields(d, group);
     }

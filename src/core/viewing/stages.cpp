@@ -150,7 +150,17 @@ struct Box {
     }
 };
 
-ViewParams box_camera(Box box, const StageView& view, DeviceViewport viewport);
+// How an observer holds its box: within the sphere round it (whatever
+// the direction), or within the box's outline seen from its direction.
+enum class Fit { Sphere, Outline };
+
+ViewParams box_camera(Box box, const StageView& view, DeviceViewport viewport, Fit fit = Fit::Sphere);
+
+// The box of a step's segments and labels; throws for points so large that
+// no observer can hold them.
+Box step_box(const StepStage& stage);
+// `box`, or that failure.
+Box checked(Box box);
 
 }  // namespace
 
@@ -171,12 +181,24 @@ ViewParams stage_camera(const std::vector<StageSegment>& segments, const StageVi
 
 ViewParams step_camera(const StepStage& stage, const StageView& view, DeviceViewport viewport)
 {
+    return box_camera(step_box(stage), view, viewport);
+}
+
+namespace {
+
+Box step_box(const StepStage& stage)
+{
     Box box;
     for (const StageSegment& s : stage.segments) {
         box.extend(s.from);
         box.extend(s.to);
     }
     for (const StageLabel& l : stage.labels) box.extend(l.at);
+    return checked(box);
+}
+
+Box checked(Box box)
+{
     // A box beyond the doubles' range would be fitted by a camera that cuts
     // it: such a step is not drawn.
     const auto finite = [](const Vec3& p) {
@@ -186,12 +208,10 @@ ViewParams step_camera(const StepStage& stage, const StageView& view, DeviceView
     if (box.lo.x <= box.hi.x && (!finite(box.lo) || !finite(box.hi))) {
         throw Failure("the stage's points are too large to draw");
     }
-    return box_camera(box, view, viewport);
+    return box;
 }
 
-namespace {
-
-ViewParams box_camera(Box box, const StageView& view, DeviceViewport viewport)
+ViewParams box_camera(Box box, const StageView& view, DeviceViewport viewport, Fit fit)
 {
     Vec3 lo = box.lo;
     Vec3 hi = box.hi;
@@ -214,8 +234,27 @@ ViewParams box_camera(Box box, const StageView& view, DeviceViewport viewport)
     c.prp = {0, 0, radius};
     const double w = std::max(1, viewport.x_max - viewport.x_min);
     const double h = std::max(1, viewport.y_max - viewport.y_min);
-    const double half_u = radius / zoom * std::max(1.0, w / h);
-    const double half_v = radius / zoom * std::max(1.0, h / w);
+    double half_u = radius * std::max(1.0, w / h);
+    double half_v = radius * std::max(1.0, h / w);
+    if (fit == Fit::Outline) {
+        // The box's corners seen along the observer's u = VUP x n and
+        // v = n x u reach |u.x| hx + |u.y| hy + |u.z| hz from its centre
+        // (and likewise along v), with a margin.
+        const double sa = std::sin(az);
+        const double ca = std::cos(az);
+        const double se = std::sin(el);
+        const double ce = std::cos(el);
+        const double floor = radius / 50;
+        half_u = std::max(floor, (std::abs(ca) * hx + std::abs(sa) * hz) * 1.08);
+        half_v = std::max(floor, (std::abs(se * sa) * hx + ce * hy + std::abs(se * ca) * hz) * 1.08);
+        if (half_u * h < half_v * w) {
+            half_u = half_v * w / h;
+        } else {
+            half_v = half_u * h / w;
+        }
+    }
+    half_u /= zoom;
+    half_v /= zoom;
     c.window = {-half_u, half_u, -half_v, half_v};
     c.planes = {radius, -radius};
     c.viewport = viewport;
@@ -284,6 +323,8 @@ std::vector<StageStep> stage_steps(Projection projection)
 
 namespace {
 
+constexpr double kCanonicalAxisLength = 1.5;
+
 const Matrix4& needed(const Trace& trace, MatrixStep step)
 {
     const Matrix4* m = trace.find(step);
@@ -307,6 +348,13 @@ Vec3 face_centre(const std::array<Vec3, 4>& face)
             store((Extended(face[0].z) + face[2].z) / 2)};
 }
 
+// The length of the frame's axes: the camera's axis length in the
+// coordinates before S, and 1.5 (the canonical volume's size) after it.
+double frame_axis_length(StageStep step, double camera_axis_length)
+{
+    return step == StageStep::Scale || step == StageStep::Canonical ? kCanonicalAxisLength : camera_axis_length;
+}
+
 // The canonical step: the normalized model, the canonical volume, the axes
 // of the normalized coordinates and the faces' labels.
 StepStage canonical_step(const Trace& trace)
@@ -316,10 +364,11 @@ StepStage canonical_step(const Trace& trace)
     out.step = StageStep::Canonical;
     out.segments = normalized_stage(trace);
     const Vec3 origin{0, 0, 0};
-    out.segments.push_back({origin, {1.5, 0, 0}, SegmentKind::AxisX, 0});
-    out.segments.push_back({origin, {0, 1.5, 0}, SegmentKind::AxisY, 0});
-    out.segments.push_back({origin, {0, 0, 1.5}, SegmentKind::AxisZ, 0});
-    out.labels = {{{1.5, 0, 0}, LabelKind::X}, {{0, 1.5, 0}, LabelKind::Y},   {{0, 0, 1.5}, LabelKind::Z},
+    constexpr double l = kCanonicalAxisLength;
+    out.segments.push_back({origin, {l, 0, 0}, SegmentKind::AxisX, 0});
+    out.segments.push_back({origin, {0, l, 0}, SegmentKind::AxisY, 0});
+    out.segments.push_back({origin, {0, 0, l}, SegmentKind::AxisZ, 0});
+    out.labels = {{{l, 0, 0}, LabelKind::X}, {{0, l, 0}, LabelKind::Y},   {{0, 0, l}, LabelKind::Z},
                   {{0, 0, 0}, LabelKind::Front}, {{0, 0, -1}, LabelKind::Back}};
     return out;
 }
@@ -384,16 +433,14 @@ StepStage step_stage(StageStep step, const ViewParams& camera, const WireModel& 
     box_edges(g.front, g.back, SegmentKind::ViewVolume, segs);
     segs.push_back({g.prp, g.window_centre, SegmentKind::Projection, 0});
     for (std::size_t i = 0; i < 4; ++i) segs.push_back({g.window[i], g.window[(i + 1) % 4], SegmentKind::Window, 0});
-    const double l = g.axis_length;
-    const std::array<Vec3, 3> world_axes{Vec3{l, 0, 0}, Vec3{0, l, 0}, Vec3{0, 0, l}};
-    const Vec3 origin = from_world({0, 0, 0});
+    // The frame: the axes of the step's own coordinates from their origin,
+    // which stand still while the model and the camera move.
+    const double l = frame_axis_length(step, g.axis_length);
+    const std::array<Vec3, 3> world_ends{Vec3{l, 0, 0}, Vec3{0, l, 0}, Vec3{0, 0, l}};
+    const Vec3 origin{0, 0, 0};
     const SegmentKind world_kinds[] = {SegmentKind::AxisX, SegmentKind::AxisY, SegmentKind::AxisZ};
     const LabelKind world_labels[] = {LabelKind::X, LabelKind::Y, LabelKind::Z};
-    std::array<Vec3, 3> world_ends;
-    for (std::size_t i = 0; i < 3; ++i) {
-        world_ends[i] = from_world(world_axes[i]);
-        segs.push_back({origin, world_ends[i], world_kinds[i], 0});
-    }
+    for (std::size_t i = 0; i < 3; ++i) segs.push_back({origin, world_ends[i], world_kinds[i], 0});
     const SegmentKind view_kinds[] = {SegmentKind::AxisU, SegmentKind::AxisV, SegmentKind::AxisN};
     for (std::size_t i = 0; i < 3; ++i) segs.push_back({g.vrp, g.axis_ends[i], view_kinds[i], 0});
 
@@ -427,6 +474,85 @@ std::optional<StepStage> between_steps(const StepStage& a, const StepStage& b, d
         out.segments[i].to = lerp(a.segments[i].to, b.segments[i].to);
     }
     for (std::size_t i = 0; i < out.labels.size(); ++i) out.labels[i].at = lerp(a.labels[i].at, b.labels[i].at);
+    return out;
+}
+
+std::vector<StageStep> steady_steps(StageStep step, Projection projection)
+{
+    const auto scaled = [](StageStep s) { return s == StageStep::Scale || s == StageStep::Canonical; };
+    std::vector<StageStep> out;
+    for (const StageStep s : stage_steps(projection)) {
+        if (scaled(s) == scaled(step)) out.push_back(s);
+    }
+    return out;
+}
+
+ViewParams steady_step_camera(StageStep step, const ViewParams& camera, const WireModel& model, const Trace& trace,
+                              const StageView& view, DeviceViewport viewport)
+{
+    StepStage all = step_stage(step, camera, model, trace);
+    static_cast<void>(step_camera(all, view, viewport));  // the step's own failures first
+    for (const StageStep other : steady_steps(step, camera.projection)) {
+        if (other == step) continue;
+        try {
+            const StepStage stage = step_stage(other, camera, model, trace);
+            static_cast<void>(step_camera(stage, view, viewport));
+            all.segments.insert(all.segments.end(), stage.segments.begin(), stage.segments.end());
+            all.labels.insert(all.labels.end(), stage.labels.begin(), stage.labels.end());
+        } catch (const Failure&) {
+            // A step the redraw did not reach, or one too large to draw,
+            // leaves the others their observer.
+        }
+    }
+    return box_camera(step_box(all), view, viewport, Fit::Outline);
+}
+
+std::array<std::optional<ViewParams>, kStageStepCount> steady_step_cameras(const ViewParams& camera,
+                                                                          const WireModel& model, const Trace& trace,
+                                                                          const StageView& view,
+                                                                          DeviceViewport viewport)
+{
+    std::array<std::optional<Box>, kStageStepCount> boxes;
+    for (const StageStep step : stage_steps(camera.projection)) {
+        try {
+            const Box box = step_box(step_stage(step, camera, model, trace));
+            static_cast<void>(box_camera(box, view, viewport));
+            boxes[static_cast<std::size_t>(step)] = box;
+        } catch (const Failure&) {
+        }
+    }
+    std::array<std::optional<ViewParams>, kStageStepCount> out;
+    for (const StageStep step : stage_steps(camera.projection)) {
+        if (!boxes[static_cast<std::size_t>(step)]) continue;
+        Box all;
+        for (const StageStep other : steady_steps(step, camera.projection)) {
+            if (const auto& b = boxes[static_cast<std::size_t>(other)]) {
+                all.extend(b->lo);
+                all.extend(b->hi);
+            }
+        }
+        try {
+            out[static_cast<std::size_t>(step)] = box_camera(checked(all), view, viewport, Fit::Outline);
+        } catch (const Failure&) {
+        }
+    }
+    return out;
+}
+
+ViewParams between_observers(const ViewParams& a, const ViewParams& b, double t)
+{
+    if (t <= 0) return a;
+    if (t >= 1) return b;
+    const auto one = [t](double x, double y) {
+        const double v = x + t * (y - x);
+        return std::isfinite(v) ? v : x;
+    };
+    ViewParams out = b;
+    out.vrp = {one(a.vrp.x, b.vrp.x), one(a.vrp.y, b.vrp.y), one(a.vrp.z, b.vrp.z)};
+    out.prp = {one(a.prp.x, b.prp.x), one(a.prp.y, b.prp.y), one(a.prp.z, b.prp.z)};
+    out.window = {one(a.window.u_min, b.window.u_min), one(a.window.u_max, b.window.u_max),
+                  one(a.window.v_min, b.window.v_min), one(a.window.v_max, b.window.v_max)};
+    out.planes = {one(a.planes.front, b.planes.front), one(a.planes.back, b.planes.back)};
     return out;
 }
 

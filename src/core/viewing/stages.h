@@ -138,13 +138,12 @@ inline constexpr StageView kNormalizedStageView{30, 25, 1};
 // (the canonical parallel volume). Then the device picture.
 //
 // Each step's points come from the trace's matrices:
-//   Camera        world coordinates: the model's vertices, the camera's
-//                 parts (camera_geometry) and the world's axes x, y, z from
-//                 the origin, each as long as the u, v, n axes;
+//   Camera        world coordinates: the model's vertices and the camera's
+//                 parts (camera_geometry);
 //   TranslateVrp  T(-VRP) times each of those points;
 //   Rotate        view reference coordinates: the trace's view_reference of
 //                 each vertex, the camera's parts as view_reference_geometry
-//                 computes them, and VO times the world axes' points;
+//                 computes them;
 //   later steps   the trace's product of the factors so far (T1, SH T1,
 //                 T2 SH T1, S T2 SH T1) times each Rotate point, by
 //                 transform_vertices (extended precision, rounded once;
@@ -152,6 +151,13 @@ inline constexpr StageView kNormalizedStageView{30, 25, 1};
 //   Canonical     the normalized model as normalized_stage draws it, the
 //                 canonical volume and the axes x, y, z of the normalized
 //                 coordinates (1.5 long from the front face's centre).
+// Every step draws a fixed frame: the axes x, y, z of its own coordinates
+// (the world's at Camera, those the step's factor produces after it) from
+// their origin, (0, 0, 0), each as long as the u, v, n axes before S and 1.5
+// from S on. The frame stands still and the model and the camera move: after
+// T(-VRP) the VRP is at the origin, after R u, v, n lie along x, y, z, after
+// T(-PRP) the eye is at the origin, after SH the window's centre lies on the
+// z axis, after S the volume is the canonical one.
 // Every step can be drawn in either projection: a factor that is the
 // identity there (T1 and Mpp in parallel, T2 in perspective) leaves the
 // points of the step before it.
@@ -257,6 +263,39 @@ inline constexpr StageView kStepStageView{-35, 30, 1};
 // nothing the step draws is cut by it at zoom 1. Throws Failure for points
 // so large that no observer can hold them.
 [[nodiscard]] ViewParams step_camera(const StepStage& stage, const StageView& view, DeviceViewport viewport);
+
+// ---- The steady observer ----
+//
+// The observer keeps its direction through the steps and its scale changes
+// only where a factor scales: every step before S shares one observer and S
+// and Canonical share another, so that between two neighbouring steps the
+// frame stands still and what moves is the factor's doing.
+
+// The steps of `projection` that share `step`'s observer, in order.
+[[nodiscard]] std::vector<StageStep> steady_steps(StageStep step, Projection projection);
+
+// The steady observer of `step`: a parallel camera from `view`'s direction
+// fitted to every segment and label of every step of steady_steps(step,
+// camera.projection), the frame's origin included: its window holds their
+// box's outline as seen from that direction, with a margin, at zoom 1. A
+// step the trace does not reach is left out of the fit; `step` itself
+// throws as step_stage and step_camera throw.
+[[nodiscard]] ViewParams steady_step_camera(StageStep step, const ViewParams& camera, const WireModel& model,
+                                            const Trace& trace, const StageView& view, DeviceViewport viewport);
+
+// The steady observers of every step at once, each step's stage formed
+// once: entry k is step k's (in the order of StageStep), empty for a step
+// of the other projection or one that cannot be drawn (as
+// steady_step_camera would throw for it). The same observers as
+// steady_step_camera gives one by one.
+[[nodiscard]] std::array<std::optional<ViewParams>, kStageStepCount> steady_step_cameras(
+    const ViewParams& camera, const WireModel& model, const Trace& trace, const StageView& view,
+    DeviceViewport viewport);
+
+// An observer the fraction t of the way from `a` to `b`, two observers of
+// one direction (the steady observers of neighbouring steps): their VRP,
+// window and planes each moved that far. t = 0 gives `a`, t = 1 gives `b`.
+[[nodiscard]] ViewParams between_observers(const ViewParams& a, const ViewParams& b, double t);
 
 // Moving from one step to the next: every point of `a` moved the fraction
 // t of the way to its point in `b` (the segments and labels of two steps

@@ -152,7 +152,9 @@ std::string trace_json_stage_labels(const std::vector<TraceJsonLabel>& labels)
     std::string out = ", \"labels\": [";
     for (std::size_t i = 0; i < labels.size(); ++i) {
         out += (i ? ",\n  " : "\n  ") + std::string("{\"text\": ") + json_string(labels[i].text) +
-               ", \"pixel\": " + json_pixel(labels[i].at) + "}";
+               ", \"pixel\": " + json_pixel(labels[i].at) + ", \"box\": [" + std::to_string(labels[i].box[0]) + ", " +
+               std::to_string(labels[i].box[1]) + ", " + std::to_string(labels[i].box[2]) + ", " +
+               std::to_string(labels[i].box[3]) + "]" + (labels[i].leader ? ", \"leader\": true" : "") + "}";
     }
     return out + "\n]";
 }

@@ -4,6 +4,8 @@
 // stage picture's lines (and a step's labels), and its end.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,8 @@ namespace mirador {
 struct TraceJsonLabel {
     std::string text;
     Pixel at;
+    std::array<std::int32_t, 4> box{};  // x0, y0, x1, y1 (past the last column and row)
+    bool leader = false;
 };
 [[nodiscard]] std::string trace_json_stage_labels(const std::vector<TraceJsonLabel>& labels);
 

@@ -258,11 +258,11 @@ TEST(Warnings, EachMistakeOfACameraThatDraws)
         {"a narrow window clips some edges", [](ViewParams& p, WireModel&) { p.window.u_min = -5; }, {}, {}},
         {"no edges", [](ViewParams& p, WireModel& m) { m.edge_count = 0; p.window = {100, 120, 100, 120}; },
          {}, {}},
+        // The cause alone: the edges beyond B are its doing.
         {"F behind the eye",
          [](ViewParams& p, WireModel&) { p.planes.front = 40; },
          {"F 40 lies behind the eye (PRP z 28.28): in perspective the front plane goes between the eye "
-          "and the back plane, so nothing is left to see",
-          "all 15 edges lie outside the view volume, all beyond the back plane"},
+          "and the back plane, so nothing is left to see"},
          {13, 12}},
         {"F behind the eye is no mistake in parallel",
          [](ViewParams& p, WireModel&) { p.planes.front = 40; p.projection = Projection::Parallel; }, {}, {}},
@@ -310,8 +310,7 @@ TEST(Warnings, EachMistakeOfACameraThatDraws)
         {"F behind the eye, in Spanish",
          [](ViewParams& p, WireModel&) { p.planes.front = 40.5; },
          {"F 40,5 está detrás del ojo (PRP z 28,28): en perspectiva el plano delantero va entre el ojo y "
-          "el plano trasero, y así no queda nada que ver",
-          "las 15 aristas quedan fuera del volumen de visión, todas por el plano trasero"},
+          "el plano trasero, y así no queda nada que ver"},
          {13, 12},
          Language::Spanish},
         {"a window the model misses, in Spanish",

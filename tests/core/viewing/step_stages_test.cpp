@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -329,6 +331,180 @@ TEST(StepStages, AStepTheRedrawDidNotReachCannotBeDrawn)
     EXPECT_NO_THROW((void)step_stage(StageStep::Rotate, p, house, trace));
     EXPECT_THROW((void)step_stage(StageStep::Shear, p, house, trace), Failure);
     EXPECT_THROW((void)step_stage(StageStep::Canonical, p, house, trace), Failure);
+}
+
+Vec3 label_at(const StepStage& stage, LabelKind kind)
+{
+    for (const StageLabel& l : stage.labels) {
+        if (l.kind == kind) return l.at;
+    }
+    ADD_FAILURE() << "no label " << static_cast<int>(kind);
+    return Vec3{};
+}
+
+// The fixed frame: every step draws the axes of its own coordinates from
+// their origin, and each factor leaves the part it moves at that frame.
+TEST(StepFrame, EachFactorLeavesItsPartOnTheFrame)
+{
+    WireModel house;
+    load_house_model(house);
+    const Vec3 origin{0, 0, 0};
+    for (const CameraCase& c : cameras()) {
+        SCOPED_TRACE(c.name);
+        const Trace trace = traced(c.params, house);
+        for (const StageStep step : stage_steps(c.params.projection)) {
+            SCOPED_TRACE(std::string(stage_step_row(step).key));
+            const StepStage stage = step_stage(step, c.params, house, trace);
+            int axes = 0;
+            for (const StageSegment& s : stage.segments) {
+                if (s.kind != SegmentKind::AxisX && s.kind != SegmentKind::AxisY && s.kind != SegmentKind::AxisZ) {
+                    continue;
+                }
+                ++axes;
+                EXPECT_EQ(bits(s.from), bits(origin));
+            }
+            EXPECT_EQ(axes, 3);
+            const double l = label_at(stage, LabelKind::X).x;
+            EXPECT_EQ(bits(label_at(stage, LabelKind::X)), bits({l, 0, 0}));
+            EXPECT_EQ(bits(label_at(stage, LabelKind::Y)), bits({0, l, 0}));
+            EXPECT_EQ(bits(label_at(stage, LabelKind::Z)), bits({0, 0, l}));
+            if (step == StageStep::TranslateVrp) {
+                EXPECT_EQ(bits(label_at(stage, LabelKind::Vrp)), bits(origin));
+            }
+            if (step == StageStep::TranslatePrp) {
+                EXPECT_EQ(bits(label_at(stage, LabelKind::Prp)), bits(origin));
+            }
+            if (step == StageStep::Rotate) {
+                // u, v, n along x, y, z, as long as the frame's axes.
+                EXPECT_EQ(bits(label_at(stage, LabelKind::U)), bits({l, 0, 0}));
+                EXPECT_EQ(bits(label_at(stage, LabelKind::V)), bits({0, l, 0}));
+                EXPECT_EQ(bits(label_at(stage, LabelKind::N)), bits({0, 0, l}));
+            }
+            // After SH the direction of projection runs along z (in
+            // perspective from the eye at the origin, so the window's centre
+            // lies on the z axis); after T(-CW, -F) the centre is on it too.
+            // To the products' rounding.
+            for (const StageSegment& s : stage.segments) {
+                if (s.kind != SegmentKind::Projection) continue;
+                const double depth = std::abs(s.to.z) + std::abs(s.from.z) + std::abs(c.params.prp.z);
+                if (step == StageStep::Shear) {
+                    EXPECT_LE(std::abs(s.to.x - s.from.x), 1e-12 * depth) << s.to.x;
+                    EXPECT_LE(std::abs(s.to.y - s.from.y), 1e-12 * depth) << s.to.y;
+                }
+                if ((step == StageStep::Shear && c.params.projection == Projection::Perspective) ||
+                    step == StageStep::TranslateWindow) {
+                    EXPECT_LE(std::abs(s.to.x), 1e-12 * depth) << s.to.x;
+                    EXPECT_LE(std::abs(s.to.y), 1e-12 * depth) << s.to.y;
+                }
+            }
+        }
+    }
+}
+
+bool identity(const Matrix4& m)
+{
+    for (int r = 0; r < 4; ++r) {
+        for (int k = 0; k < 4; ++k) {
+            if (m[r][k] != (r == k ? 1.0 : 0.0)) return false;
+        }
+    }
+    return true;
+}
+
+// Neighbouring steps through their steady observers: a factor that is not
+// the identity changes the picture, and the frame stands still wherever
+// the factor does not scale.
+TEST(StepFrame, NeighbouringStepsDifferThroughTheSteadyObserver)
+{
+    WireModel house;
+    load_house_model(house);
+    const DeviceViewport viewport{0, 300, 0, 300};
+    int compared = 0;
+    for (const CameraCase& c : cameras()) {
+        // Its T(-PRP) moves the house a billionth of the picture.
+        if (std::string(c.name) == "large and small magnitudes") continue;
+        SCOPED_TRACE(c.name);
+        const Trace trace = traced(c.params, house);
+        const std::vector<StageStep> steps = stage_steps(c.params.projection);
+        // All at once, the same observers as one by one.
+        const auto all = steady_step_cameras(c.params, house, trace, kStepStageView, viewport);
+        for (int k = 0; k < kStageStepCount; ++k) {
+            const auto step = static_cast<StageStep>(k);
+            const bool of_projection = std::find(steps.begin(), steps.end(), step) != steps.end();
+            ASSERT_EQ(all[std::size_t(k)].has_value(), of_projection) << k;
+            if (of_projection) {
+                EXPECT_EQ(*all[std::size_t(k)], steady_step_camera(step, c.params, house, trace, kStepStageView, viewport));
+            }
+        }
+        for (std::size_t i = 1; i < steps.size(); ++i) {
+            SCOPED_TRACE(std::string(stage_step_row(steps[i]).key));
+            const auto picture = [&](StageStep step, ViewParams& observer) {
+                observer = steady_step_camera(step, c.params, house, trace, kStepStageView, viewport);
+                return stage_lines(observer, step_stage(step, c.params, house, trace).segments, 300);
+            };
+            ViewParams before;
+            ViewParams after;
+            const std::vector<StageLine> a = picture(steps[i - 1], before);
+            const std::vector<StageLine> b = picture(steps[i], after);
+            const StageStepRow& row = stage_step_row(steps[i]);
+            const bool moves = row.points == StagePoints::Normalized || !identity(*trace.find(*row.matrix));
+            EXPECT_EQ(a != b, moves);
+            compared += moves ? 1 : 0;
+            const bool scales = steps[i] == StageStep::Scale;
+            EXPECT_EQ(before == after, !scales);
+        }
+    }
+    // Only the centred orthographic camera's SH is the identity.
+    EXPECT_EQ(compared, 6 + 6 + 4 + 5);
+}
+
+// From S's observer back to the one before it: the move's ends are the two
+// observers exactly, and its middle halfway in VRP, window and planes.
+TEST(StepFrame, AMoveBetweenObserversEndsOnThemExactly)
+{
+    WireModel house;
+    load_house_model(house);
+    const ViewParams p = initial_field_params({0, 400, 0, 400});
+    const Trace trace = traced(p, house);
+    const DeviceViewport viewport{0, 300, 0, 300};
+    const ViewParams a = steady_step_camera(StageStep::Shear, p, house, trace, kStepStageView, viewport);
+    const ViewParams b = steady_step_camera(StageStep::Scale, p, house, trace, kStepStageView, viewport);
+    ASSERT_NE(a, b);
+    EXPECT_EQ(between_observers(a, b, 0), a);
+    EXPECT_EQ(between_observers(a, b, 1), b);
+    const ViewParams half = between_observers(a, b, 0.5);
+    EXPECT_EQ(half.vpn, b.vpn);
+    EXPECT_EQ(half.vrp.x, a.vrp.x + 0.5 * (b.vrp.x - a.vrp.x));
+    EXPECT_EQ(half.window.u_max, a.window.u_max + 0.5 * (b.window.u_max - a.window.u_max));
+    EXPECT_EQ(half.planes.front, a.planes.front + 0.5 * (b.planes.front - a.planes.front));
+    EXPECT_EQ(steady_steps(StageStep::Canonical, Projection::Perspective),
+              (std::vector<StageStep>{StageStep::Scale, StageStep::Canonical}));
+    EXPECT_EQ(steady_steps(StageStep::Camera, Projection::Parallel).size(), 5u);
+}
+
+// In the picture: the VRP at translate-vrp and the eye at translate-prp
+// stand on the pixel where the frame's axes start.
+TEST(StepFrame, ThePartAtTheOriginIsDrawnAtTheFramesOrigin)
+{
+    WireModel house;
+    load_house_model(house);
+    const ViewParams p = initial_field_params({0, 400, 0, 400});
+    const Trace trace = traced(p, house);
+    const DeviceViewport viewport{0, 300, 0, 300};
+    for (const auto& [step, kind] : {std::pair{StageStep::TranslateVrp, LabelKind::Vrp},
+                                     std::pair{StageStep::TranslatePrp, LabelKind::Prp}}) {
+        const StepStage stage = step_stage(step, p, house, trace);
+        const ViewParams observer = steady_step_camera(step, p, house, trace, kStepStageView, viewport);
+        Pixel frame{-1, -1};
+        for (const StageLine& l : stage_lines(observer, stage.segments, 300)) {
+            if (l.kind == SegmentKind::AxisX) frame = l.from;
+        }
+        Pixel part{-2, -2};
+        for (const PlacedLabel& l : place_labels(observer, stage.labels, 300)) {
+            if (l.kind == kind) part = l.at;
+        }
+        EXPECT_EQ(part, frame) << stage_step_row(step).key;
+    }
 }
 
 }  // namespace
