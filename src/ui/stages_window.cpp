@@ -27,6 +27,7 @@
 #include "canvas/image_surface.h"
 #include "canvas/png_writer.h"
 #include "canvas/stage_palette.h"
+#include "canvas/step_png.h"
 #include "canvas/step_svg.h"
 #include "canvas/svg_surface.h"
 #include "core/failure.h"
@@ -600,66 +601,6 @@ void write_png_file(const Image& image, io::OutputFile& file)
     });
 }
 
-// A step's picture for a handout: the lines at `side` x `side`, the labels in
-// Spanish in their boxes, and the legend in a band below.
-QImage handout_picture(const StepStage& stage, const ViewParams& observer, int side, Projection projection)
-{
-    // The lines as the renderer draws them at this side.
-    Image image(side, side, stage_palette());
-    image.fill(0);
-    const std::vector<StageLine> lines = stage_lines(observer, stage.segments, side);
-    {
-        ImageSurface pen(image);
-        for (const StageLine& l : lines) {
-            pen.set_pen(stage_pen(l.kind));
-            pen.move_to(l.from);
-            pen.line_to(l.to);
-        }
-    }
-    const int kinds = kSegmentKindCount;
-    const int band = step_svg_legend_height(side, kinds);
-    QImage out(side, side + band, QImage::Format_RGB32);
-    out.fill(QColor(0xef, 0xef, 0xef));
-    for (int y = 0; y < side; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const ColourIndex* from = image.pixels() + std::size_t(y) * std::size_t(side);
-        for (int x = 0; x < side; ++x) row[x] = 0xff000000u | image.palette()[from[x]];
-    }
-    QPainter painter(&out);
-    QFont font = QApplication::font();
-    font.setPixelSize(std::max(11, side / 22));
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    // The labels in Spanish, in boxes placed as the window places them.
-    const std::vector<PlacedLabel> placed = place_labels(observer, stage.labels, side);
-    std::vector<Pixel> points;
-    std::vector<std::pair<int, int>> sizes;
-    QStringList names;
-    for (const PlacedLabel& l : placed) {
-        names << text(app::picture_label(l.kind, stage.step, projection, Language::Spanish));
-        points.push_back(l.at);
-        sizes.push_back({metrics.horizontalAdvance(names.back()) + 2, metrics.height()});
-    }
-    const std::vector<LabelBox> boxes = place_label_boxes(points, sizes, side, side);
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const QRect box(boxes[i].x, boxes[i].y, boxes[i].width, boxes[i].height);
-        painter.fillRect(box, QColor(0xef, 0xef, 0xef, 0xd0));
-        painter.setPen(Qt::black);
-        painter.drawText(box.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, names[static_cast<int>(i)]);
-    }
-    // The legend below the picture, a kind a line, in the lines' colours.
-    const StageLegend legend = app::stage_legend(Language::Spanish);
-    const int line = std::max(1, band / std::max(1, kinds));
-    for (int k = 0; k < kinds; ++k) {
-        const int y = side + k * line;
-        const QColor colour = QColor::fromRgb(0xff000000u | stage_colour(static_cast<SegmentKind>(k)));
-        painter.fillRect(QRect(6, y + line / 2 - 2, 24, 4), colour);
-        painter.setPen(Qt::black);
-        painter.drawText(QRect(36, y, side - 40, line), Qt::AlignLeft | Qt::AlignVCenter,
-                         text(legend[static_cast<std::size_t>(k)]));
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -688,22 +629,21 @@ void StagesWindow::save_stage(const QString& file_name, int side)
         // observer, with the window's own Spanish labels and legend.
         side = std::clamp(side > 0 ? side : view.side(), kLeastStageSide, kGreatestStageSide);
         const ViewParams observer = step_camera(view.stage(), view.view(), {0, side, 0, side});
+        std::vector<SvgLabel> labels;
+        for (const PlacedLabel& l : place_labels(observer, view.stage().labels, side)) {
+            labels.push_back(
+                {std::string(app::picture_label(l.kind, view.stage().step, view.projection(), Language::Spanish)), l.at});
+        }
+        // Laid out once, as the renderer lays out its step pictures, then
+        // written as SVG or drawn into a PNG with the same boxes.
+        const StepPicture picture = step_picture(side, side, stage_lines(observer, view.stage().segments, side),
+                                                 labels, app::stage_legend(Language::Spanish));
         if (svg) {
-            std::vector<SvgLabel> labels;
-            for (const PlacedLabel& l : place_labels(observer, view.stage().labels, side)) {
-                labels.push_back(
-                    {std::string(app::picture_label(l.kind, view.stage().step, view.projection(), Language::Spanish)), l.at});
-            }
-            bytes = step_svg(side, side, stage_lines(observer, view.stage().segments, side), labels,
-                             app::stage_legend(Language::Spanish));
+            bytes = step_svg(picture);
         } else {
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            if (!handout_picture(view.stage(), observer, side, view.projection()).save(&buffer, "PNG")) {
-                throw Failure("Cannot encode the stage as PNG");
-            }
-            bytes.assign(png.constData(), static_cast<std::size_t>(png.size()));
+            write_png(step_image(picture), [&bytes](const unsigned char* data, std::size_t count) {
+                bytes.append(reinterpret_cast<const char*>(data), count);
+            });
         }
     }
     io::OutputFile file(QFile::encodeName(file_name).toStdString());

@@ -346,7 +346,9 @@ private slots:
         run.click_redraw();
         auto* status = stages.findChild<mirador::ui::TextBox*>(QStringLiteral("EstadoEtapas"));
         const auto squeezed = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
-        QVERIFY2(status->text().count(u'\n') >= 2, qPrintable(status->text()));  // two warnings or more
+        // The warning of F behind the eye, long enough to wrap.
+        QVERIFY2(status->text().count(u'\n') >= 1, qPrintable(status->text()));
+        QVERIFY2(status->shown_lines().size() > 2, qPrintable(status->shown_lines().join(u'|')));
         QCOMPARE(squeezed(status->shown_lines().join(QString())), squeezed(status->text()));
         QCoreApplication::processEvents();
         QVERIFY(status->height() >= int(status->shown_lines().size()) * status->fontMetrics().lineSpacing());

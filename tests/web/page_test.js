@@ -791,7 +791,9 @@ test('"Etapas": "Guardar etapa..." and "Guardar traza..." download what the rend
     assert.ok((await save('#GuardarEtapa', 'png', 'etapa.png')).equals(s.renderFile(args, 'png')));
     // The SVG: the renderer's lines, with the viewer's Spanish labels and
     // legend, as the desktop saves it.
-    const lines = (svg) => svg.toString().split('\n').filter((l) => l.startsWith('<line') && !l.includes('<text'));
+    // (The drawing's lines have their colour; a label's leader line has none,
+    // and the legend's swatches stand beside their text.)
+    const lines = (svg) => svg.toString().split('\n').filter((l) => l.startsWith('<line') && l.includes(' stroke=') && !l.includes('<text'));
     const handout = await save('#GuardarEtapa', 'svg', 'etapa.svg');
     assert.ok(lines(handout).length > 0);
     assert.deepStrictEqual(lines(handout), lines(s.renderFile(args, 'svg')));
