@@ -431,6 +431,12 @@ const CommandLineTexts& command_line()
     return texts;
 }
 
+const CameraMenuTexts& camera_menus()
+{
+    static const CameraMenuTexts texts{"&Proyecciones clásicas", "&Editar", "&Deshacer", "&Rehacer"};
+    return texts;
+}
+
 std::string opening_file(std::string_view name) { return filled("Abriendo %1...", name); }
 
 std::string empty_model_warning() { return "el modelo no tiene vértices: no hay nada que dibujar"; }

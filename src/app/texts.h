@@ -146,6 +146,15 @@ struct StagesControlTexts {
 };
 [[nodiscard]] const StagesControlTexts& stages_controls();
 
+// The menus added after the window's own, with their mnemonics.
+struct CameraMenuTexts {
+    std::string presets;  // "Ver > Proyecciones clásicas"
+    std::string edit;     // "Editar"
+    std::string undo;
+    std::string redo;
+};
+[[nodiscard]] const CameraMenuTexts& camera_menus();
+
 // A dialog that asks for a file to save: its title, the name it proposes
 // and its filters, the first the default ("Imagen PNG (*.png)" with "png").
 struct SaveDialogTexts {

@@ -611,7 +611,7 @@ void ControlPanel::add_presets_entry()
 {
     // After "Etapas del proceso": the classic projections of the model.
     QMenu* view_menu = menuBar()->findChild<QMenu*>(QStringLiteral("Ver1"));
-    QMenu* presets = view_menu->addMenu(QStringLiteral("&Proyecciones clásicas"));
+    QMenu* presets = view_menu->addMenu(QString::fromStdString(app::camera_menus().presets));
     presets->setObjectName(QStringLiteral("ProyeccionesClasicas1"));
     presets->menuAction()->setObjectName(QStringLiteral("ProyeccionesClasicas1"));
     for (const PresetRow& row : kPresets) {
@@ -680,13 +680,13 @@ void ControlPanel::arrange_in_columns()
 void ControlPanel::add_edit_menu()
 {
     // After the menus of the window's first design.
-    QMenu* edit_menu = menuBar()->addMenu(QStringLiteral("&Editar"));
+    QMenu* edit_menu = menuBar()->addMenu(QString::fromStdString(app::camera_menus().edit));
     edit_menu->setObjectName(QStringLiteral("Editar1"));
     edit_menu->menuAction()->setObjectName(QStringLiteral("Editar1"));
-    undo_action_ = edit_menu->addAction(QStringLiteral("&Deshacer"));
+    undo_action_ = edit_menu->addAction(QString::fromStdString(app::camera_menus().undo));
     undo_action_->setObjectName(QStringLiteral("Deshacer1"));
     undo_action_->setShortcuts(QKeySequence::Undo);
-    redo_action_ = edit_menu->addAction(QStringLiteral("&Rehacer"));
+    redo_action_ = edit_menu->addAction(QString::fromStdString(app::camera_menus().redo));
     redo_action_->setObjectName(QStringLiteral("Rehacer1"));
     redo_action_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     // Also while the scene window has the keyboard.
