@@ -425,7 +425,8 @@ const CommandLineTexts& command_line()
         "Muestra esta ayuda y termina.",
         "Muestra la versión y termina.",
         "ARCHIVO",
-        "Un archivo de escena para abrir tras el arranque, o un archivo de cámara (.camera) cuya cámara se toma.",
+        "Un archivo de escena para abrir tras el arranque, un archivo de cámara (.camera) cuya cámara se toma, o un "
+        "ejercicio (.exercise) que se abre como con «Abrir ejercicio...».",
         "Pruebe «mirador3d --help» para más información.\n",
         "mirador3d: no hay pantalla en la que abrir las ventanas (ni DISPLAY ni WAYLAND_DISPLAY llevan a una).\n",
     };

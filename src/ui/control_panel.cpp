@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -110,6 +111,9 @@ bool is_camera_path(const std::string& path)
 {
     return is_camera_file_name(path) || starts_as_camera_file(camera_signature_of(path));
 }
+
+// An exercise file or a student's variant, by its name's extension.
+bool is_exercise_name(std::string_view path) { return path.ends_with(".exercise"); }
 
 // Sets a field's text and shows its start, so that a long number shows its
 // sign and first digits.
@@ -406,7 +410,17 @@ void ControlPanel::projection_toggled(int id, bool checked)
 
 void ControlPanel::open_after_start(const std::string& path)
 {
-    viewer_.open_after_start(path);
+    if (!is_exercise_name(path)) {
+        viewer_.open_after_start(path);
+        return;
+    }
+    // An exercise once the first redraw has ended, outside it: its dialog
+    // and boxes never open within a redraw.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(this, &ControlPanel::redraw_command_finished, this, [this, path, once] {
+        disconnect(*once);
+        QMetaObject::invokeMethod(this, [this, path] { open_exercise_file(path); }, Qt::QueuedConnection);
+    });
 }
 
 void ControlPanel::open_command()
@@ -423,8 +437,13 @@ void ControlPanel::open_command()
 
 void ControlPanel::open_file(const std::string& path)
 {
-    // A camera file chosen here is taken as "Abrir cámara..." takes it.
-    if (scene_ != nullptr) viewer_.open_path(path);
+    // A camera file chosen here is taken as "Abrir cámara..." takes it, an
+    // exercise as "Abrir ejercicio..." opens it.
+    if (is_exercise_name(path)) {
+        open_exercise_file(path);
+    } else if (scene_ != nullptr) {
+        viewer_.open_path(path);
+    }
 }
 
 void ControlPanel::save_picture_command()
@@ -440,7 +459,11 @@ void ControlPanel::save_picture_command()
 
 void ControlPanel::open_path(const std::string& path)
 {
-    if (scene_ != nullptr) viewer_.open_path(path);
+    if (is_exercise_name(path)) {
+        open_exercise_file(path);
+    } else if (scene_ != nullptr) {
+        viewer_.open_path(path);
+    }
 }
 
 void ControlPanel::open_camera_command()

@@ -82,10 +82,11 @@ public:
     // redraw reports them, and nothing is written.
     void save_camera_file(const std::string& path);
     // A camera file (by its extension or MIME type) as open_camera_file(),
-    // anything else as open_file(): what a drop or the command line opens.
+    // an exercise ("*.exercise") as open_exercise_file(), anything else as
+    // open_file(): what a drop opens.
     void open_path(const std::string& path);
     // Opens `path` as open_path() does once the first redraw command after
-    // start-up has finished.
+    // start-up has finished (the file named on the command line).
     void open_after_start(const std::string& path);
     void stages_command();          // "Ver > &Etapas del proceso"
     // "Ver > Modo presentación": the panel, the scene and "Etapas" (its

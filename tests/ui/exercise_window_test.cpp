@@ -283,6 +283,25 @@ private slots:
         QCOMPARE(run.field_texts(), before);
     }
 
+    void a_dropped_or_named_exercise_opens_as_one()
+    {
+        // Dropped (as open_path() opens it), or named on the command line.
+        Running dropped(QStringLiteral("."));
+        dropped.dialogs.students.push_back(QStringLiteral("ana"));
+        dropped.panel().open_path((kExamples + QStringLiteral("/edge-clipping.exercise")).toStdString());
+        QVERIFY(dropped.dialogs.errors.isEmpty());
+        QVERIFY(app::exercise_open(dropped.panel().homework()));
+
+        ScriptedDialogs dialogs;
+        dialogs.students.push_back(QStringLiteral("ana"));
+        Viewer viewer(dialogs, QStringLiteral("."));
+        viewer.panel().open_after_start((kExamples + QStringLiteral("/edge-clipping.exercise")).toStdString());
+        viewer.show();
+        QVERIFY(QTest::qWaitFor([&] { return app::exercise_open(viewer.panel().homework()); }, 5000));
+        QVERIFY(dialogs.errors.isEmpty());
+        QVERIFY(viewer.panel().exercise_window()->isVisible());
+    }
+
     void find_the_camera_shows_the_target_not_the_camera()
     {
         Running run(QStringLiteral(","));
