@@ -366,7 +366,13 @@ std::string answer_file_form(std::string_view typed, std::string_view decimal_se
                     number += token[at++];
                 }
             }
-            token = std::move(number);
+            // What does not read either way is left as typed, so that the
+            // message that it does not read quotes the student's own text.
+            try {
+                (void)answer_items(number);
+                token = std::move(number);
+            } catch (const Failure&) {
+            }
         }
         if (!out.empty()) out += ' ';
         out += token;

@@ -879,6 +879,8 @@ void ControlPanel::open_exercise_file(const std::string& path)
             if (stages_) stages_->set_mask(app::stage_mask(homework_));
             exercise_->show();
             exercise_->raise();
+            exercise_->activateWindow();
+            if (QLineEdit* first = exercise_->answer_field(1)) first->setFocus(Qt::OtherFocusReason);
             return;
         }
     }

@@ -262,7 +262,7 @@ TEST(Homework, AnAnswerThatDoesNotReadIsNotSaved)
     app::set_answer(open.homework, 3, "0,5");
     app::set_answer(open.homework, 4, "1,5x");
     EXPECT_EQ(app::save_answers(open.homework, open.run.face, "a.answers"),
-              "No se han guardado las respuestas: la de la pregunta 4 no se lee ('1.5x' no es un número válido).");
+              "No se han guardado las respuestas: la de la pregunta 4 no se lee ('1,5x' no es un número válido).");
     EXPECT_TRUE(open.run.face.written.empty());
     // A line end typed into an answer never makes a line of the file.
     app::set_answer(open.homework, 4, "1\nanswer.1=2");
@@ -284,6 +284,7 @@ TEST(Homework, AnswerFileForm)
         {"1,5 -2,25e3", ",", "1.5 -2.25e3"},
         {"1.5", ",", "1.5"},
         {"1,5", ".", "1,5"},  // left for the reader to refuse
+        {"1,5x 2,5", ",", "1,5x 2.5"},  // as typed, for the message that quotes it
         {"(1,5; 2; 3)", ",", "1.5 2 3"},
         {"  Dentro\t", ",", "inside"},
         {"izquierdo trasero", ".", "left back"},

@@ -190,6 +190,7 @@ private slots:
         QCOMPARE(run.mark(4), QStringLiteral("Sin respuesta: 0 de 1 punto"));
         QVERIFY2(run.mark(9).startsWith(QStringLiteral("Mal: 0 de 1 punto. ")), qPrintable(run.mark(9)));
         QVERIFY2(run.mark(7).startsWith(QStringLiteral("Mal: 0 de 1 punto. ")), qPrintable(run.mark(7)));
+        QVERIFY2(run.mark(7).contains(QStringLiteral("'0,5x'")), qPrintable(run.mark(7)));
         QCOMPARE(run.window().findChild<QLabel*>(QStringLiteral("Total1"))->text(),
                  QStringLiteral("Total: 8 de 11 puntos"));
 
