@@ -88,6 +88,12 @@ HomeworkStep advance(Homework& homework, Viewer& viewer)
     } catch (const ExerciseError& e) {
         homework.pending.reset();
         return failed(e);
+    } catch (const Failure& e) {
+        homework.pending.reset();
+        return failed(detail_line(box_message(e)));
+    } catch (const std::bad_alloc& e) {
+        homework.pending.reset();
+        return failed(detail_line(box_message(e)));
     }
     open.answers.assign(open.variant.questions.size(), std::string());
     homework.pending.reset();
@@ -95,6 +101,8 @@ HomeworkStep advance(Homework& homework, Viewer& viewer)
         start_in_viewer(viewer, open, homework.separator);
     } catch (const Failure& e) {
         // The fit overflows: the model cannot be framed.
+        return failed(detail_line(box_message(e)));
+    } catch (const std::bad_alloc& e) {
         return failed(detail_line(box_message(e)));
     }
     homework.open = std::move(open);
@@ -241,7 +249,16 @@ HomeworkCheck check_answers(const Homework& homework)
     HomeworkCheck check;
     if (!homework.open) return check;
     const Homework::Open& open = *homework.open;
-    const std::vector<Mark> marks = grade(open.variant, open.model, open.key, answer_file_of(open, homework.separator));
+    std::vector<Mark> marks;
+    try {
+        marks = grade(open.variant, open.model, open.key, answer_file_of(open, homework.separator));
+    } catch (const Failure& e) {
+        check.total = detail_line(box_message(e));
+        return check;
+    } catch (const std::bad_alloc& e) {
+        check.total = detail_line(box_message(e));
+        return check;
+    }
     for (const Mark& m : marks) {
         check.points += m.points;
         check.of += m.of;

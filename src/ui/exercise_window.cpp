@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/exercise_window.h"
 
+#include <new>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QImage>
@@ -14,6 +16,7 @@
 #include "app/texts.h"
 #include "canvas/image.h"
 #include "canvas/image_surface.h"
+#include "core/failure.h"
 
 namespace mirador::ui {
 
@@ -31,18 +34,24 @@ QLabel* wrapped_label(const QString& name, QWidget* parent)
     return label;
 }
 
-// The target picture as the scene window would show it: black lines on white.
+// The target picture as the scene window would show it: black lines on
+// white; none where its pixels cannot be had.
 QPixmap target_pixmap(const app::TargetPicture& target)
-{
+try {
     Image image(target.width, target.height, {0xffffff, 0x000000});
     ImageSurface surface(image);
     target.draw(surface);
     QImage out(target.width, target.height, QImage::Format_RGB32);
+    if (out.isNull()) return {};
     for (std::int32_t y = 0; y < target.height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (std::int32_t x = 0; x < target.width; ++x) line[x] = 0xff000000u | image.palette()[image.at(x, y)];
     }
     return QPixmap::fromImage(out);
+} catch (const Failure&) {
+    return {};
+} catch (const std::bad_alloc&) {
+    return {};
 }
 
 }  // namespace
