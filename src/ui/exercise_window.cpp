@@ -63,32 +63,37 @@ ExerciseWindow::ExerciseWindow(app::Homework& homework, std::function<void()> sa
     setObjectName(QStringLiteral("Ejercicio1"));
     setWindowTitle(text(texts.window_title));
     auto* layout = new QVBoxLayout(this);
-    title_ = wrapped_label(QStringLiteral("TituloEjercicio"), this);
-    QFont bold = title_->font();
-    bold.setBold(true);
-    title_->setFont(bold);
-    statement_ = wrapped_label(QStringLiteral("Enunciado"), this);
-    student_ = wrapped_label(QStringLiteral("Alumno"), this);
-    target_note_ = wrapped_label(QStringLiteral("NotaImagenObjetivo"), this);
-    target_ = new QLabel(this);
-    target_->setObjectName(QStringLiteral("ImagenObjetivo"));
-    target_->setFrameShape(QFrame::Box);
-    target_->setAccessibleName(text(texts.target_title));
-    for (QWidget* w : {static_cast<QWidget*>(title_), static_cast<QWidget*>(statement_),
-                       static_cast<QWidget*>(student_), static_cast<QWidget*>(target_note_),
-                       static_cast<QWidget*>(target_)}) {
-        layout->addWidget(w);
-    }
-    auto* words = wrapped_label(QStringLiteral("Palabras"), this);
-    words->setText(text(texts.words));
-    layout->addWidget(words);
-
+    // Everything but the total and the buttons scrolls: a long statement, the
+    // picture to draw and the questions.
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("Preguntas"));
     scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
     questions_ = new QWidget(scroll);
     questions_->setObjectName(QStringLiteral("ListaPreguntas"));
-    question_rows_ = new QVBoxLayout(questions_);
+    auto* content = new QVBoxLayout(questions_);
+    title_ = wrapped_label(QStringLiteral("TituloEjercicio"), questions_);
+    QFont bold = title_->font();
+    bold.setBold(true);
+    title_->setFont(bold);
+    statement_ = wrapped_label(QStringLiteral("Enunciado"), questions_);
+    student_ = wrapped_label(QStringLiteral("Alumno"), questions_);
+    target_note_ = wrapped_label(QStringLiteral("NotaImagenObjetivo"), questions_);
+    target_ = new QLabel(questions_);
+    target_->setObjectName(QStringLiteral("ImagenObjetivo"));
+    target_->setFrameShape(QFrame::Box);
+    target_->setAccessibleName(text(texts.target_title));
+    auto* words = wrapped_label(QStringLiteral("Palabras"), questions_);
+    words->setText(text(texts.words));
+    for (QWidget* w : {static_cast<QWidget*>(title_), static_cast<QWidget*>(statement_),
+                       static_cast<QWidget*>(student_), static_cast<QWidget*>(target_note_)}) {
+        content->addWidget(w);
+    }
+    content->addWidget(target_, 0, Qt::AlignLeft);
+    content->addWidget(words);
+    question_rows_ = new QVBoxLayout;
+    content->addLayout(question_rows_);
+    content->addStretch(1);
     scroll->setWidget(questions_);
     layout->addWidget(scroll, 1);
 
@@ -105,7 +110,7 @@ ExerciseWindow::ExerciseWindow(app::Homework& homework, std::function<void()> sa
     layout->addLayout(buttons);
     connect(check, &QPushButton::clicked, this, [this] { check_command(); });
     connect(save_button, &QPushButton::clicked, this, [save = std::move(save)] { save(); });
-    resize(520, 640);
+    resize(560, 720);
 }
 
 void ExerciseWindow::show_exercise()
@@ -120,7 +125,11 @@ void ExerciseWindow::show_exercise()
     target_->setVisible(target.has_value());
     target_note_->setVisible(target.has_value());
     if (target) {
-        target_->setPixmap(target_pixmap(*target));
+        const QPixmap picture = target_pixmap(*target);
+        target_->setPixmap(picture);
+        // The picture at its own size, framed.
+        const int frame = 2 * target_->frameWidth();
+        target_->setFixedSize(picture.size() + QSize(frame, frame));
         target_note_->setText(text(texts.target_title) + QStringLiteral(". ") + text(texts.target_note));
     }
     total_->clear();
@@ -166,7 +175,6 @@ void ExerciseWindow::show_exercise()
         answers_.push_back(field);
         marks_.push_back(mark);
     }
-    question_rows_->addStretch(1);
 }
 
 void ExerciseWindow::check_command()
