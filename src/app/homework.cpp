@@ -215,6 +215,11 @@ std::string exercise_student(const Homework& homework)
     return homework.open ? student_line(homework.open->variant.student) : "";
 }
 
+std::string exercise_picture_size(const Homework& homework)
+{
+    return homework.open ? picture_size_line(homework.open->variant.width, homework.open->variant.height) : "";
+}
+
 std::vector<HomeworkQuestion> exercise_questions(const Homework& homework)
 {
     std::vector<HomeworkQuestion> questions;

@@ -517,6 +517,11 @@ std::string question_heading(int number, double points, std::string_view decimal
 
 std::string student_line(std::string_view student) { return filled("Alumno: %1", student); }
 
+std::string picture_size_line(int width, int height)
+{
+    return filled("Imagen de %1 × %2 píxeles", std::to_string(width), std::to_string(height));
+}
+
 std::string answer_form(const exercise::Question& q)
 {
     using exercise::EdgeAsk;

@@ -78,6 +78,7 @@ ExerciseWindow::ExerciseWindow(app::Homework& homework, std::function<void()> sa
     title_->setFont(bold);
     statement_ = wrapped_label(QStringLiteral("Enunciado"), questions_);
     student_ = wrapped_label(QStringLiteral("Alumno"), questions_);
+    size_ = wrapped_label(QStringLiteral("TamanoImagen"), questions_);
     target_note_ = wrapped_label(QStringLiteral("NotaImagenObjetivo"), questions_);
     target_ = new QLabel(questions_);
     target_->setObjectName(QStringLiteral("ImagenObjetivo"));
@@ -86,7 +87,8 @@ ExerciseWindow::ExerciseWindow(app::Homework& homework, std::function<void()> sa
     auto* words = wrapped_label(QStringLiteral("Palabras"), questions_);
     words->setText(text(texts.words));
     for (QWidget* w : {static_cast<QWidget*>(title_), static_cast<QWidget*>(statement_),
-                       static_cast<QWidget*>(student_), static_cast<QWidget*>(target_note_)}) {
+                       static_cast<QWidget*>(student_), static_cast<QWidget*>(size_),
+                       static_cast<QWidget*>(target_note_)}) {
         content->addWidget(w);
     }
     content->addWidget(target_, 0, Qt::AlignLeft);
@@ -121,6 +123,7 @@ void ExerciseWindow::show_exercise()
     for (const std::string& line : app::exercise_statement(homework_)) lines << text(line);
     statement_->setText(lines.join(QLatin1Char('\n')));
     student_->setText(text(app::exercise_student(homework_)));
+    size_->setText(text(app::exercise_picture_size(homework_)));
     const std::optional<app::TargetPicture> target = app::target_picture(homework_);
     target_->setVisible(target.has_value());
     target_note_->setVisible(target.has_value());

@@ -38,6 +38,7 @@ private:
     QLabel* title_ = nullptr;
     QLabel* statement_ = nullptr;
     QLabel* student_ = nullptr;
+    QLabel* size_ = nullptr;
     QLabel* target_ = nullptr;
     QLabel* target_note_ = nullptr;
     QLabel* total_ = nullptr;

@@ -65,6 +65,7 @@ TEST(Homework, TheExercisesCameraAndModelBecomeTheStudentsThroughTheViewer)
     EXPECT_TRUE(open.run.face.boxes.empty());
     EXPECT_EQ(app::exercise_title(open.homework), "Transformación de normalización de la casa en perspectiva");
     EXPECT_EQ(app::exercise_student(open.homework), "Alumno: ana");
+    EXPECT_EQ(app::exercise_picture_size(open.homework), "Imagen de 400 × 400 píxeles");
     const std::vector<app::HomeworkQuestion> questions = app::exercise_questions(open.homework);
     ASSERT_EQ(questions.size(), 9u);
     EXPECT_EQ(questions[5].heading, "Pregunta 6 (2 puntos)");

@@ -168,6 +168,8 @@ private slots:
         QCOMPARE(run.window().findChild<QLabel*>(QStringLiteral("TituloEjercicio"))->text(),
                  QStringLiteral("Transformación de normalización de la casa en perspectiva"));
         QCOMPARE(run.window().findChild<QLabel*>(QStringLiteral("Alumno"))->text(), QStringLiteral("Alumno: ana"));
+        QCOMPARE(run.window().findChild<QLabel*>(QStringLiteral("TamanoImagen"))->text(),
+                 QStringLiteral("Imagen de 400 × 400 píxeles"));
         QVERIFY(!run.window().findChild<QLabel*>(QStringLiteral("ImagenObjetivo"))->isVisible());
 
         // The fields hold ana's camera, with the decimal comma.
