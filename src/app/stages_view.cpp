@@ -182,9 +182,45 @@ std::string table_header(StageTable table, int column, std::string_view separato
     return {};
 }
 
-std::string table_cell(StageTable table, const Trace& trace, int row_number, int column, const TableNumbers& numbers,
-                       std::int32_t client_height)
+bool matrix_hidden(const StageMask& mask, MatrixStep step)
 {
+    return std::any_of(mask.matrices.begin(), mask.matrices.end(),
+                       [&](const StageMask::MatrixPart& part) { return part.step == step; });
+}
+
+bool cell_hidden(const StageMask& mask, StageTable table, const Trace& trace, int row_number, int column)
+{
+    if (row_number < 0 || row_number >= table_rows(table, trace)) return false;
+    const auto row = static_cast<std::size_t>(row_number);
+    const auto has = [&](const std::vector<StageMask::Cell>& cells, std::int32_t number) {
+        return std::find(cells.begin(), cells.end(), StageMask::Cell{number, column}) != cells.end();
+    };
+    switch (table) {
+    case StageTable::Matrices: {
+        if (column < 1 || row / 4 >= trace.matrices.size()) return false;
+        const MatrixStep step = trace.matrices[row / 4].step;
+        const int r = static_cast<int>(row % 4) + 1;
+        return std::any_of(mask.matrices.begin(), mask.matrices.end(), [&](const StageMask::MatrixPart& part) {
+            return part.step == step && (part.row == 0 || part.row == r) && (part.column == 0 || part.column == column);
+        });
+    }
+    case StageTable::Vertices: return has(mask.vertices, trace.vertices[row].number);
+    case StageTable::Edges: {
+        const EdgeOutcome& o = trace.edges[row].outcome;
+        if (column == 5 && std::any_of(mask.pixel_vertices.begin(), mask.pixel_vertices.end(),
+                                       [&](std::int32_t v) { return v == o.from || v == o.to; })) {
+            return true;
+        }
+        return has(mask.edges, o.number);
+    }
+    }
+    return false;
+}
+
+std::string table_cell(StageTable table, const Trace& trace, int row_number, int column, const TableNumbers& numbers,
+                       std::int32_t client_height, const StageMask* mask)
+{
+    if (mask != nullptr && cell_hidden(*mask, table, trace, row_number, column)) return exercise_texts().hidden;
     const auto row = static_cast<std::size_t>(row_number);
     if (table == StageTable::Matrices) {
         if (row_number == pixel_row_index(trace)) {
@@ -495,12 +531,16 @@ std::string StagesView::factor() const
     const std::optional<StageStep> s = step();
     if (!s) {
         const Matrix4* m = trace_->find(MatrixStep::Viewport);
+        if (m != nullptr && matrix_hidden(mask_, MatrixStep::Viewport)) {
+            return hidden_factor(step_row(MatrixStep::Viewport).formula);
+        }
         return m ? factor_text(*m, step_row(MatrixStep::Viewport).formula, numbers_, camera_.viewport.y_max)
                  : std::string();
     }
     const StageStepRow& row = stage_step_row(*s);
     if (!row.matrix) return no_factor_yet();
     const Matrix4* m = trace_->find(*row.matrix);
+    if (m != nullptr && matrix_hidden(mask_, *row.matrix)) return hidden_factor(row.factor());
     return m ? factor_text(*m, row.factor(), numbers_) : std::string();
 }
 
@@ -515,6 +555,9 @@ std::optional<Matrix4> StagesView::factor_matrix() const
         m = trace_->find(*row.matrix);
     }
     if (m == nullptr) return std::nullopt;
+    for (const TracedMatrix& traced : trace_->matrices) {
+        if (&traced.m == m && matrix_hidden(mask_, traced.step)) return std::nullopt;
+    }
     return *m;
 }
 

@@ -62,10 +62,45 @@ enum class StageTable { Matrices, Vertices, Edges };
 [[nodiscard]] std::string table_header(StageTable table, int column, std::string_view separator);
 // The row of the matrix table that is the viewport's pixel row, or -1.
 [[nodiscard]] int pixel_row_index(const Trace& trace);
+// What "Etapas" keeps hidden while an exercise is open: whatever would
+// answer its questions (entries of an asked matrix, an asked vertex's
+// coordinates at the asked stage, an asked edge's clipping, the pixels an
+// asked pixel lies on). The steps not asked stay shown.
+struct StageMask {
+    // A matrix's entry (row and column from 1); 0 stands for every row or
+    // every column.
+    struct MatrixPart {
+        MatrixStep step = MatrixStep::Total;
+        int row = 0;
+        int column = 0;
+        friend bool operator==(const MatrixPart&, const MatrixPart&) = default;
+    };
+    // A vertex's or an edge's cell: its number and the table's column.
+    struct Cell {
+        std::int32_t number = 0;
+        int column = 0;
+        friend bool operator==(const Cell&, const Cell&) = default;
+    };
+    std::vector<MatrixPart> matrices;
+    std::vector<Cell> vertices;
+    std::vector<Cell> edges;
+    // Vertices whose pixel is asked: the pixel ends of their edges.
+    std::vector<std::int32_t> pixel_vertices;
+    [[nodiscard]] bool empty() const
+    {
+        return matrices.empty() && vertices.empty() && edges.empty() && pixel_vertices.empty();
+    }
+    friend bool operator==(const StageMask&, const StageMask&) = default;
+};
+// Whether the cell is hidden by `mask`; whether any entry of the matrix is.
+[[nodiscard]] bool cell_hidden(const StageMask& mask, StageTable table, const Trace& trace, int row, int column);
+[[nodiscard]] bool matrix_hidden(const StageMask& mask, MatrixStep step);
+
 // A cell's text in `numbers`; `client_height` is the picture's height that
-// the pixel row counts down from.
+// the pixel row counts down from. A cell `mask` hides says so instead.
 [[nodiscard]] std::string table_cell(StageTable table, const Trace& trace, int row, int column,
-                                     const TableNumbers& numbers, std::int32_t client_height);
+                                     const TableNumbers& numbers, std::int32_t client_height,
+                                     const StageMask* mask = nullptr);
 // Whether a row shows the same in both traces, bit for bit (so that a face
 // repaints only the rows that changed).
 [[nodiscard]] bool same_row(StageTable table, const Trace& a, const Trace& b, int row);
@@ -164,6 +199,13 @@ public:
     void set_separator(std::string separator) { numbers_.separator = separator.empty() ? "." : std::move(separator); }
     [[nodiscard]] const TableNumbers& numbers() const { return numbers_; }
 
+    // What an open exercise hides: the tables' cells (table_cell with
+    // &mask()), the factor of an asked matrix (factor(), factor_matrix()),
+    // and the trace, which is not saved while anything is hidden.
+    void set_mask(StageMask mask) { mask_ = std::move(mask); }
+    [[nodiscard]] const StageMask& mask() const { return mask_; }
+    [[nodiscard]] bool trace_savable() const { return mask_.empty(); }
+
     // Picks the vertex or the edge at a table's row (as the tables list
     // them), or nothing.
     void pick(StageTable table, int row);
@@ -223,6 +265,7 @@ private:
     void start_move(int from, double now);
 
     TableNumbers numbers_;
+    StageMask mask_;
     ViewParams camera_;
     std::shared_ptr<const WireModel> model_;
     std::shared_ptr<const Trace> trace_;

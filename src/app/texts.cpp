@@ -7,6 +7,7 @@
 #include "core/failure.h"
 #include "core/printable.h"
 #include "diagnosis/diagnosis.h"
+#include "geometry/number_chars.h"
 #include "geometry/numeric.h"
 #include "model/scene_reader.h"
 #include "view_settings/camera_file.h"
@@ -424,7 +425,8 @@ const CommandLineTexts& command_line()
         "Muestra esta ayuda y termina.",
         "Muestra la versión y termina.",
         "ARCHIVO",
-        "Un archivo de escena para abrir tras el arranque, o un archivo de cámara (.camera) cuya cámara se toma.",
+        "Un archivo de escena para abrir tras el arranque, un archivo de cámara (.camera) cuya cámara se toma, o un "
+        "ejercicio (.exercise) que se abre como con «Abrir ejercicio...».",
         "Pruebe «mirador3d --help» para más información.\n",
         "mirador3d: no hay pantalla en la que abrir las ventanas (ni DISPLAY ni WAYLAND_DISPLAY llevan a una).\n",
     };
@@ -444,5 +446,153 @@ std::string empty_model_warning() { return "el modelo no tiene vértices: no hay
 std::string cancel_caption() { return "Cancelar"; }
 
 std::string extra_operand(std::string_view operand) { return filled("sobra el argumento «%1»", operand); }
+
+}  // namespace mirador::app
+
+// ---- Exercises ----
+
+namespace mirador::app {
+
+namespace {
+
+std::string points_number(double points, std::string_view separator)
+{
+    std::string text = shortest_chars(points);
+    if (separator != ".") replace_all(text, ".", separator);
+    return text;
+}
+
+std::string points_of(double points, double of, std::string_view separator)
+{
+    return points_number(points, separator) + " de " + points_number(of, separator) + (of == 1 ? " punto" : " puntos");
+}
+
+struct WordRow {
+    std::string_view spanish;
+    std::string_view key;
+};
+// The words "Etapas" writes, and their everyday neighbours.
+constexpr WordRow kAnswerWords[] = {
+    {"dentro", "inside"},       {"recortada", "clipped"}, {"recortado", "clipped"}, {"rechazada", "rejected"},
+    {"rechazado", "rejected"},  {"omitida", "skipped"},   {"omitido", "skipped"},   {"izquierdo", "left"},
+    {"izquierda", "left"},      {"derecho", "right"},     {"derecha", "right"},     {"inferior", "bottom"},
+    {"superior", "top"},        {"frontal", "front"},     {"delantero", "front"},   {"trasero", "back"},
+    {"posterior", "back"},      {"ninguno", "none"},      {"ninguna", "none"},      {"perspectiva", "perspective"},
+    {"paralela", "parallel"},   {"paralelo", "parallel"},
+};
+constexpr std::string_view kFileWords[] = {"inside", "clipped", "rejected", "skipped", "left", "right", "bottom",
+                                           "top", "front", "back", "none", "perspective", "parallel"};
+
+}  // namespace
+
+const ExerciseTexts& exercise_texts()
+{
+    static const ExerciseTexts texts{
+        "Abrir &ejercicio...",
+        "Abrir ejercicio",
+        {"Ejercicios (*.exercise)", "Todos los archivos (*)"},
+        "Ejercicio",
+        "&Comprobar",
+        "&Guardar respuestas...",
+        "Guardar respuestas",
+        {"Respuestas (*.answers)", "Todos los archivos (*)"},
+        "answers",
+        "Alumno",
+        "Identificador del alumno (el que le dio el profesor):",
+        "Respuesta",
+        "Imagen que debe dibujar la cámara",
+        "Los campos no muestran la cámara del ejercicio: búsquela usted.",
+        "oculto",
+        "Números separados por espacios; palabras: dentro, recortada, rechazada, omitida; izquierdo, derecho, "
+        "inferior, superior, frontal, trasero, ninguno; perspectiva, paralela.",
+    };
+    return texts;
+}
+
+std::string question_heading(int number, double points, std::string_view decimal_separator)
+{
+    return "Pregunta " + std::to_string(number) + " (" + points_number(points, decimal_separator) +
+           (points == 1 ? " punto)" : " puntos)");
+}
+
+std::string student_line(std::string_view student) { return filled("Alumno: %1", student); }
+
+std::string picture_size_line(int width, int height)
+{
+    return filled("Imagen de %1 × %2 píxeles", std::to_string(width), std::to_string(height));
+}
+
+std::string answer_form(const exercise::Question& q)
+{
+    using exercise::EdgeAsk;
+    using exercise::QuestionKind;
+    using exercise::VertexStage;
+    switch (q.kind) {
+    case QuestionKind::Vertex:
+        switch (q.stage) {
+        case VertexStage::ViewReference: return "4 números: u v n w";
+        case VertexStage::Normalized: return "4 números: x y z w";
+        case VertexStage::Divided: return "3 números: x/w y/w z/w";
+        case VertexStage::Pixel: return "2 números: x y";
+        }
+        break;
+    case QuestionKind::Matrix:
+        if (q.row != 0 && q.column != 0) return "1 número";
+        if (q.row != 0) return "4 números: la fila";
+        return "16 números, fila a fila";
+    case QuestionKind::Edge:
+        switch (q.ask) {
+        case EdgeAsk::Outcome: return "dentro, recortada, rechazada u omitida";
+        case EdgeAsk::TEnter:
+        case EdgeAsk::TLeave: return "1 número, o ninguno si la arista se omite";
+        case EdgeAsk::Boundaries:
+            return "la frontera de entrada y la de salida (izquierdo, derecho, inferior, superior, frontal, trasero o "
+                   "ninguno); la que la rechaza, si se rechaza";
+        case EdgeAsk::Pixels: return "4 números: x0 y0 x1 y1, o ninguno si no se dibuja";
+        }
+        break;
+    case QuestionKind::Camera:
+        return "VRP, VPN, VUP y PRP (x y z cada uno), F, B, u-min, u-max, v-min, v-max, y perspectiva o paralela";
+    }
+    return {};
+}
+
+std::string mark_text(bool right, bool answered, double points, double of, std::string_view why,
+                      std::string_view decimal_separator)
+{
+    const std::string score = points_of(points, of, decimal_separator);
+    if (right) return "Bien: " + score;
+    if (!answered) return "Sin respuesta: " + score;
+    std::string text = "Mal: " + score;
+    if (!why.empty()) text += ". " + detail_line(why);
+    return text;
+}
+
+std::string total_text(double points, double of, std::string_view decimal_separator)
+{
+    return "Total: " + points_of(points, of, decimal_separator);
+}
+
+std::string hidden_factor(std::string_view name)
+{
+    return filled("%1 = (oculta: la pregunta el ejercicio abierto)", name);
+}
+
+std::string unreadable_answer(int number, std::string_view why)
+{
+    return "No se han guardado las respuestas: la de la pregunta " + std::to_string(number) + " no se lee (" +
+           std::string(why) + ")";
+}
+
+std::optional<std::string_view> answer_word(std::string_view spanish)
+{
+    for (const WordRow& row : kAnswerWords) {
+        if (row.spanish == spanish) return row.key;
+    }
+    for (const std::string_view key : kFileWords) {
+        if (key == spanish) return key;
+    }
+    return std::nullopt;
+}
 
 }  // namespace mirador::app

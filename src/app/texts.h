@@ -15,10 +15,12 @@
 
 #include <array>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/language.h"
+#include "exercise/exercise.h"
 #include "view_settings/view_params.h"
 #include "viewing/clipper.h"
 #include "viewing/stages.h"
@@ -204,5 +206,51 @@ struct CommandLineTexts {
 [[nodiscard]] const CommandLineTexts& command_line();
 // The error of a second operand.
 [[nodiscard]] std::string extra_operand(std::string_view operand);
+
+// ---- Exercises: "Archivo > Abrir ejercicio..." and its panel ----
+
+struct ExerciseTexts {
+    std::string open_menu;        // "Archivo > Abrir ejercicio...", with its mnemonic
+    std::string open_title;       // the file dialog's title
+    std::array<std::string, 2> open_filters;  // exercise files, then every file
+    std::string window_title;     // the panel: "Ejercicio"
+    std::string check;            // "Comprobar", with its mnemonic
+    std::string save;             // "Guardar respuestas...", with its mnemonic
+    std::string save_title;       // the save dialog's title
+    std::array<std::string, 2> save_filters;  // answer files, then every file
+    std::string save_suffix;      // "answers"
+    std::string student_title;    // the dialog that asks for the student's identifier
+    std::string student_label;
+    std::string answer_name;      // the answer fields' accessible name
+    std::string target_title;     // over the picture a "find the camera" question asks for
+    std::string target_note;      // why the fields do not hold the exercise's camera
+    std::string hidden;           // a cell of "Etapas" that would answer a question
+    std::string words;            // the words the answers accept, a line
+};
+[[nodiscard]] const ExerciseTexts& exercise_texts();
+
+// "Pregunta 3 (2 puntos)"; the points in `decimal_separator`.
+[[nodiscard]] std::string question_heading(int number, double points, std::string_view decimal_separator);
+// "Alumno: ana".
+[[nodiscard]] std::string student_line(std::string_view student);
+// "Imagen de 400 × 400 píxeles": the picture the pixels are counted on.
+[[nodiscard]] std::string picture_size_line(int width, int height);
+// What a question's answer is made of ("4 números: x y z w").
+[[nodiscard]] std::string answer_form(const exercise::Question& question);
+// A mark: "Bien: 2 de 2 puntos", "Mal: 0 de 2 puntos. La matriz R es
+// correcta; el error está en T(-PRP).", "Sin respuesta: 0 de 1 punto.".
+[[nodiscard]] std::string mark_text(bool right, bool answered, double points, double of, std::string_view why,
+                                    std::string_view decimal_separator);
+// "Total: 7 de 10 puntos".
+[[nodiscard]] std::string total_text(double points, double of, std::string_view decimal_separator);
+// The factor of "Etapas" for a matrix an open question asks for.
+[[nodiscard]] std::string hidden_factor(std::string_view name);
+// Why the answers were not saved: the answer to question `number` does not read.
+[[nodiscard]] std::string unreadable_answer(int number, std::string_view why);
+
+// The Spanish words an answer may hold and the word of the answer files
+// each stands for ("recortada" for "clipped"); the files' own words stand
+// for themselves. Nothing for a word of neither.
+[[nodiscard]] std::optional<std::string_view> answer_word(std::string_view spanish);
 
 }  // namespace mirador::app
