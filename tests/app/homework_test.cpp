@@ -377,7 +377,7 @@ TEST(Homework, EtapasHidesWhatWouldAnswerTheQuestions)
 
 TEST(Homework, FindTheCameraShowsTheTargetPictureNotTheCamera)
 {
-    Open open("oblique-parallel.exercise", "ana", ",");
+    Open open("find-the-camera.exercise", "ana", ",");
     // The fields hold the camera fitted to the house, never the variant's.
     EXPECT_NE(open.run.viewer.field_texts(), field_texts_of(open.variant().camera, ","));
     ViewerState fitted;
@@ -391,15 +391,15 @@ TEST(Homework, FindTheCameraShowsTheTargetPictureNotTheCamera)
     EXPECT_FALSE(target->segments.empty());
 
     // Another camera that draws the same picture passes: VPN twice as long.
-    std::vector<Item> camera = open.key().expected[5];
+    std::vector<Item> camera = open.key().expected[0];
     for (int i = 3; i < 6; ++i) camera[static_cast<std::size_t>(i)].number *= 2;
     camera.back().word = "paralela";
     std::string typed = items_text(camera);
     for (char& c : typed) c = c == '.' ? ',' : c;
-    app::set_answer(open.homework, 6, typed);
-    EXPECT_TRUE(app::check_answers(open.homework).marks[5].right) << typed;
-    app::set_answer(open.homework, 6, typed.substr(0, typed.rfind(' ')) + " perspectiva");
-    EXPECT_FALSE(app::check_answers(open.homework).marks[5].right);
+    app::set_answer(open.homework, 1, typed);
+    EXPECT_TRUE(app::check_answers(open.homework).marks[0].right) << typed;
+    app::set_answer(open.homework, 1, typed.substr(0, typed.rfind(' ')) + " perspectiva");
+    EXPECT_FALSE(app::check_answers(open.homework).marks[0].right);
 }
 
 }  // namespace

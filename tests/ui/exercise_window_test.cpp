@@ -308,7 +308,7 @@ private slots:
     void find_the_camera_shows_the_target_not_the_camera()
     {
         Running run(QStringLiteral(","));
-        run.open_exercise(QStringLiteral("oblique-parallel.exercise"), QStringLiteral("ana"));
+        run.open_exercise(QStringLiteral("find-the-camera.exercise"), QStringLiteral("ana"));
         QVERIFY(run.dialogs.errors.isEmpty());
         QLabel* target = run.window().findChild<QLabel*>(QStringLiteral("ImagenObjetivo"));
         QVERIFY(target->isVisible());
@@ -320,7 +320,7 @@ private slots:
             for (int x = 0; x < picture.width(); ++x) black += picture.pixel(x, y) == qRgb(0, 0, 0) ? 1 : 0;
         }
         QVERIFY(black > 100);
-        const std::string path = (kExamples + QStringLiteral("/oblique-parallel.exercise")).toStdString();
+        const std::string path = (kExamples + QStringLiteral("/find-the-camera.exercise")).toStdString();
         const exercise::Exercise variant = exercise::make_variant(exercise::read_exercise_file(path), "ana", path);
         QVERIFY(run.field_texts() != texts_of(field_texts_of(variant.camera, ",")));
     }

@@ -264,6 +264,17 @@ public:
                  "el ejercicio no tiene modelo: use model=house o el nombre de un archivo de escena");
         }
         if (ex.questions.empty()) fail(end, "the exercise has no [question]", "el ejercicio no tiene [question]");
+        // The student of a "camera" question sees the picture, never the
+        // camera; every other question needs the camera to be answered.
+        if (ex.questions.size() > 1) {
+            for (const Question& question : ex.questions) {
+                if (question.kind != QuestionKind::Camera) continue;
+                fail(question.line,
+                     "a \"camera\" question hides the camera the other questions need: give it an exercise of its own",
+                     "una pregunta \"camera\" oculta la cámara que necesitan las demás preguntas: póngala en un "
+                     "ejercicio propio");
+            }
+        }
         if (ex.student.empty() != ex.digest.empty()) {
             fail(end, "a variant gives both student and digest", "una variante da el alumno y el resumen");
         }

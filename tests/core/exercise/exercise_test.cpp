@@ -68,7 +68,8 @@ constexpr const char* kSmall =
 
 }  // namespace
 
-const char* const kExamples[] = {"house-normalizing.exercise", "edge-clipping.exercise", "oblique-parallel.exercise"};
+const char* const kExamples[] = {"house-normalizing.exercise", "edge-clipping.exercise", "oblique-parallel.exercise",
+                                  "find-the-camera.exercise"};
 
 TEST(ExerciseVariant, OneIdentifierOneCameraOthersAnother)
 {
@@ -299,8 +300,8 @@ TEST(ExerciseGrading, TheDepartureFollowsTheOtherAnswers)
 
 TEST(ExerciseGrading, AnyCameraThatDrawsTheSamePicturePasses)
 {
-    const Setting s = setting("oblique-parallel.exercise", "ana");
-    const int question = 6;
+    const Setting s = setting("find-the-camera.exercise", "ana");
+    const int question = 1;
     const std::vector<Item> camera = s.key.expected[question - 1];
     struct Case {
         const char* name;
@@ -348,6 +349,9 @@ TEST(ExerciseFile, BadFilesNameTheFileAndTheLine)
         {"model=house\n[question]\nkind=camera\n", "bad.exercise, line 3: the exercise has no title"},
         {"title=t\n[question]\nkind=camera\n", "bad.exercise, line 3: the exercise has no model: give model=house or a scene file's name"},
         {"title=t\nmodel=house\n", "bad.exercise, line 2: the exercise has no [question]"},
+        {"title=t\nmodel=house\n[question]\nkind=matrix\nmatrix=total\n[question]\nkind=camera\n",
+         "bad.exercise, line 6: a \"camera\" question hides the camera the other questions need: give it an exercise of "
+         "its own"},
         {"title=t\nmodel=house\ncolour=red\n", "bad.exercise, line 3: 'colour' is not a name of an exercise file"},
         {"title=t\nmodel=house\nvrp.x=1,5\n", "bad.exercise, line 3: '1,5' is not a valid floating point value"},
         {"title=t\nmodel=house\nvrp.x=1e400\n", "bad.exercise, line 3: '1e400' is beyond the range of numbers"},
