@@ -240,7 +240,17 @@ std::optional<TargetPicture> target_picture(const Homework& homework)
 void set_answer(Homework& homework, int number, std::string text)
 {
     if (!homework.open || number < 1 || number > static_cast<int>(homework.open->answers.size())) return;
-    homework.open->answers[static_cast<std::size_t>(number - 1)] = std::move(text);
+    std::string& typed = homework.open->answers[static_cast<std::size_t>(number - 1)];
+    if (typed == text) return;
+    typed = std::move(text);
+    homework.open->unsaved = true;
+}
+
+bool answers_unsaved(const Homework& homework) { return homework.open && homework.open->unsaved; }
+
+void answers_saved(Homework& homework)
+{
+    if (homework.open) homework.open->unsaved = false;
 }
 
 std::string answer(const Homework& homework, int number)
@@ -301,7 +311,7 @@ std::string answer_file_name(const Homework& homework)
     return name + "." + exercise_texts().save_suffix;
 }
 
-std::string save_answers(const Homework& homework, Face& face, const std::string& path)
+std::string save_answers(Homework& homework, Face& face, const std::string& path)
 {
     const AnswerBytes bytes = answer_bytes(homework);
     if (!bytes.error.empty()) return detail_line(bytes.error);
@@ -313,6 +323,7 @@ std::string save_answers(const Homework& homework, Face& face, const std::string
     } catch (const std::bad_alloc& e) {
         return detail_line(box_message(e));
     }
+    answers_saved(homework);
     return {};
 }
 

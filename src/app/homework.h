@@ -75,6 +75,7 @@ struct Homework {
         WireModel model;
         exercise::Key key;
         std::vector<std::string> answers;  // as typed, by question
+        bool unsaved = false;              // answers typed since the last save
     };
     struct Pending {
         std::string file;
@@ -135,7 +136,12 @@ struct AnswerBytes {
 // The name the save dialog proposes: "ana.answers".
 [[nodiscard]] std::string answer_file_name(const Homework& homework);
 // Writes answer_bytes as `path` through the face; the error, if any, for a box.
-[[nodiscard]] std::string save_answers(const Homework& homework, Face& face, const std::string& path);
+[[nodiscard]] std::string save_answers(Homework& homework, Face& face, const std::string& path);
+// Whether answers were typed since the exercise opened or its answers were
+// last saved (a face that saves them itself reports it with answers_saved):
+// opening another exercise or quitting asks first.
+[[nodiscard]] bool answers_unsaved(const Homework& homework);
+void answers_saved(Homework& homework);
 
 // ---- "Etapas" ----
 

@@ -505,8 +505,14 @@ const ExerciseTexts& exercise_texts()
         "oculto",
         "Números separados por espacios; palabras: dentro, recortada, rechazada, omitida; izquierdo, derecho, "
         "inferior, superior, frontal, trasero, ninguno; perspectiva, paralela.",
+        "Respuestas sin guardar",
     };
     return texts;
+}
+
+std::string discard_answers_question(std::string_view title)
+{
+    return filled("Las respuestas de «%1» no se han guardado. ¿Descartarlas?", title);
 }
 
 std::string question_heading(int number, double points, std::string_view decimal_separator)

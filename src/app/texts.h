@@ -226,6 +226,7 @@ struct ExerciseTexts {
     std::string target_note;      // why the fields do not hold the exercise's camera
     std::string hidden;           // a cell of "Etapas" that would answer a question
     std::string words;            // the words the answers accept, a line
+    std::string discard_title;    // the box that asks before answers not saved are lost
 };
 [[nodiscard]] const ExerciseTexts& exercise_texts();
 
@@ -245,6 +246,9 @@ struct ExerciseTexts {
 [[nodiscard]] std::string total_text(double points, double of, std::string_view decimal_separator);
 // The factor of "Etapas" for a matrix an open question asks for.
 [[nodiscard]] std::string hidden_factor(std::string_view name);
+// The question before answers typed and not saved are lost: "Las respuestas
+// de «TITLE» no se han guardado. ¿Descartarlas?".
+[[nodiscard]] std::string discard_answers_question(std::string_view title);
 // Why the answers were not saved: the answer to question `number` does not read.
 [[nodiscard]] std::string unreadable_answer(int number, std::string_view why);
 

@@ -835,6 +835,7 @@ void ControlPanel::open_exercise_file(const std::string& path)
 {
     // A scene still loading would be adopted over the exercise's model.
     if (scene_ == nullptr || viewer_.loading()) return;
+    if (!answers_may_be_lost()) return;
     const auto read = [](const std::string& file, std::string& bytes) -> std::optional<std::string> {
         try {
             bytes = exercise::read_exercise_bytes(file);
@@ -883,6 +884,23 @@ void ControlPanel::open_exercise_file(const std::string& path)
             if (QLineEdit* first = exercise_->answer_field(1)) first->setFocus(Qt::OtherFocusReason);
             return;
         }
+    }
+}
+
+bool ControlPanel::answers_may_be_lost()
+{
+    if (!app::answers_unsaved(homework_)) return true;
+    QWidget* parent = exercise_ && exercise_->isVisible() ? static_cast<QWidget*>(exercise_.get()) : this;
+    return dialogs_.confirm_discard_answers(
+        parent, QString::fromStdString(app::discard_answers_question(app::exercise_title(homework_))));
+}
+
+void ControlPanel::closeEvent(QCloseEvent* event)
+{
+    if (answers_may_be_lost()) {
+        QMainWindow::closeEvent(event);
+    } else {
+        event->ignore();
     }
 }
 

@@ -109,6 +109,9 @@ public:
     // nothing is written.
     void save_answers_command();
     void save_answers_file(const std::string& path);
+    // Whether answers typed and not saved may be lost: none are, or the user
+    // said so.
+    bool answers_may_be_lost();
     ExerciseWindow* exercise_window() const { return exercise_.get(); }
     const app::Homework& homework() const { return homework_; }
 
@@ -119,6 +122,8 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Quitting with answers typed and not saved asks first.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // What the viewer asks of its face.

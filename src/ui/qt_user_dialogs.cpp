@@ -257,6 +257,15 @@ std::optional<QString> QtUserDialogs::ask_student(QWidget* parent)
     return dialog.textValue();
 }
 
+bool QtUserDialogs::confirm_discard_answers(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(app::exercise_texts().discard_title), text,
+                    QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setObjectName(QStringLiteral("DescartarRespuestas1"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Discard;
+}
+
 std::optional<QString> QtUserDialogs::choose_answers_to_save(QWidget* parent, const QString& proposed)
 {
     const app::ExerciseTexts& texts = app::exercise_texts();

@@ -56,6 +56,7 @@ public:
     std::optional<QString> choose_exercise_to_open(QWidget* parent) override;
     std::optional<QString> ask_student(QWidget* parent) override;
     std::optional<QString> choose_answers_to_save(QWidget* parent, const QString& proposed) override;
+    bool confirm_discard_answers(QWidget* parent, const QString& text) override;
     void show_error(QWidget* parent, const QString& text, const QString& details) override;
 
 private:

@@ -46,6 +46,9 @@ public:
     {
         return std::nullopt;
     }
+    // Whether the answers typed and not saved may be lost (the question is
+    // `text`); a double that needs none keeps these: it discards them.
+    virtual bool confirm_discard_answers(QWidget* /*parent*/, const QString& /*text*/) { return true; }
     // Shows `text` (the failure's message with its full stop) in the
     // application's error box, with `details` (what the failure means, or
     // nothing) below it, and returns when the user closes it.

@@ -275,6 +275,28 @@ TEST(Homework, AnAnswerThatDoesNotReadIsNotSaved)
     EXPECT_EQ(saved.answers.at(4).text, "1 2") << bytes;
 }
 
+TEST(Homework, AnswersTypedAndNotSavedAreKnown)
+{
+    // What asks before another exercise or quitting loses them.
+    Open open("edge-clipping.exercise", "ana", ",");
+    EXPECT_FALSE(app::answers_unsaved(open.homework));
+    app::set_answer(open.homework, 3, "");  // nothing typed is nothing lost
+    EXPECT_FALSE(app::answers_unsaved(open.homework));
+    app::set_answer(open.homework, 3, "0,5");
+    EXPECT_TRUE(app::answers_unsaved(open.homework));
+    // A save that fails keeps them unsaved; one that writes them does not.
+    app::set_answer(open.homework, 4, "1,5x");
+    EXPECT_NE(app::save_answers(open.homework, open.run.face, "a.answers"), "");
+    EXPECT_TRUE(app::answers_unsaved(open.homework));
+    app::set_answer(open.homework, 4, "1,5");
+    EXPECT_EQ(app::save_answers(open.homework, open.run.face, "a.answers"), "");
+    EXPECT_FALSE(app::answers_unsaved(open.homework));
+    app::set_answer(open.homework, 4, "1,5");  // the same text again
+    EXPECT_FALSE(app::answers_unsaved(open.homework));
+    app::set_answer(open.homework, 4, "2");
+    EXPECT_TRUE(app::answers_unsaved(open.homework));
+}
+
 TEST(Homework, AnswerFileForm)
 {
     const struct {

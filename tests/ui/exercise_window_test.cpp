@@ -49,6 +49,8 @@ public:
     std::deque<QString> saves;
     QStringList proposed;  // the names the save dialog proposed
     QStringList errors;
+    std::deque<bool> discards;  // each answer to "discard the answers?" in turn
+    QStringList discard_questions;
 
     std::optional<QString> choose_file_to_open(QWidget*) override { return std::nullopt; }
     std::optional<QString> choose_file_to_save(QWidget*) override { return std::nullopt; }
@@ -60,6 +62,14 @@ public:
         return next(saves);
     }
     void show_error(QWidget*, const QString& text, const QString&) override { errors << text; }
+    bool confirm_discard_answers(QWidget*, const QString& text) override
+    {
+        discard_questions << text;
+        if (discards.empty()) return true;
+        const bool discard = discards.front();
+        discards.pop_front();
+        return discard;
+    }
 
 private:
     static std::optional<QString> next(std::deque<QString>& answers)
@@ -284,6 +294,34 @@ private slots:
         QVERIFY(run.panel().exercise_window() == nullptr);
         QVERIFY(!app::exercise_open(run.panel().homework()));
         QCOMPARE(run.field_texts(), before);
+    }
+
+    void answers_not_saved_are_asked_for_before_they_are_lost()
+    {
+        Running run(QStringLiteral(","));
+        run.open_exercise(QStringLiteral("edge-clipping.exercise"), QStringLiteral("ana"));
+        run.type_answer(3, QStringLiteral("0,5"));
+        // Kept: another exercise is not opened, the window not closed.
+        run.dialogs.discards = {false, false};
+        run.open_exercise(QStringLiteral("house-normalizing.exercise"), QStringLiteral("ana"));
+        QCOMPARE(app::exercise_title(run.panel().homework()), std::string("Recorte de una arista contra el volumen canónico"));
+        QCOMPARE(app::answer(run.panel().homework(), 3), std::string("0,5"));
+        QVERIFY(!run.panel().close());
+        QVERIFY(run.panel().isVisible());
+        QCOMPARE(run.dialogs.discard_questions.size(), 2);
+        QCOMPARE(run.dialogs.discard_questions[0],
+                 QStringLiteral("Las respuestas de «Recorte de una arista contra el volumen canónico» no se han guardado. ¿Descartarlas?"));
+        // Saved, nothing is asked; typed again, discarded when the user says so.
+        run.dialogs.saves.push_back(data_.filePath(QStringLiteral("ana.answers")));
+        run.window().findChild<QPushButton*>(QStringLiteral("GuardarRespuestas1"))->click();
+        QVERIFY(run.dialogs.errors.isEmpty());
+        QVERIFY(!app::answers_unsaved(run.panel().homework()));
+        run.type_answer(3, QStringLiteral("0,25"));
+        run.dialogs.discards = {true};
+        run.open_exercise(QStringLiteral("house-normalizing.exercise"), QStringLiteral("ana"));
+        QCOMPARE(run.dialogs.discard_questions.size(), 3);
+        QVERIFY(app::exercise_title(run.panel().homework()) != std::string("Recorte de una arista contra el volumen canónico"));
+        QVERIFY(run.panel().close());
     }
 
     void a_dropped_or_named_exercise_opens_as_one()
