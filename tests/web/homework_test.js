@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: MIT
+// "Archivo > Abrir ejercicio..." in the page, in Spanish (the decimal
+// comma): the examples' exercises opened for a student, answers typed right
+// and wrong, "Comprobar", the saved answer file graded by the teacher's
+// tool with the same marks, what "Etapas" hides, the picture of "find the
+// camera", the scene file chosen beside the exercise, and the boxes of
+// files that cannot be opened.
+'use strict';
+
+const { test, before, after, beforeEach } = require('node:test');
+const assert = require('node:assert');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const s = require('./support.js');
+
+const tool = process.env.MIRADOR_EXERCISE;
+assert.ok(tool, 'MIRADOR_EXERCISE names mirador3d-exercise');
+
+let browser, page;
+
+before(async () => { ({ browser, page } = await s.openPage('es-ES')); });
+after(async () => { await browser.close(); });
+beforeEach(async () => { if (await s.errorBox(page)) await s.closeErrorBox(page); });
+
+function example(name) { return path.join(s.examples, name); }
+
+// The teacher's tool on the examples.
+function exerciseTool(args) { return execFileSync(tool, args, { encoding: 'utf8' }); }
+
+// The right answers for `student`, by question, as the key writes them.
+function keyAnswers(exercise, student) {
+  const answers = {};
+  for (const line of exerciseTool(['key', example(exercise), '--student', student]).split('\n')) {
+    const m = /^answer\.(\d+)=(.*)$/.exec(line);
+    if (m) answers[Number(m[1])] = m[2];
+  }
+  return answers;
+}
+
+// As a Spanish student types a key's answer: the decimal comma and the
+// Spanish words.
+function typed(answer) {
+  return answer.replace(/\./g, ',').replace(/\bparallel\b/, 'paralela').replace(/\bperspective\b/, 'perspectiva')
+    .replace(/\bclipped\b/, 'recortada').replace(/\binside\b/, 'dentro').replace(/\brejected\b/, 'rechazada')
+    .replace(/\bleft\b/g, 'izquierdo').replace(/\bright\b/g, 'derecho').replace(/\bbottom\b/g, 'inferior')
+    .replace(/\btop\b/g, 'superior').replace(/\bfront\b/g, 'frontal').replace(/\bback\b/g, 'trasero')
+    .replace(/\bnone\b/g, 'ninguno');
+}
+
+// Opens the files as the file picker of "Abrir ejercicio..." gives them.
+async function chooseFiles(paths) {
+  const [chooser] = await Promise.all([page.waitForFileChooser(), (async () => {
+    await page.click('#Archivo1');
+    await page.click('#AbrirEjercicio1');
+  })()]);
+  assert.ok(chooser.isMultiple());
+  await chooser.accept(paths);
+}
+
+// The identifier's dialog: open, the focus in its field; `student` typed
+// and accepted.
+async function giveStudent(student) {
+  await page.waitForFunction(() => document.getElementById('AlumnoDialogo').open);
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'AlumnoIdentificador');
+  await page.keyboard.type(student);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => !document.getElementById('AlumnoDialogo').open);
+}
+
+async function openExercise(name, student) {
+  await chooseFiles([example(name)]);
+  await giveStudent(student);
+  await page.waitForFunction(() => !document.getElementById('Ejercicio1').hidden);
+}
+
+// Types `text` as the answer to question `n`, over what it held.
+async function answer(n, text) {
+  await page.$eval('#Respuesta' + n, (e) => { e.value = ''; });
+  await page.type('#Respuesta' + n, text);
+}
+
+async function marks() {
+  await page.click('#Comprobar1');
+  return page.evaluate(() => ({
+    marks: [...document.querySelectorAll('#EjercicioPreguntas .mark')].map((m) => ({
+      right: m.classList.contains('right'), text: m.textContent })),
+    total: document.getElementById('EjercicioTotal').textContent,
+  }));
+}
+
+async function fieldValues() {
+  return page.evaluate(() => Array.from({ length: 18 }, (_, i) => document.getElementById('Edit' + (i + 1)).value));
+}
+
+// "Guardar respuestas...": the downloaded file's path and bytes.
+async function saveAnswers(dir, name) {
+  const file = path.join(dir, name);
+  await page.click('#GuardarRespuestas1');
+  for (let i = 0; i < 200 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 25));
+  assert.ok(fs.existsSync(file), name + ' downloaded');
+  return file;
+}
+
+test('an exercise for a student: Comprobar marks answers typed with a comma, the saved file grades the same', async () => {
+  await openExercise('house-normalizing.exercise', 'ana');
+  const panel = await page.evaluate(() => ({
+    caption: document.getElementById('Ejercicio1Title').textContent,
+    title: document.getElementById('EjercicioTitulo').textContent,
+    student: document.getElementById('EjercicioAlumno').textContent,
+    statement: document.getElementById('EjercicioEnunciado').textContent,
+    headings: [...document.querySelectorAll('#EjercicioPreguntas h3')].map((h) => h.textContent),
+    focus: document.activeElement.id,
+    name: document.getElementById('Respuesta1').getAttribute('aria-label'),
+    group: document.getElementById('Respuesta1').closest('[role="group"]').getAttribute('aria-labelledby'),
+    described: document.getElementById('Respuesta1').getAttribute('aria-describedby'),
+  }));
+  assert.strictEqual(panel.caption, 'Ejercicio');
+  assert.strictEqual(panel.title, 'Transformación de normalización de la casa en perspectiva');
+  assert.strictEqual(panel.student, 'Alumno: ana');
+  assert.match(panel.statement, /Calcule las matrices/);
+  assert.strictEqual(panel.headings.length, 9);
+  assert.strictEqual(panel.headings[5], 'Pregunta 6 (2 puntos)');
+  // The focus on the first answer, named and described for a reader.
+  assert.strictEqual(panel.focus, 'Respuesta1');
+  assert.strictEqual(panel.name, 'Respuesta');
+  assert.strictEqual(panel.group, 'Pregunta1');
+  assert.strictEqual(panel.described, 'Pregunta1Texto Pregunta1Forma Nota1');
+
+  // The fields hold the student's camera, as the teacher's variant has it.
+  const variant = exerciseTool(['make', example('house-normalizing.exercise'), '--student', 'ana']);
+  const value = (key) => new RegExp(`^${key.replace('.', '\\.')}=(.*)$`, 'm').exec(variant)[1].replace('.', ',');
+  const fields = await fieldValues();
+  assert.deepStrictEqual([fields[0], fields[1], fields[2], fields[9], fields[10]],
+    ['vrp.x', 'vrp.y', 'vrp.z', 'prp.x', 'prp.y'].map(value));
+
+  // Nothing typed: nothing right.
+  let checked = await marks();
+  assert.ok(checked.marks.every((m) => !m.right && m.text.startsWith('Sin respuesta')), JSON.stringify(checked));
+
+  const key = keyAnswers('house-normalizing.exercise', 'ana');
+  for (const [n, text] of Object.entries(key)) await answer(n, typed(text));
+  // A wrong T(-PRP) (its PRP x changed) and a wrong pixel.
+  const wrongPrp = typed(key[3]).replace(/^1 0 0 (\S+)/, (all, x) => `1 0 0 ${Number(x.replace(',', '.')) + 1}`);
+  assert.notStrictEqual(wrongPrp, typed(key[3]));
+  await answer(3, wrongPrp);
+  await answer(9, '1 2');
+  checked = await marks();
+  assert.deepStrictEqual(checked.marks.map((m) => m.right), [true, true, false, true, true, true, true, true, false]);
+  assert.strictEqual(checked.marks[0].text, 'Bien: 1 de 1 punto');
+  assert.match(checked.marks[2].text, /^Mal: 0 de 1 punto/);
+  assert.strictEqual(checked.total, 'Total: 9 de 11 puntos');
+
+  // The saved file, graded by the teacher's tool: the same marks.
+  const saved = await s.downloads(page);
+  try {
+    const file = await saveAnswers(saved.dir, 'ana.answers');
+    const text = fs.readFileSync(file, 'utf8');
+    assert.match(text, /^student=ana$/m);
+    assert.match(text, /^answer\.1=1 0 0 -?\d/m);  // numbers with the point
+    const grades = JSON.parse(exerciseTool(['grade', example('house-normalizing.exercise'), file, '--format', 'json']));
+    assert.deepStrictEqual(grades.rows.map((r) => r.right), checked.marks.map((m) => m.right));
+    assert.strictEqual(grades.rows.reduce((sum, r) => sum + r.points, 0), 9);
+  } finally {
+    saved.done();
+  }
+  assert.deepStrictEqual(page.errors, []);
+});
+
+test('"Etapas" hides what answers the open questions, and the trace is not saved', async () => {
+  await openExercise('house-normalizing.exercise', 'ana');
+  await page.click('#Ver1');
+  await page.click('#EtapasDelProceso1');
+  const shown = await page.evaluate(() => {
+    const tables = [...document.querySelectorAll('#EtapasTables table')];
+    const table = (caption) => tables.find((t) => t.caption.textContent.startsWith(caption));
+    const vertex7 = [...table('Vértices').tBodies[0].rows].find((r) => r.cells[0].textContent === '7');
+    const vertex1 = [...table('Vértices').tBodies[0].rows].find((r) => r.cells[0].textContent === '1');
+    return {
+      vrp: [...table('T(-VRP)').tBodies[0].rows[0].cells].slice(1).map((c) => [c.textContent, c.title]),
+      vertex7: [vertex7.cells[2].textContent, vertex7.cells[3].textContent, vertex7.cells[3].title],
+      vertex1: vertex1.cells[3].textContent,
+      saveTrace: document.getElementById('GuardarTraza').disabled,
+    };
+  });
+  assert.deepStrictEqual(shown.vrp, Array(4).fill(['oculto', 'oculto']));
+  // Vertex 7's normalized coordinates are asked, its view reference ones not.
+  assert.notStrictEqual(shown.vertex7[0], 'oculto');
+  assert.deepStrictEqual(shown.vertex7.slice(1), ['oculto', 'oculto']);
+  assert.notStrictEqual(shown.vertex1, 'oculto');
+  assert.strictEqual(shown.saveTrace, true);
+  await page.click('#EtapasClose');
+});
+
+test('"find the camera": the picture to draw, the fields fitted to the model, and the right camera passes', async () => {
+  await openExercise('oblique-parallel.exercise', 'luis');
+  const variant = exerciseTool(['make', example('oblique-parallel.exercise'), '--student', 'luis']);
+  const field = (key) => new RegExp(`^${key.replace('.', '\\.')}=(.*)$`, 'm').exec(variant)[1];
+  const texts = ['vrp.x', 'vrp.y', 'vrp.z', 'vpn.x', 'vpn.y', 'vpn.z', 'vup.x', 'vup.y', 'vup.z', 'prp.x', 'prp.y',
+    'prp.z', 'front', 'back', 'umin', 'vmin', 'umax', 'vmax'].map(field);
+  // The target is the renderer's picture of the variant's camera.
+  const target = s.decodePng(s.renderPng(s.cameraArgs(texts, true)).bytes);
+  const drawn = await page.evaluate(async () => {
+    const canvas = document.getElementById('EjercicioImagen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const digest = await crypto.subtle.digest('SHA-256', data);
+    return { shown: !document.getElementById('EjercicioObjetivo').hidden, width: canvas.width,
+      digest: [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('') };
+  });
+  assert.deepStrictEqual(drawn, { shown: true, width: target.width, digest: s.sha256(target.rgba) });
+  // The fields do not give the answer away.
+  assert.notDeepStrictEqual((await fieldValues()).map((t) => t.replace(',', '.')), texts);
+  const key = keyAnswers('oblique-parallel.exercise', 'luis');
+  await answer(6, typed(key[6]));
+  assert.match(typed(key[6]), /paralela$/);
+  const checked = await marks();
+  assert.strictEqual(checked.marks[5].right, true, checked.marks[5].text);
+  assert.strictEqual(checked.marks[0].right, false);
+});
+
+test('a scene file chosen beside the exercise is its model; without it, the box names it', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-exercise-'));
+  try {
+    const exercise = fs.readFileSync(example('edge-clipping.exercise'), 'utf8').replace('model=house', 'model=cube.scene');
+    fs.writeFileSync(path.join(dir, 'cubo.exercise'), exercise);
+    fs.copyFileSync(example('cube.scene'), path.join(dir, 'cube.scene'));
+    // Without the scene: its box, and the exercise open before stays.
+    await openExercise('house-normalizing.exercise', 'ana');
+    const before = await fieldValues();
+    await page.focus('#Respuesta2');
+    await chooseFiles([path.join(dir, 'cubo.exercise')]);
+    await giveStudent('eva');
+    await page.waitForFunction(() => document.getElementById('ErrorBox').open);
+    assert.deepStrictEqual(await s.errorBox(page), { message: 'cube.scene: no se puede leer: no existe.', details: '' });
+    await s.closeErrorBox(page);
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'Respuesta2');
+    assert.strictEqual(await page.$eval('#EjercicioAlumno', (e) => e.textContent), 'Alumno: ana');
+    assert.deepStrictEqual(await fieldValues(), before);
+    // Chosen with it, the cube is the model.
+    await chooseFiles([path.join(dir, 'cubo.exercise'), path.join(dir, 'cube.scene')]);
+    await giveStudent('eva');
+    await page.waitForFunction(() => document.getElementById('EjercicioAlumno').textContent === 'Alumno: eva');
+    assert.strictEqual(await s.errorBox(page), null);
+    const picture = await s.sceneDigest(page);
+    await openExercise('edge-clipping.exercise', 'eva');
+    assert.notStrictEqual(await s.sceneDigest(page), picture);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('bad files: the box names the file and the line; a cancelled identifier changes nothing', async () => {
+  await openExercise('house-normalizing.exercise', 'ana');
+  const before = await fieldValues();
+  const good = fs.readFileSync(example('edge-clipping.exercise'), 'utf8');
+  const lines = good.split('\n');
+  const kindLine = lines.indexOf('kind=edge') + 1;
+  const cases = [
+    { name: 'malo.exercise', text: good.replace('kind=edge', 'kind=edges'), message: new RegExp(`^malo\\.exercise, línea ${kindLine}: .+\\.$`) },
+    { name: 'grande.exercise', text: good + '#'.repeat(1024 * 1024), message: /^grande\.exercise: .*1 MiB.*\.$/ },
+    { name: 'vacio.exercise', text: '', message: /^vacio\.exercise(, línea \d+)?: .+\.$/ },
+  ];
+  for (const c of cases) {
+    await page.focus('#Comprobar1');
+    await page.evaluate((n, t) => window.miradorPage.openExercise([new File([t], n)]), c.name, c.text);
+    await page.waitForFunction(() => document.getElementById('ErrorBox').open);
+    const box = await s.errorBox(page);
+    assert.match(box.message, c.message, c.name);
+    assert.strictEqual(await page.$eval('#ErrorText', (e) => e.lang), 'es');
+    await s.closeErrorBox(page);
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'Comprobar1', c.name);
+    assert.strictEqual(await page.$eval('#EjercicioAlumno', (e) => e.textContent), 'Alumno: ana', c.name);
+  }
+  // Escape in the identifier's dialog: the exercise open before stays.
+  await page.focus('#Comprobar1');
+  await chooseFiles([example('edge-clipping.exercise')]);
+  await page.waitForFunction(() => document.getElementById('AlumnoDialogo').open);
+  assert.strictEqual(await page.$eval('#AlumnoAceptar', (e) => e.disabled), true);
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => !document.getElementById('AlumnoDialogo').open && !window.miradorPage.busy());
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'Comprobar1');
+  assert.strictEqual(await page.$eval('#EjercicioTitulo', (e) => e.textContent),
+    'Transformación de normalización de la casa en perspectiva');
+  assert.deepStrictEqual(await fieldValues(), before);
+  // An answer that does not read is not saved: its box.
+  await answer(7, '1,5x');
+  await page.click('#GuardarRespuestas1');
+  await page.waitForFunction(() => document.getElementById('ErrorBox').open);
+  assert.match((await s.errorBox(page)).message, /7/);
+  await s.closeErrorBox(page);
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'GuardarRespuestas1');
+  assert.deepStrictEqual(page.errors, []);
+  assert.deepStrictEqual(page.failedRequests, []);
+});
