@@ -22,7 +22,14 @@ let browser, page;
 
 before(async () => { ({ browser, page } = await s.openPage('es-ES')); });
 after(async () => { await browser.close(); });
-beforeEach(async () => { if (await s.errorBox(page)) await s.closeErrorBox(page); });
+// Each case starts with no box, no identifier asked and "Etapas" closed,
+// whatever the one before left.
+beforeEach(async () => {
+  if (await s.errorBox(page)) await s.closeErrorBox(page);
+  await page.evaluate(() => {
+    for (const id of ['AlumnoDialogo', 'Etapas']) if (document.getElementById(id).open) document.getElementById(id).close();
+  });
+});
 
 function example(name) { return path.join(s.examples, name); }
 
@@ -162,6 +169,11 @@ test('an exercise for a student: Comprobar marks answers typed with a comma, the
     const grades = JSON.parse(exerciseTool(['grade', example('house-normalizing.exercise'), file, '--format', 'json']));
     assert.deepStrictEqual(grades.rows.map((r) => r.right), checked.marks.map((m) => m.right));
     assert.strictEqual(grades.rows.reduce((sum, r) => sum + r.points, 0), 9);
+    // Where the wrong T(-PRP) departs, as the page said it.
+    assert.strictEqual(grades.rows[2].departs, 'T(-PRP)');
+    assert.ok(checked.marks[2].text.endsWith(`en ${grades.rows[2].departs}.`), checked.marks[2].text);
+    // The answers as typed, with the point the file writes.
+    assert.strictEqual(grades.rows[4].given, key[5]);
   } finally {
     saved.done();
   }
