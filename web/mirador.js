@@ -1303,7 +1303,11 @@
       const file = e.dataTransfer && e.dataTransfer.files[0];
       if (!file) return;
       e.preventDefault();
-      openDropped(file);
+      // An exercise, with the scene file dropped beside it if any, is
+      // opened as "Abrir ejercicio..." opens it.
+      const files = [...e.dataTransfer.files];
+      if (files.some((f) => /\.exercise$/i.test(f.name))) openExerciseFiles(files);
+      else openDropped(file);
     });
     state.module = await createMiradorModule();
     const started = state.module.start(state.separator);

@@ -257,6 +257,17 @@ test('a scene file chosen beside the exercise is its model; without it, the box 
     const picture = await s.sceneDigest(page);
     await openExercise('edge-clipping.exercise', 'eva');
     assert.notStrictEqual(await s.sceneDigest(page), picture);
+    // Dropped together on the page, they open the same.
+    await page.evaluate((exerciseText, sceneText) => {
+      const data = new DataTransfer();
+      data.items.add(new File([sceneText], 'cube.scene'));
+      data.items.add(new File([exerciseText], 'cubo.exercise'));
+      document.getElementById('Scene').dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }));
+    }, exercise, fs.readFileSync(example('cube.scene'), 'utf8'));
+    await giveStudent('eva');
+    await page.waitForFunction(() => document.getElementById('EjercicioTitulo').textContent.startsWith('Recorte'));
+    assert.strictEqual(await s.errorBox(page), null);
+    assert.strictEqual(await s.sceneDigest(page), picture);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
