@@ -20,7 +20,13 @@ assert.ok(tool, 'MIRADOR_EXERCISE names mirador3d-exercise');
 
 let browser, page;
 
-before(async () => { ({ browser, page } = await s.openPage('es-ES')); });
+// Every address the page asks for once it is open: only its own files and
+// what it makes itself (the downloads' blob: addresses).
+const requests = [];
+before(async () => {
+  ({ browser, page } = await s.openPage('es-ES'));
+  page.on('request', (r) => requests.push(r.url()));
+});
 after(async () => { await browser.close(); });
 // Each case starts with no box, no identifier asked and "Etapas" closed,
 // whatever the one before left.
@@ -315,4 +321,5 @@ test('bad files: the box names the file and the line; a cancelled identifier cha
   assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'GuardarRespuestas1');
   assert.deepStrictEqual(page.errors, []);
   assert.deepStrictEqual(page.failedRequests, []);
+  assert.deepStrictEqual(requests.filter((url) => !/^(file|blob|data):/.test(url)), []);
 });
