@@ -256,6 +256,7 @@ val exercise_panel()
     out.set("title", app::exercise_title(hw));
     out.set("statement", array_of(app::exercise_statement(hw)));
     out.set("student", app::exercise_student(hw));
+    out.set("size", app::exercise_picture_size(hw));
     out.set("words", app::exercise_texts().words);
     val questions = val::array();
     for (const app::HomeworkQuestion& q : app::exercise_questions(hw)) {

@@ -40,7 +40,8 @@ emscripten::val open_exercise_command(const std::string& texts, const emscripten
 emscripten::val give_student_command(const std::string& texts, const std::string& identifier);
 void cancel_exercise();
 
-// The open exercise's panel: {title, statement [lines], student, words,
+// The open exercise's panel: {title, statement [lines], student, size (the
+// picture's size the pixels are counted on), words,
 // questions [{number, heading, text, form, answer}], target (null, or the
 // picture to find the camera of: {width, height, rgba})}; null when none
 // is open.

@@ -1003,6 +1003,7 @@
     $('EjercicioTitulo').textContent = panel.title;
     $('EjercicioAlumno').textContent = panel.student;
     $('EjercicioEnunciado').replaceChildren(...panel.statement.map((line) => paragraph(line)));
+    $('EjercicioTamano').textContent = panel.size;
     $('EjercicioPalabras').textContent = panel.words;
     $('EjercicioTotal').textContent = '';
     const target = panel.target;

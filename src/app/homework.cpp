@@ -88,6 +88,12 @@ HomeworkStep advance(Homework& homework, Viewer& viewer)
     } catch (const ExerciseError& e) {
         homework.pending.reset();
         return failed(e);
+    } catch (const Failure& e) {
+        homework.pending.reset();
+        return failed(detail_line(box_message(e)));
+    } catch (const std::bad_alloc& e) {
+        homework.pending.reset();
+        return failed(detail_line(box_message(e)));
     }
     open.answers.assign(open.variant.questions.size(), std::string());
     homework.pending.reset();
@@ -95,6 +101,8 @@ HomeworkStep advance(Homework& homework, Viewer& viewer)
         start_in_viewer(viewer, open, homework.separator);
     } catch (const Failure& e) {
         // The fit overflows: the model cannot be framed.
+        return failed(detail_line(box_message(e)));
+    } catch (const std::bad_alloc& e) {
         return failed(detail_line(box_message(e)));
     }
     homework.open = std::move(open);
@@ -207,6 +215,11 @@ std::string exercise_student(const Homework& homework)
     return homework.open ? student_line(homework.open->variant.student) : "";
 }
 
+std::string exercise_picture_size(const Homework& homework)
+{
+    return homework.open ? picture_size_line(homework.open->variant.width, homework.open->variant.height) : "";
+}
+
 std::vector<HomeworkQuestion> exercise_questions(const Homework& homework)
 {
     std::vector<HomeworkQuestion> questions;
@@ -241,7 +254,16 @@ HomeworkCheck check_answers(const Homework& homework)
     HomeworkCheck check;
     if (!homework.open) return check;
     const Homework::Open& open = *homework.open;
-    const std::vector<Mark> marks = grade(open.variant, open.model, open.key, answer_file_of(open, homework.separator));
+    std::vector<Mark> marks;
+    try {
+        marks = grade(open.variant, open.model, open.key, answer_file_of(open, homework.separator));
+    } catch (const Failure& e) {
+        check.total = detail_line(box_message(e));
+        return check;
+    } catch (const std::bad_alloc& e) {
+        check.total = detail_line(box_message(e));
+        return check;
+    }
     for (const Mark& m : marks) {
         check.points += m.points;
         check.of += m.of;
@@ -366,7 +388,13 @@ std::string answer_file_form(std::string_view typed, std::string_view decimal_se
                     number += token[at++];
                 }
             }
-            token = std::move(number);
+            // What does not read either way is left as typed, so that the
+            // message that it does not read quotes the student's own text.
+            try {
+                (void)answer_items(number);
+                token = std::move(number);
+            } catch (const Failure&) {
+            }
         }
         if (!out.empty()) out += ' ';
         out += token;

@@ -108,6 +108,8 @@ void close_exercise(Homework& homework);
 [[nodiscard]] std::string exercise_title(const Homework& homework);
 [[nodiscard]] std::vector<std::string> exercise_statement(const Homework& homework);  // its lines
 [[nodiscard]] std::string exercise_student(const Homework& homework);  // "Alumno: ana"
+// The picture's size the pixels are counted on: "Imagen de 400 × 400 píxeles".
+[[nodiscard]] std::string exercise_picture_size(const Homework& homework);
 [[nodiscard]] std::vector<HomeworkQuestion> exercise_questions(const Homework& homework);
 // The picture to find the camera of, for an exercise that asks for one: the
 // fields then hold the camera fitted to the model, not the exercise's.

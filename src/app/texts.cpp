@@ -425,7 +425,8 @@ const CommandLineTexts& command_line()
         "Muestra esta ayuda y termina.",
         "Muestra la versión y termina.",
         "ARCHIVO",
-        "Un archivo de escena para abrir tras el arranque, o un archivo de cámara (.camera) cuya cámara se toma.",
+        "Un archivo de escena para abrir tras el arranque, un archivo de cámara (.camera) cuya cámara se toma, o un "
+        "ejercicio (.exercise) que se abre como con «Abrir ejercicio...».",
         "Pruebe «mirador3d --help» para más información.\n",
         "mirador3d: no hay pantalla en la que abrir las ventanas (ni DISPLAY ni WAYLAND_DISPLAY llevan a una).\n",
     };
@@ -515,6 +516,11 @@ std::string question_heading(int number, double points, std::string_view decimal
 }
 
 std::string student_line(std::string_view student) { return filled("Alumno: %1", student); }
+
+std::string picture_size_line(int width, int height)
+{
+    return filled("Imagen de %1 × %2 píxeles", std::to_string(width), std::to_string(height));
+}
 
 std::string answer_form(const exercise::Question& q)
 {

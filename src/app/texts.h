@@ -233,6 +233,8 @@ struct ExerciseTexts {
 [[nodiscard]] std::string question_heading(int number, double points, std::string_view decimal_separator);
 // "Alumno: ana".
 [[nodiscard]] std::string student_line(std::string_view student);
+// "Imagen de 400 × 400 píxeles": the picture the pixels are counted on.
+[[nodiscard]] std::string picture_size_line(int width, int height);
 // What a question's answer is made of ("4 números: x y z w").
 [[nodiscard]] std::string answer_form(const exercise::Question& question);
 // A mark: "Bien: 2 de 2 puntos", "Mal: 0 de 2 puntos. La matriz R es

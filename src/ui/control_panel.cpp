@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -41,6 +42,8 @@
 #include <QTimer>
 
 #include "app/texts.h"
+#include "exercise/exercise.h"
+#include "ui/exercise_window.h"
 #include "ui/stages_window.h"
 #include "ui/user_dialogs.h"
 #include "viewing/drawing.h"
@@ -109,6 +112,9 @@ bool is_camera_path(const std::string& path)
     return is_camera_file_name(path) || starts_as_camera_file(camera_signature_of(path));
 }
 
+// An exercise file or a student's variant, by its name's extension.
+bool is_exercise_name(std::string_view path) { return path.ends_with(".exercise"); }
+
 // Sets a field's text and shows its start, so that a long number shows its
 // sign and first digits.
 void set_field_text(QLineEdit* edit, const std::string& text)
@@ -123,7 +129,8 @@ ControlPanel::ControlPanel(UserDialogs& dialogs, const QString& decimal_separato
     : QMainWindow(parent),
       dialogs_(dialogs),
       decimal_separator_(decimal_separator.toStdString()),
-      viewer_(*this, decimal_separator_)
+      viewer_(*this, decimal_separator_),
+      homework_(decimal_separator_)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Mirador 3D"));
@@ -140,6 +147,7 @@ ControlPanel::ControlPanel(UserDialogs& dialogs, const QString& decimal_separato
     add_presets_entry();
     add_presentation_entry();
     add_edit_menu();
+    add_exercise_entry();
     move(kLeft, kTop);
     resize(kOuterWidth, kOuterHeight);
 
@@ -402,7 +410,17 @@ void ControlPanel::projection_toggled(int id, bool checked)
 
 void ControlPanel::open_after_start(const std::string& path)
 {
-    viewer_.open_after_start(path);
+    if (!is_exercise_name(path)) {
+        viewer_.open_after_start(path);
+        return;
+    }
+    // An exercise once the first redraw has ended, outside it: its dialog
+    // and boxes never open within a redraw.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(this, &ControlPanel::redraw_command_finished, this, [this, path, once] {
+        disconnect(*once);
+        QMetaObject::invokeMethod(this, [this, path] { open_exercise_file(path); }, Qt::QueuedConnection);
+    });
 }
 
 void ControlPanel::open_command()
@@ -419,8 +437,13 @@ void ControlPanel::open_command()
 
 void ControlPanel::open_file(const std::string& path)
 {
-    // A camera file chosen here is taken as "Abrir cámara..." takes it.
-    if (scene_ != nullptr) viewer_.open_path(path);
+    // A camera file chosen here is taken as "Abrir cámara..." takes it, an
+    // exercise as "Abrir ejercicio..." opens it.
+    if (is_exercise_name(path)) {
+        open_exercise_file(path);
+    } else if (scene_ != nullptr) {
+        viewer_.open_path(path);
+    }
 }
 
 void ControlPanel::save_picture_command()
@@ -436,7 +459,11 @@ void ControlPanel::save_picture_command()
 
 void ControlPanel::open_path(const std::string& path)
 {
-    if (scene_ != nullptr) viewer_.open_path(path);
+    if (is_exercise_name(path)) {
+        open_exercise_file(path);
+    } else if (scene_ != nullptr) {
+        viewer_.open_path(path);
+    }
 }
 
 void ControlPanel::open_camera_command()
@@ -710,6 +737,7 @@ void ControlPanel::stages_command()
         stages_ = std::make_unique<StagesWindow>(dialogs_, QString::fromStdString(decimal_separator_));
         stages_->setWindowIcon(windowIcon());
     }
+    if (first) stages_->set_mask(app::stage_mask(homework_));
     show_last_redraw(viewer_.last_redraw());
     if (first || !stages_->isVisible()) {
         place_stages_window();
@@ -773,6 +801,104 @@ void ControlPanel::place_stages_window()
     const int y = std::clamp(scene.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - outer_height));
     stages_->resize(size);
     stages_->move(x, y);
+}
+
+}  // namespace mirador::ui
+
+namespace mirador::ui {
+
+void ControlPanel::add_exercise_entry()
+{
+    // The last entry of "&Archivo", set apart from the others.
+    QMenu* file_menu = menuBar()->findChild<QMenu*>(QStringLiteral("Archivo1"));
+    assert(file_menu != nullptr);
+    QAction* separator = file_menu->addSeparator();
+    separator->setObjectName(QStringLiteral("N3"));
+    QAction* open_exercise = file_menu->addAction(QString::fromStdString(app::exercise_texts().open_menu));
+    open_exercise->setObjectName(QStringLiteral("AbrirEjercicio1"));
+    connect(open_exercise, &QAction::triggered, this, &ControlPanel::open_exercise_command);
+}
+
+void ControlPanel::show_error_text(const std::string& text)
+{
+    QWidget* parent = exercise_ && exercise_->isVisible() ? static_cast<QWidget*>(exercise_.get()) : this;
+    dialogs_.show_error(parent, QString::fromStdString(text), {});
+}
+
+void ControlPanel::open_exercise_command()
+{
+    const std::optional<QString> name = dialogs_.choose_exercise_to_open(this);
+    if (name) open_exercise_file(QFile::encodeName(*name).toStdString());
+}
+
+void ControlPanel::open_exercise_file(const std::string& path)
+{
+    // A scene still loading would be adopted over the exercise's model.
+    if (scene_ == nullptr || viewer_.loading()) return;
+    const auto read = [](const std::string& file, std::string& bytes) -> std::optional<std::string> {
+        try {
+            bytes = exercise::read_exercise_bytes(file);
+        } catch (const exercise::ExerciseError& e) {
+            return app::detail_line(e.spanish(), e.file());
+        }
+        return std::nullopt;
+    };
+    std::string bytes;
+    if (const std::optional<std::string> error = read(path, bytes)) {
+        show_error_text(*error);
+        return;
+    }
+    app::HomeworkStep step = app::open_exercise(homework_, viewer_, path, bytes);
+    for (;;) {
+        switch (step.kind) {
+        case app::HomeworkStep::Kind::AskStudent: {
+            const std::optional<QString> student = dialogs_.ask_student(this);
+            if (!student) {
+                app::cancel_opening(homework_);
+                return;
+            }
+            step = app::give_student(homework_, viewer_, student->toStdString());
+            break;
+        }
+        case app::HomeworkStep::Kind::ReadScene:
+            if (const std::optional<std::string> error = read(step.scene_path, bytes)) {
+                step = app::scene_unreadable(homework_, *error);
+            } else {
+                step = app::give_scene(homework_, viewer_, bytes);
+            }
+            break;
+        case app::HomeworkStep::Kind::Failed:
+            show_error_text(step.error);
+            return;
+        case app::HomeworkStep::Kind::Ready:
+            if (!exercise_) {
+                exercise_ = std::make_unique<ExerciseWindow>(homework_, [this] { save_answers_command(); });
+                exercise_->setWindowIcon(windowIcon());
+            }
+            exercise_->show_exercise();
+            if (stages_) stages_->set_mask(app::stage_mask(homework_));
+            exercise_->show();
+            exercise_->raise();
+            exercise_->activateWindow();
+            if (QLineEdit* first = exercise_->answer_field(1)) first->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void ControlPanel::save_answers_command()
+{
+    if (!app::exercise_open(homework_)) return;
+    const std::optional<QString> name = dialogs_.choose_answers_to_save(
+        exercise_.get(), QString::fromStdString(app::answer_file_name(homework_)));
+    if (name) save_answers_file(QFile::encodeName(*name).toStdString());
+}
+
+void ControlPanel::save_answers_file(const std::string& path)
+{
+    if (exercise_) exercise_->check_command();  // the fields as they stand
+    const std::string error = app::save_answers(homework_, *this, path);
+    if (!error.empty()) show_error_text(error);
 }
 
 }  // namespace mirador::ui

@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "app/homework.h"
 #include "app/viewer.h"
 #include "core/viewer_state.h"
 #include "view_settings/fields.h"
@@ -29,6 +30,7 @@ class QRadioButton;
 
 namespace mirador::ui {
 
+class ExerciseWindow;
 class SceneWindow;
 class StagesWindow;
 class UserDialogs;
@@ -80,10 +82,11 @@ public:
     // redraw reports them, and nothing is written.
     void save_camera_file(const std::string& path);
     // A camera file (by its extension or MIME type) as open_camera_file(),
-    // anything else as open_file(): what a drop or the command line opens.
+    // an exercise ("*.exercise") as open_exercise_file(), anything else as
+    // open_file(): what a drop opens.
     void open_path(const std::string& path);
     // Opens `path` as open_path() does once the first redraw command after
-    // start-up has finished.
+    // start-up has finished (the file named on the command line).
     void open_after_start(const std::string& path);
     void stages_command();          // "Ver > &Etapas del proceso"
     // "Ver > Modo presentación": the panel, the scene and "Etapas" (its
@@ -93,6 +96,21 @@ public:
 
     // The window "Etapas", once the command has opened it.
     StagesWindow* stages_window() const { return stages_.get(); }
+
+    // "Archivo > Abrir ejercicio...": the exercise file at `path` opened as
+    // app/homework.h opens it (the student's identifier asked when it needs
+    // one, its scene file read beside it), its panel "Ejercicio" shown and
+    // "Etapas" hiding what would answer it; a file at fault is reported and
+    // changes nothing.
+    void open_exercise_command();
+    void open_exercise_file(const std::string& path);
+    // "Guardar respuestas...": the answers as an answer file at `path`,
+    // whole or not at all; an answer that does not read is reported and
+    // nothing is written.
+    void save_answers_command();
+    void save_answers_file(const std::string& path);
+    ExerciseWindow* exercise_window() const { return exercise_.get(); }
+    const app::Homework& homework() const { return homework_; }
 
 signals:
     // After every redraw command, whether it drew or failed.
@@ -128,6 +146,8 @@ private:
     void add_presets_entry();
     void add_presentation_entry();
     void add_edit_menu();
+    void add_exercise_entry();
+    void show_error_text(const std::string& text);
     void place_stages_window();
     // The panel at the screen's left, the scene beside it, "Etapas" in the
     // rest of the screen's width and all its height.
@@ -151,6 +171,8 @@ private:
     bool redraw_scheduled_ = false;
     bool outer_size_fitted_ = false;
     app::Viewer viewer_;
+    app::Homework homework_;
+    std::unique_ptr<ExerciseWindow> exercise_;  // created when an exercise first opens
 };
 
 }  // namespace mirador::ui

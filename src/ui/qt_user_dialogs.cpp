@@ -230,6 +230,50 @@ std::optional<QString> QtUserDialogs::choose_camera_to_save(QWidget* parent)
     return chosen_file(*camera_save_dialog_);
 }
 
+std::optional<QString> QtUserDialogs::choose_exercise_to_open(QWidget* parent)
+{
+    const app::ExerciseTexts& texts = app::exercise_texts();
+    if (exercise_dialog_ == nullptr) {
+        exercise_dialog_ = new QFileDialog(parent);
+        exercise_dialog_->setObjectName(QStringLiteral("AbrirEjercicioDialog1"));
+        exercise_dialog_->setWindowTitle(text(texts.open_title));
+        exercise_dialog_->setAcceptMode(QFileDialog::AcceptOpen);
+        exercise_dialog_->setFileMode(QFileDialog::ExistingFile);
+        exercise_dialog_->setNameFilters({text(texts.open_filters[0]), text(texts.open_filters[1])});
+        exercise_dialog_->setSizeGripEnabled(true);
+    }
+    return chosen_file(*exercise_dialog_);
+}
+
+std::optional<QString> QtUserDialogs::ask_student(QWidget* parent)
+{
+    const app::ExerciseTexts& texts = app::exercise_texts();
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("AlumnoDialogo"));
+    dialog.setWindowTitle(text(texts.student_title));
+    dialog.setLabelText(text(texts.student_label));
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
+}
+
+std::optional<QString> QtUserDialogs::choose_answers_to_save(QWidget* parent, const QString& proposed)
+{
+    const app::ExerciseTexts& texts = app::exercise_texts();
+    if (answers_dialog_ == nullptr) {
+        answers_dialog_ = new QFileDialog(parent);
+        answers_dialog_->setObjectName(QStringLiteral("GuardarRespuestasDialog1"));
+        answers_dialog_->setWindowTitle(text(texts.save_title));
+        answers_dialog_->setAcceptMode(QFileDialog::AcceptSave);
+        answers_dialog_->setFileMode(QFileDialog::AnyFile);
+        answers_dialog_->setNameFilters({text(texts.save_filters[0]), text(texts.save_filters[1])});
+        answers_dialog_->setDefaultSuffix(text(texts.save_suffix));
+        answers_dialog_->setSizeGripEnabled(true);
+    }
+    answers_dialog_->selectFile(proposed);
+    return chosen_file(*answers_dialog_);
+}
+
 QString shortened_to_width(const QString& text, const QFontMetrics& metrics, int max_width)
 {
     QStringList words = text.split(u' ');

@@ -50,6 +50,12 @@ public:
     // has no extension.
     std::optional<QString> choose_camera_to_open(QWidget* parent) override;
     std::optional<QString> choose_camera_to_save(QWidget* parent) override;
+    // "AbrirEjercicioDialog1", "AlumnoDialogo" and "GuardarRespuestasDialog1":
+    // exercise files first (*.exercise), answer files (*.answers), every
+    // file on request; a saved name gets ".answers" when it has no extension.
+    std::optional<QString> choose_exercise_to_open(QWidget* parent) override;
+    std::optional<QString> ask_student(QWidget* parent) override;
+    std::optional<QString> choose_answers_to_save(QWidget* parent, const QString& proposed) override;
     void show_error(QWidget* parent, const QString& text, const QString& details) override;
 
 private:
@@ -57,6 +63,8 @@ private:
     QPointer<QFileDialog> save_dialog_;
     QPointer<QFileDialog> camera_dialog_;
     QPointer<QFileDialog> camera_save_dialog_;
+    QPointer<QFileDialog> exercise_dialog_;
+    QPointer<QFileDialog> answers_dialog_;
     QString last_name_;
 };
 

@@ -702,8 +702,17 @@ void StagesWindow::save_stage_command()
     }
 }
 
+void StagesWindow::set_mask(app::StageMask mask)
+{
+    view_.set_mask(std::move(mask));
+    for (TraceTableModel* model : {matrices_, vertices_, edges_}) model->set_mask(view_.mask());
+    save_trace_->setEnabled(view_.trace_savable());
+    show_step();
+}
+
 void StagesWindow::save_trace_command()
 {
+    if (!view_.trace_savable()) return;
     const std::optional<QString> name = dialogs_.choose_stage_file_to_save(this, UserDialogs::StageFile::Trace);
     if (!name) return;
     try {

@@ -124,6 +124,10 @@ public:
     void save_stage_command();
     void save_trace_command();
 
+    // What an open exercise hides (app::StagesView::set_mask): the tables'
+    // cells, an asked matrix's factor; "Guardar traza..." is off meanwhile.
+    void set_mask(app::StageMask mask);
+
 private:
     void refresh();
     void show_step();

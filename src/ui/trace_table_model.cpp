@@ -21,6 +21,13 @@ void TraceTableModel::set_client_height(std::int32_t height)
     if (trace_ && flip_row() >= 0) emit dataChanged(index(flip_row(), 0), index(flip_row(), columnCount({}) - 1));
 }
 
+void TraceTableModel::set_mask(app::StageMask mask)
+{
+    if (mask == mask_) return;
+    mask_ = std::move(mask);
+    if (trace_ && rowCount({}) > 0) emit dataChanged(index(0, 0), index(rowCount({}) - 1, columnCount({}) - 1));
+}
+
 int TraceTableModel::flip_row() const
 {
     return trace_ && table_ == Table::Matrices ? app::pixel_row_index(*trace_) : -1;
@@ -86,7 +93,7 @@ QVariant TraceTableModel::cell(const Trace& trace, int row, int column, int role
     // The tooltip always holds the exact numbers.
     app::TableNumbers numbers = numbers_;
     numbers.exact = numbers.exact || role == Qt::ToolTipRole;
-    return QString::fromStdString(app::table_cell(table_, trace, row, column, numbers, client_height_));
+    return QString::fromStdString(app::table_cell(table_, trace, row, column, numbers, client_height_, &mask_));
 }
 
 }  // namespace mirador::ui

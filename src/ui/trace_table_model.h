@@ -37,6 +37,8 @@ public:
     void set_number_form(bool exact, const std::string& separator);
     // The picture's height, against which the viewport's rows are flipped.
     void set_client_height(std::int32_t height);
+    // The cells an open exercise hides (tooltips included).
+    void set_mask(app::StageMask mask);
 
 private:
     int flip_row() const;
@@ -45,6 +47,7 @@ private:
     Table table_;
     std::shared_ptr<const Trace> trace_;
     app::TableNumbers numbers_;
+    app::StageMask mask_;
     std::int32_t client_height_ = 0;
 };
 

@@ -36,6 +36,16 @@ public:
     // camera keeps these: they cancel.
     virtual std::optional<QString> choose_camera_to_open(QWidget* /*parent*/) { return std::nullopt; }
     virtual std::optional<QString> choose_camera_to_save(QWidget* /*parent*/) { return std::nullopt; }
+    // "Archivo > Abrir ejercicio...": the exercise file to open; the
+    // student's identifier an exercise asks for; the answer file to save
+    // the answers under, `proposed` first. Nothing when the user cancels; a
+    // double that needs none keeps these.
+    virtual std::optional<QString> choose_exercise_to_open(QWidget* /*parent*/) { return std::nullopt; }
+    virtual std::optional<QString> ask_student(QWidget* /*parent*/) { return std::nullopt; }
+    virtual std::optional<QString> choose_answers_to_save(QWidget* /*parent*/, const QString& /*proposed*/)
+    {
+        return std::nullopt;
+    }
     // Shows `text` (the failure's message with its full stop) in the
     // application's error box, with `details` (what the failure means, or
     // nothing) below it, and returns when the user closes it.

@@ -65,6 +65,7 @@ TEST(Homework, TheExercisesCameraAndModelBecomeTheStudentsThroughTheViewer)
     EXPECT_TRUE(open.run.face.boxes.empty());
     EXPECT_EQ(app::exercise_title(open.homework), "Transformación de normalización de la casa en perspectiva");
     EXPECT_EQ(app::exercise_student(open.homework), "Alumno: ana");
+    EXPECT_EQ(app::exercise_picture_size(open.homework), "Imagen de 400 × 400 píxeles");
     const std::vector<app::HomeworkQuestion> questions = app::exercise_questions(open.homework);
     ASSERT_EQ(questions.size(), 9u);
     EXPECT_EQ(questions[5].heading, "Pregunta 6 (2 puntos)");
@@ -262,7 +263,7 @@ TEST(Homework, AnAnswerThatDoesNotReadIsNotSaved)
     app::set_answer(open.homework, 3, "0,5");
     app::set_answer(open.homework, 4, "1,5x");
     EXPECT_EQ(app::save_answers(open.homework, open.run.face, "a.answers"),
-              "No se han guardado las respuestas: la de la pregunta 4 no se lee ('1.5x' no es un número válido).");
+              "No se han guardado las respuestas: la de la pregunta 4 no se lee ('1,5x' no es un número válido).");
     EXPECT_TRUE(open.run.face.written.empty());
     // A line end typed into an answer never makes a line of the file.
     app::set_answer(open.homework, 4, "1\nanswer.1=2");
@@ -284,6 +285,7 @@ TEST(Homework, AnswerFileForm)
         {"1,5 -2,25e3", ",", "1.5 -2.25e3"},
         {"1.5", ",", "1.5"},
         {"1,5", ".", "1,5"},  // left for the reader to refuse
+        {"1,5x 2,5", ",", "1,5x 2.5"},  // as typed, for the message that quotes it
         {"(1,5; 2; 3)", ",", "1.5 2 3"},
         {"  Dentro\t", ",", "inside"},
         {"izquierdo trasero", ".", "left back"},

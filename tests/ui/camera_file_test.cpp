@@ -133,7 +133,8 @@ private slots:
         for (QAction* entry : run.panel().menuBar()->findChild<QMenu*>(QStringLiteral("Archivo1"))->actions()) {
             names << entry->objectName();
         }
-        QCOMPARE(names, (QStringList{"Abrir1", "N1", "Salir1", "N2", "GuardarImagen1", "AbrirCamara1", "GuardarCamara1"}));
+        QCOMPARE(names, (QStringList{"Abrir1", "N1", "Salir1", "N2", "GuardarImagen1", "AbrirCamara1", "GuardarCamara1", "N3",
+                                   "AbrirEjercicio1"}));
         QCOMPARE(run.action("AbrirCamara1")->text(), QStringLiteral("Abrir &cámara..."));
         QCOMPARE(run.action("GuardarCamara1")->text(), QStringLiteral("Guardar cá&mara..."));
     }

@@ -115,7 +115,7 @@ private slots:
         QVERIFY(file_menu != nullptr);
         QCOMPARE(file_menu->title(), QStringLiteral("&Archivo"));
         const QList<QAction*> items = file_menu->actions();
-        QCOMPARE(items.size(), 7);
+        QCOMPARE(items.size(), 9);  // the exercise's entry is in exercise_window_test.cpp
         QCOMPARE(items[0]->objectName(), QStringLiteral("Abrir1"));
         QCOMPARE(items[0]->text(), QStringLiteral("&Abrir..."));
         QCOMPARE(items[1]->objectName(), QStringLiteral("N1"));

@@ -122,6 +122,7 @@ test('an exercise for a student: Comprobar marks answers typed with a comma, the
     caption: document.getElementById('Ejercicio1Title').textContent,
     title: document.getElementById('EjercicioTitulo').textContent,
     student: document.getElementById('EjercicioAlumno').textContent,
+    size: document.getElementById('EjercicioTamano').textContent,
     statement: document.getElementById('EjercicioEnunciado').textContent,
     headings: [...document.querySelectorAll('#EjercicioPreguntas h3')].map((h) => h.textContent),
     focus: document.activeElement.id,
@@ -132,6 +133,7 @@ test('an exercise for a student: Comprobar marks answers typed with a comma, the
   assert.strictEqual(panel.caption, 'Ejercicio');
   assert.strictEqual(panel.title, 'Transformación de normalización de la casa en perspectiva');
   assert.strictEqual(panel.student, 'Alumno: ana');
+  assert.strictEqual(panel.size, 'Imagen de 400 × 400 píxeles');
   assert.match(panel.statement, /Calcule las matrices/);
   assert.strictEqual(panel.headings.length, 9);
   assert.strictEqual(panel.headings[5], 'Pregunta 6 (2 puntos)');
