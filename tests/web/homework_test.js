@@ -318,7 +318,8 @@ test('bad files: the box names the file and the line; a cancelled identifier cha
   await answer(7, '1,5x');
   await page.click('#GuardarRespuestas1');
   await page.waitForFunction(() => document.getElementById('ErrorBox').open);
-  assert.match((await s.errorBox(page)).message, /7/);
+  assert.strictEqual((await s.errorBox(page)).message,
+    "No se han guardado las respuestas: la de la pregunta 7 no se lee ('1,5x' no es un número válido).");
   await s.closeErrorBox(page);
   assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'GuardarRespuestas1');
   assert.deepStrictEqual(page.errors, []);
