@@ -79,11 +79,14 @@ async function giveStudent(student) {
   assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'AlumnoIdentificador');
   await page.keyboard.type(student);
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => !document.getElementById('AlumnoDialogo').open);
+  // Closed, and its close event run: the page takes commands again, or
+  // shows the error's box.
+  await page.waitForFunction(() => !document.getElementById('AlumnoDialogo').open &&
+    (!window.miradorPage.busy() || document.getElementById('ErrorBox').open));
 }
 
 async function openExercise(name, student) {
-  await chooseFiles([example(name)]);
+  await chooseFiles([path.isAbsolute(name) ? name : example(name)]);
   await giveStudent(student);
   await page.waitForFunction(() => !document.getElementById('Ejercicio1').hidden);
 }
@@ -188,29 +191,72 @@ test('an exercise for a student: Comprobar marks answers typed with a comma, the
   assert.deepStrictEqual(page.errors, []);
 });
 
-test('"Etapas" hides what answers the open questions, and the trace is not saved', async () => {
-  await openExercise('house-normalizing.exercise', 'ana');
-  await page.click('#Ver1');
-  await page.click('#EtapasDelProceso1');
-  const shown = await page.evaluate(() => {
-    const tables = [...document.querySelectorAll('#EtapasTables table')];
-    const table = (caption) => tables.find((t) => t.caption.textContent.startsWith(caption));
-    const vertex7 = [...table('Vértices').tBodies[0].rows].find((r) => r.cells[0].textContent === '7');
-    const vertex1 = [...table('Vértices').tBodies[0].rows].find((r) => r.cells[0].textContent === '1');
-    return {
-      vrp: [...table('T(-VRP)').tBodies[0].rows[0].cells].slice(1).map((c) => [c.textContent, c.title]),
-      vertex7: [vertex7.cells[2].textContent, vertex7.cells[3].textContent, vertex7.cells[3].title],
-      vertex1: vertex1.cells[3].textContent,
-      saveTrace: document.getElementById('GuardarTraza').disabled,
-    };
+// The cells of "Etapas" now: by table and row number, their texts and
+// tooltips.
+async function stageTables() {
+  return page.evaluate(() => {
+    const out = {};
+    for (const table of document.querySelectorAll('#EtapasTables table')) {
+      const rows = {};
+      for (const row of table.tBodies[0].rows) {
+        if (!(row.cells[0].textContent in rows)) {
+          rows[row.cells[0].textContent] = [...row.cells].slice(1).map((c) => [c.textContent, c.title]);
+        }
+      }
+      out[table.caption.textContent.split(':')[0]] = rows;
+    }
+    return out;
   });
-  assert.deepStrictEqual(shown.vrp, Array(4).fill(['oculto', 'oculto']));
-  // Vertex 7's normalized coordinates are asked, its view reference ones not.
-  assert.notStrictEqual(shown.vertex7[0], 'oculto');
-  assert.deepStrictEqual(shown.vertex7.slice(1), ['oculto', 'oculto']);
-  assert.notStrictEqual(shown.vertex1, 'oculto');
-  assert.strictEqual(shown.saveTrace, true);
-  await page.click('#EtapasClose');
+}
+
+test('"Etapas" hides what answers the open questions, and the trace is not saved', async (t) => {
+  const hidden = ['oculto', 'oculto'];
+  const cases = [
+    // The matrix T(-VRP), vertex 7's normalized coordinates (not its view
+    // reference ones) and its pixel: the pixel ends of the edges at it.
+    { exercise: 'house-normalizing.exercise', student: 'ana',
+      hidden: [['T(-VRP)', '1', [0, 1, 2, 3]], ['Vértices', '7', [2]], ['Aristas', '7', [4]], ['Aristas', '11', [4]],
+        ['Aristas', '12', [4]]],
+      shown: [['Vértices', '7', [1]], ['Vértices', '1', [2]], ['Aristas', '1', [1, 4]], ['Aristas', '7', [1, 2]]] },
+    // Everything of edge 7's clipping, whatever its fate, and vertex 2.
+    { exercise: 'edge-clipping.exercise', student: 'eva',
+      hidden: [['Aristas', '7', [1, 2, 3, 4]], ['Vértices', '2', [2]]],
+      shown: [['Aristas', '6', [1, 4]], ['Vértices', '3', [2]], ['T(-VRP)', '1', [0, 1, 2, 3]]] },
+    // A rejected edge's t-enter and t-leave, which show nothing, say they
+    // are hidden too: an empty cell would tell its fate.
+    { exercise: 'rechazada.exercise', student: 'eva',
+      text: fs.readFileSync(example('edge-clipping.exercise'), 'utf8').replace(/^umax=.*$/m, 'umax=8')
+        .replace(/^edge=7$/gm, 'edge=2'),
+      hidden: [['Aristas', '2', [1, 2, 3, 4]]], shown: [['Aristas', '7', [1, 2, 3, 4]]] },
+  ];
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-exercise-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  for (const c of cases) {
+    if (c.text) fs.writeFileSync(path.join(dir, c.exercise), c.text);
+    await openExercise(c.text ? path.join(dir, c.exercise) : c.exercise, c.student);
+    await page.click('#Ver1');
+    await page.click('#EtapasDelProceso1');
+    const tables = await stageTables();
+    const cell = (table, row, column) => {
+      assert.ok(tables[table] && tables[table][row], `${c.exercise}: ${table} ${row} in ${Object.keys(tables)}`);
+      return tables[table][row][column];
+    };
+    for (const [table, row, columns] of c.hidden) {
+      for (const column of columns) {
+        // Its tooltip tells no more (a pixel's cell has none).
+        const [text, tip] = cell(table, row, column);
+        assert.deepStrictEqual([text, tip || 'oculto'], hidden, `${c.exercise}: ${table} ${row} ${column}`);
+      }
+    }
+    for (const [table, row, columns] of c.shown) {
+      for (const column of columns) {
+        const text = cell(table, row, column)[0];
+        assert.ok(text !== '' && text !== 'oculto', `${c.exercise}: ${table} ${row} ${column}: ${text}`);
+      }
+    }
+    assert.strictEqual(await page.$eval('#GuardarTraza', (e) => e.disabled), true);
+    await page.click('#EtapasClose');
+  }
 });
 
 test('"find the camera": the picture to draw, the fields fitted to the model, and the right camera passes', async () => {
@@ -237,6 +283,25 @@ test('"find the camera": the picture to draw, the fields fitted to the model, an
   const checked = await marks();
   assert.strictEqual(checked.marks[5].right, true, checked.marks[5].text);
   assert.strictEqual(checked.marks[0].right, false);
+});
+
+test('a variant made for a student opens without asking, with its student and camera', async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-exercise-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const file = path.join(dir, 'luis.exercise');
+  exerciseTool(['make', example('house-normalizing.exercise'), '--student', 'luis', '-o', file]);
+  await chooseFiles([file]);
+  await page.waitForFunction(() => document.getElementById('EjercicioAlumno').textContent === 'Alumno: luis');
+  assert.strictEqual(await page.$eval('#AlumnoDialogo', (e) => e.open), false);
+  const variant = fs.readFileSync(file, 'utf8');
+  const value = (key) => new RegExp(`^${key.replace('.', '\\.')}=(.*)$`, 'm').exec(variant)[1].replace('.', ',');
+  const fields = await fieldValues();
+  assert.deepStrictEqual([fields[0], fields[1], fields[2], fields[9], fields[10]],
+    ['vrp.x', 'vrp.y', 'vrp.z', 'prp.x', 'prp.y'].map(value));
+  // Its key's answers are right there.
+  const key = keyAnswers('house-normalizing.exercise', 'luis');
+  await answer(7, typed(key[7]));
+  assert.strictEqual((await marks()).marks[6].right, true);
 });
 
 test('a scene file chosen beside the exercise is its model; without it, the box names it', async () => {
