@@ -1055,6 +1055,11 @@
   function checkCommand() {
     if (state.busy) return;
     const check = state.module.checkAnswers();
+    // A check that could not be made leaves no mark of an earlier one.
+    for (const mark of document.querySelectorAll('#EjercicioPreguntas .mark')) {
+      mark.textContent = '';
+      mark.className = 'mark';
+    }
     check.marks.forEach((m) => {
       const mark = $('Nota' + m.question);
       if (!mark) return;
