@@ -280,9 +280,20 @@ test('"find the camera": the picture to draw, the fields fitted to the model, an
   const key = keyAnswers('oblique-parallel.exercise', 'luis');
   await answer(6, typed(key[6]));
   assert.match(typed(key[6]), /paralela$/);
+  await answer(2, typed(key[2]));
   const checked = await marks();
   assert.strictEqual(checked.marks[5].right, true, checked.marks[5].text);
   assert.strictEqual(checked.marks[0].right, false);
+  // The teacher's tool grades the saved camera alike.
+  const saved = await s.downloads(page);
+  try {
+    const file = await saveAnswers(saved.dir, 'luis.answers');
+    const grades = JSON.parse(exerciseTool(['grade', example('oblique-parallel.exercise'), file, '--format', 'json']));
+    assert.deepStrictEqual(grades.rows.map((r) => r.right), checked.marks.map((m) => m.right));
+    assert.deepStrictEqual(checked.marks.map((m) => m.right), [false, true, false, false, false, true]);
+  } finally {
+    saved.done();
+  }
 });
 
 test('a variant made for a student opens without asking, with its student and camera', async (t) => {
@@ -368,9 +379,19 @@ test('bad files: the box names the file and the line; a cancelled identifier cha
     assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'Comprobar1', c.name);
     assert.strictEqual(await page.$eval('#EjercicioAlumno', (e) => e.textContent), 'Alumno: ana', c.name);
   }
+  // By the keyboard: Alt+A, the last entry of "Archivo", Enter; then
   // Escape in the identifier's dialog: the exercise open before stays.
   await page.focus('#Comprobar1');
-  await chooseFiles([example('edge-clipping.exercise')]);
+  const [chooser] = await Promise.all([page.waitForFileChooser(), (async () => {
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('KeyA');
+    await page.keyboard.up('Alt');
+    await page.keyboard.press('ArrowUp');
+    assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'AbrirEjercicio1');
+    assert.strictEqual(await page.$eval('#AbrirEjercicio1', (e) => e.textContent), 'Abrir ejercicio...');
+    await page.keyboard.press('Enter');
+  })()]);
+  await chooser.accept([example('edge-clipping.exercise')]);
   await page.waitForFunction(() => document.getElementById('AlumnoDialogo').open);
   assert.strictEqual(await page.$eval('#AlumnoAceptar', (e) => e.disabled), true);
   await page.keyboard.press('Escape');
