@@ -23,6 +23,7 @@
 #include "core/open_scene.h"
 #include "core/printable.h"
 #include "face.h"
+#include "homework.h"
 #include "page.h"
 #include "scene_slices.h"
 #include "stages.h"
@@ -101,6 +102,11 @@ val command(const std::string& texts, Command run)
 }
 
 }  // namespace
+
+val viewer_command(const std::string& texts, const std::function<void(app::Viewer&)>& run)
+{
+    return command(texts, run);
+}
 
 // The viewer with the house, its box and the start-up camera; `separator`
 // is the decimal separator of the page's language. Answers the fields'

@@ -622,6 +622,7 @@
     }
     showStep();
     $('EtapasStatus').textContent = s.status;
+    $('GuardarTraza').disabled = !s.traceSavable;
     const tables = $('EtapasTables');
     tables.replaceChildren();
     for (const m of s.matrices) {
@@ -831,6 +832,8 @@
     }
     const json = /\.json$/i.test(name);
     const answer = state.module.saveTrace(json);
+    // Nothing while an open exercise hides a part of the trace.
+    if (!answer) return null;
     if (!answer.ok) return answer;
     return { ok: true, blob: new Blob([answer.text], { type: json ? 'application/json' : 'text/plain' }) };
   }
@@ -840,6 +843,7 @@
     if (move.framed) showStep();
     endMove();
     const file = savedFile(kind, name);
+    if (!file) return;
     if (!file.ok) {
       report(file);
       return;
@@ -900,6 +904,213 @@
     state.module.setStagesShown(true);
     if (!box.open) box.show();
     showStages();
+  }
+
+  // ---- "Archivo > Abrir ejercicio..." and the panel "Ejercicio" ----
+
+  // A caption whose "&" marks its mnemonic, with that letter underlined.
+  function setCaption(element, text) {
+    const at = text.indexOf('&');
+    if (at < 0 || at + 1 >= text.length) {
+      element.textContent = text;
+      return;
+    }
+    const letter = document.createElement('u');
+    letter.textContent = text[at + 1];
+    element.replaceChildren(text.slice(0, at), letter, text.slice(at + 2));
+  }
+
+  // The chosen files' first bytes, as many as a file of an exercise may
+  // have and one more, so that the module reads each as it reads a file of
+  // that size; null for a file that cannot be read.
+  async function exerciseFiles(files) {
+    const limit = state.exerciseTexts.maxFileSize;
+    return Promise.all([...files].map(async (file) => {
+      try {
+        return { name: file.name, bytes: new Uint8Array(await file.slice(0, limit).arrayBuffer()) };
+      } catch (e) {
+        return { name: file.name, bytes: null };
+      }
+    }));
+  }
+
+  // "Abrir ejercicio...": the exercise and, chosen with it, the scene file
+  // it names; the student's identifier when the exercise asks for it.
+  async function openExerciseFiles(files) {
+    if (state.busy || files.length === 0) return;
+    const focus = focusToRestore();
+    const chosenFiles = await exerciseFiles(files);
+    if (state.busy) return;
+    clearInvalid();
+    exerciseStep(state.module.openExercise(joinedTexts(), chosenFiles), focus);
+  }
+
+  // Where the opening stands: the identifier to ask, the panel to show, or
+  // the error's box. The focus goes to the first answer once the exercise
+  // is open, else back where it was.
+  function exerciseStep(shown, focus) {
+    const kind = shown.exercise.kind;
+    if (kind === 'ready') {
+      showExercise(shown.exercise.panel);
+      const first = document.querySelector('#EjercicioPreguntas input');
+      if (first) focus = first;
+    }
+    apply(shown);
+    if (kind === 'student') {
+      askStudent(focus);
+    } else if (shown.box) {
+      if (shown.box.fields.length === 0) $('ErrorBox').addEventListener('close', () => restoreFocus(focus), { once: true });
+    } else {
+      restoreFocus(focus);
+    }
+  }
+
+  // The student's identifier, as the teacher gave it: "Aceptar" once
+  // something is typed; Escape or "Cancelar" leave everything as it was.
+  function askStudent(focus) {
+    const box = $('AlumnoDialogo');
+    const input = $('AlumnoIdentificador');
+    const accept = $('AlumnoAceptar');
+    input.value = '';
+    accept.disabled = true;
+    input.oninput = () => { accept.disabled = input.value.trim() === ''; };
+    state.busy = true;
+    box.returnValue = '';
+    box.addEventListener('close', () => {
+      state.busy = false;
+      const identifier = input.value.trim();
+      if (box.returnValue === 'ok' && identifier !== '') {
+        exerciseStep(state.module.giveStudent(joinedTexts(), identifier), focus);
+      } else {
+        state.module.cancelExercise();
+        restoreFocus(focus);
+      }
+    }, { once: true });
+    box.showModal();
+    input.focus();
+  }
+
+  function paragraph(text, className) {
+    const p = document.createElement('p');
+    p.textContent = text;
+    if (className) p.className = className;
+    return p;
+  }
+
+  // The panel: title, student, statement, the picture to find the camera
+  // of, and each question with its answer's field and its mark.
+  function showExercise(panel) {
+    $('EjercicioTitulo').textContent = panel.title;
+    $('EjercicioAlumno').textContent = panel.student;
+    $('EjercicioEnunciado').replaceChildren(...panel.statement.map((line) => paragraph(line)));
+    $('EjercicioTamano').textContent = panel.size;
+    $('EjercicioPalabras').textContent = panel.words;
+    $('EjercicioTotal').textContent = '';
+    const target = panel.target;
+    $('EjercicioObjetivo').hidden = !target;
+    if (target) {
+      const canvas = $('EjercicioImagen');
+      canvas.width = target.width;
+      canvas.height = target.height;
+      canvas.getContext('2d').putImageData(new ImageData(target.rgba, target.width, target.height), 0, 0);
+    }
+    const questions = panel.questions.map((q) => {
+      const id = 'Pregunta' + q.number;
+      const group = document.createElement('div');
+      group.className = 'question';
+      group.setAttribute('role', 'group');
+      group.setAttribute('aria-labelledby', id);
+      const heading = document.createElement('h3');
+      heading.id = id;
+      heading.textContent = q.heading;
+      const text = paragraph(q.text);
+      text.id = id + 'Texto';
+      const form = paragraph(q.form, 'form');
+      form.id = id + 'Forma';
+      const input = document.createElement('input');
+      input.type = 'text';
+      input.id = 'Respuesta' + q.number;
+      input.autocomplete = 'off';
+      input.spellcheck = false;
+      input.value = q.answer;
+      input.setAttribute('aria-label', state.exerciseTexts.answerName);
+      const mark = paragraph('', 'mark');
+      mark.id = 'Nota' + q.number;
+      input.setAttribute('aria-describedby', [text.id, form.id, mark.id].join(' '));
+      input.addEventListener('input', () => state.module.setAnswer(q.number, input.value));
+      input.addEventListener('keydown', (e) => {
+        if (e.key === 'Enter') {
+          e.preventDefault();
+          checkCommand();
+        }
+      });
+      group.append(heading, text, input, form, mark);
+      return group;
+    });
+    $('EjercicioPreguntas').replaceChildren(...questions);
+    $('Ejercicio1').hidden = false;
+  }
+
+  // "Comprobar": each question's mark beside it, and the total.
+  function checkCommand() {
+    if (state.busy) return;
+    const check = state.module.checkAnswers();
+    // A check that could not be made leaves no mark of an earlier one.
+    for (const mark of document.querySelectorAll('#EjercicioPreguntas .mark')) {
+      mark.textContent = '';
+      mark.className = 'mark';
+    }
+    check.marks.forEach((m) => {
+      const mark = $('Nota' + m.question);
+      if (!mark) return;
+      mark.textContent = m.text;
+      mark.className = 'mark ' + (m.right ? 'right' : 'wrong');
+    });
+    $('EjercicioTotal').textContent = check.total;
+  }
+
+  // "Guardar respuestas...": the answer file, downloaded under the name the
+  // viewer gives it; an answer that does not read is the box's instead.
+  function saveAnswersCommand() {
+    if (state.busy) return;
+    const answer = state.module.saveAnswers();
+    if (!answer) return;
+    if (!answer.ok) {
+      const focus = focusToRestore();
+      report(answer);
+      $('ErrorBox').addEventListener('close', () => restoreFocus(focus), { once: true });
+      return;
+    }
+    download(new Blob([answer.text], { type: 'text/plain' }), answer.name);
+  }
+
+  function bindExercise() {
+    const t = state.exerciseTexts;
+    setCaption($('AbrirEjercicio1'), t.menu);
+    $('Ejercicio1Title').textContent = t.window;
+    setCaption($('Comprobar1'), t.check);
+    setCaption($('GuardarRespuestas1'), t.save);
+    $('AlumnoDialogoTitle').textContent = t.studentTitle;
+    $('AlumnoEtiqueta').textContent = t.studentLabel;
+    $('EjercicioObjetivoTitulo').textContent = t.targetTitle;
+    $('EjercicioObjetivoNota').textContent = t.targetNote;
+    $('OpenExerciseDialog1').title = t.openTitle;
+    $('Comprobar1').addEventListener('click', checkCommand);
+    $('GuardarRespuestas1').addEventListener('click', saveAnswersCommand);
+    // Alt with the buttons' underlined letters, in the panel.
+    $('Ejercicio1').addEventListener('keydown', (e) => {
+      if (!e.altKey || state.busy) return;
+      const key = e.key.toLowerCase();
+      if (key === 'c') checkCommand();
+      else if (key === 'g') saveAnswersCommand();
+      else return;
+      e.preventDefault();
+      e.stopPropagation();
+    });
+    $('OpenExerciseDialog1').addEventListener('change', () => {
+      const files = $('OpenExerciseDialog1').files;
+      if (files.length > 0) openExerciseFiles(files);
+    });
   }
 
   // ---- menus ----
@@ -1002,6 +1213,7 @@
     command('GuardarImagen1', savePictureCommand);
     command('AbrirCamara1', () => { $('OpenCameraDialog1').value = ''; $('OpenCameraDialog1').click(); });
     command('GuardarCamara1', saveCameraCommand);
+    command('AbrirEjercicio1', () => { $('OpenExerciseDialog1').value = ''; $('OpenExerciseDialog1').click(); });
     command('AjustarAlModelo1', fitCommand);
     command('CamaraInicial1', initialCameraCommand);
     command('EtapasDelProceso1', stagesCommand);
@@ -1013,6 +1225,8 @@
       if (!e.ctrlKey || e.altKey || e.metaKey) return;
       // A dialog's own text (the name to save under) keeps its undo.
       if (e.target.closest && e.target.closest('dialog')) return;
+      // So do the answers of an exercise.
+      if (e.target.closest && e.target.closest('#Ejercicio1')) return;
       const key = e.key.toLowerCase();
       const undo = key === 'z' && !e.shiftKey;
       const redo = (key === 'y' && !e.shiftKey) || (key === 'z' && e.shiftKey);
@@ -1095,12 +1309,18 @@
       const file = e.dataTransfer && e.dataTransfer.files[0];
       if (!file) return;
       e.preventDefault();
-      openDropped(file);
+      // An exercise, with the scene file dropped beside it if any, is
+      // opened as "Abrir ejercicio..." opens it.
+      const files = [...e.dataTransfer.files];
+      if (files.some((f) => /\.exercise$/i.test(f.name))) openExerciseFiles(files);
+      else openDropped(file);
     });
     state.module = await createMiradorModule();
     const started = state.module.start(state.separator);
     state.descriptions = state.module.fieldDescriptions();
     addPresetEntries();
+    state.exerciseTexts = state.module.exerciseTexts();
+    bindExercise();
     bindSceneGestures();
     // How the pictures are turned, in their tooltip, as in the viewer.
     state.stagesTexts = state.module.stagesTexts();
@@ -1135,6 +1355,8 @@
     redraw: redrawCommand,
     openFile,
     openCameraFile,
+    // "Abrir ejercicio..." with these files chosen.
+    openExercise: openExerciseFiles,
     // Whether a box is open or a file loads: the controls take no command.
     busy: () => state.busy,
     // Resolves when no scene file is loading.

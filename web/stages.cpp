@@ -95,13 +95,28 @@ val cell(Text text_of, const app::TableNumbers& numbers)
     return out;
 }
 
-val matrix_rows(const Matrix4& m, const app::TableNumbers& numbers)
+// A cell an open exercise hides: its text and its tooltip say so.
+val hidden_cell()
 {
+    val out = val::array();
+    out.call<void>("push", app::exercise_texts().hidden);
+    out.call<void>("push", app::exercise_texts().hidden);
+    return out;
+}
+
+// The rows of the `index`th matrix of `trace`, less what `mask` hides.
+val matrix_rows(const Trace& trace, std::size_t index, const app::TableNumbers& numbers, const app::StageMask& mask)
+{
+    const Matrix4& m = trace.matrices[index].m;
     val rows = val::array();
     for (int r = 0; r < 4; ++r) {
         val row = val::array();
         for (int c = 0; c < 4; ++c) {
             const double v = m[r][static_cast<std::size_t>(c)];
+            if (app::cell_hidden(mask, app::StageTable::Matrices, trace, static_cast<int>(4 * index) + r, c + 1)) {
+                row.call<void>("push", hidden_cell());
+                continue;
+            }
             row.call<void>("push", cell([&](const app::TableNumbers& n) { return app::table_number(v, n); }, numbers));
         }
         rows.call<void>("push", row);
@@ -194,13 +209,15 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
     out.set("normalized", stage_picture(normalized_stage(trace),
                                         {normalized_azimuth, normalized_elevation, normalized_zoom}, true));
     const app::TableNumbers& numbers = view.numbers();
+    const app::StageMask& mask = view.mask();
     val matrices = val::array();
-    for (const TracedMatrix& m : trace.matrices) {
+    for (std::size_t index = 0; index < trace.matrices.size(); ++index) {
+        const TracedMatrix& m = trace.matrices[index];
         val item = val::object();
         item.set("label", std::string(step_row(m.step).formula));
         item.set("meaning", std::string(step_row(m.step).spanish));
         item.set("viewport", m.step == MatrixStep::Viewport);
-        item.set("rows", matrix_rows(m.m, numbers));
+        item.set("rows", matrix_rows(trace, index, numbers, mask));
         matrices.call<void>("push", item);
     }
     out.set("matrices", matrices);
@@ -211,15 +228,26 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
         out.set("pixelRow", array_of(std::array<std::string, 3>{row.name, row.column, row.row}));
     }
     val vertices = val::array();
-    for (const VertexStages& v : trace.vertices) {
+    for (std::size_t row = 0; row < trace.vertices.size(); ++row) {
+        const VertexStages& v = trace.vertices[row];
+        const auto hidden = [&](int column) {
+            return app::cell_hidden(mask, app::StageTable::Vertices, trace, static_cast<int>(row), column);
+        };
         val item = val::object();
         item.set("number", v.number);
         item.set("world", cell([&](const app::TableNumbers& n) { return app::point_text(v.world, n); }, numbers));
-        if (v.view_reference) {
+        if (hidden(2)) {
+            item.set("viewReference", hidden_cell());
+        } else if (v.view_reference) {
             item.set("viewReference",
                      cell([&](const app::TableNumbers& n) { return app::point_text(*v.view_reference, n); }, numbers));
         }
-        item.set("normalized", cell([&](const app::TableNumbers& n) { return app::point_text(v.normalized, n); }, numbers));
+        if (hidden(3)) {
+            item.set("normalized", hidden_cell());
+        } else {
+            item.set("normalized",
+                     cell([&](const app::TableNumbers& n) { return app::point_text(v.normalized, n); }, numbers));
+        }
         vertices.call<void>("push", item);
     }
     out.set("vertices", vertices);
@@ -232,25 +260,31 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
         const auto column = [&](int c) {
             return cell(
                 [&](const app::TableNumbers& n) {
-                    return app::table_cell(app::StageTable::Edges, trace, static_cast<int>(row), c, n, 0);
+                    return app::table_cell(app::StageTable::Edges, trace, static_cast<int>(row), c, n, 0, &mask);
                 },
                 numbers);
+        };
+        // A hidden cell says so whatever the edge's fate, which an empty
+        // cell would tell.
+        const auto hidden = [&](int c) {
+            return app::cell_hidden(mask, app::StageTable::Edges, trace, static_cast<int>(row), c);
         };
         val item = val::object();
         item.set("number", o.number);
         item.set("vertices", app::table_cell(app::StageTable::Edges, trace, static_cast<int>(row), 1, numbers, 0));
-        item.set("fate", app::edge_result(o));
+        item.set("fate", app::table_cell(app::StageTable::Edges, trace, static_cast<int>(row), 2, numbers, 0, &mask));
         // The plane that moved each end, if one did.
-        if (o.fate == EdgeFate::Inside || o.fate == EdgeFate::Clipped) {
-            item.set("enter", column(3));
-            item.set("leave", column(4));
-        }
-        const std::string pixels = app::table_cell(app::StageTable::Edges, trace, static_cast<int>(row), 5, numbers, 0);
+        if (o.fate == EdgeFate::Inside || o.fate == EdgeFate::Clipped || hidden(3)) item.set("enter", column(3));
+        if (o.fate == EdgeFate::Inside || o.fate == EdgeFate::Clipped || hidden(4)) item.set("leave", column(4));
+        const std::string pixels =
+            app::table_cell(app::StageTable::Edges, trace, static_cast<int>(row), 5, numbers, 0, &mask);
         if (!pixels.empty()) item.set("pixels", pixels);
         edges.call<void>("push", item);
     }
     out.set("edges", edges);
     out.set("status", view.status());
+    // Nothing of the trace leaves the page while an exercise hides a part.
+    out.set("traceSavable", view.trace_savable());
     return out;
 }
 
@@ -489,6 +523,7 @@ val save_trace_command(bool json)
     Page& p = page();
     return run(p, false, {}, [&] {
         if (!p.stages.drawn()) throw Failure("There is no trace to save");
+        if (!p.stages.trace_savable()) return val::null();
         const app::StagesView& t = p.stages;
         val out = succeeded();
         out.set("text", json ? trace_json(t.camera(), t.trace()) : trace_text(t.camera(), t.trace(), NumberForm::Shortest));
