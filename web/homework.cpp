@@ -293,9 +293,18 @@ val check_answers_command()
     return out;
 }
 
-val save_answers_command()
+// Whether answers typed and not saved would be lost, and the question that
+// asks before they are; null when none would.
+val unsaved_answers()
 {
     const app::Homework& hw = homework();
+    if (!app::answers_unsaved(hw)) return val::null();
+    return val(app::discard_answers_question(app::exercise_title(hw)));
+}
+
+val save_answers_command()
+{
+    app::Homework& hw = homework();
     if (!app::exercise_open(hw)) return val::null();
     const app::AnswerBytes bytes = app::answer_bytes(hw);
     if (!bytes.error.empty()) {
@@ -306,6 +315,8 @@ val save_answers_command()
     val out = succeeded();
     out.set("name", app::answer_file_name(hw));
     out.set("text", bytes.bytes);
+    // Handed to the download: saved as far as the page can tell.
+    app::answers_saved(hw);
     return out;
 }
 
@@ -322,4 +333,5 @@ EMSCRIPTEN_BINDINGS(mirador_homework)
     emscripten::function("setAnswer", &set_answer);
     emscripten::function("checkAnswers", &check_answers_command);
     emscripten::function("saveAnswers", &save_answers_command);
+    emscripten::function("unsavedAnswers", &unsaved_answers);
 }

@@ -938,6 +938,9 @@
   // it names; the student's identifier when the exercise asks for it.
   async function openExerciseFiles(files) {
     if (state.busy || files.length === 0) return;
+    // Answers typed and not saved are not lost without asking.
+    const unsaved = state.module.unsavedAnswers();
+    if (unsaved !== null && !window.confirm(unsaved)) return;
     const focus = focusToRestore();
     const chosenFiles = await exerciseFiles(files);
     if (state.busy) return;
@@ -1085,6 +1088,11 @@
   }
 
   function bindExercise() {
+    // Leaving the page (closing it, reloading it) with answers typed and
+    // not saved asks first.
+    window.addEventListener('beforeunload', (event) => {
+      if (state.module && state.module.unsavedAnswers() !== null) event.preventDefault();
+    });
     const t = state.exerciseTexts;
     setCaption($('AbrirEjercicio1'), t.menu);
     $('Ejercicio1Title').textContent = t.window;

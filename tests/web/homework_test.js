@@ -23,9 +23,17 @@ let browser, page;
 // Every address the page asks for once it is open: only its own files and
 // what it makes itself (the downloads' blob: addresses).
 const requests = [];
+// The questions the page asked with confirm(), and the answers it gets in
+// turn (yes once they run out).
+const confirms = { asked: [], answers: [] };
 before(async () => {
   ({ browser, page } = await s.openPage('es-ES'));
   page.on('request', (r) => requests.push(r.url()));
+  page.on('dialog', async (d) => {
+    confirms.asked.push(d.message());
+    if (confirms.answers.length > 0 && !confirms.answers.shift()) await d.dismiss();
+    else await d.accept();
+  });
 });
 after(async () => { await browser.close(); });
 // Each case starts with no box, no identifier asked and "Etapas" closed,
@@ -260,8 +268,8 @@ test('"Etapas" hides what answers the open questions, and the trace is not saved
 });
 
 test('"find the camera": the picture to draw, the fields fitted to the model, and the right camera passes', async () => {
-  await openExercise('oblique-parallel.exercise', 'luis');
-  const variant = exerciseTool(['make', example('oblique-parallel.exercise'), '--student', 'luis']);
+  await openExercise('find-the-camera.exercise', 'luis');
+  const variant = exerciseTool(['make', example('find-the-camera.exercise'), '--student', 'luis']);
   const field = (key) => new RegExp(`^${key.replace('.', '\\.')}=(.*)$`, 'm').exec(variant)[1];
   const texts = ['vrp.x', 'vrp.y', 'vrp.z', 'vpn.x', 'vpn.y', 'vpn.z', 'vup.x', 'vup.y', 'vup.z', 'prp.x', 'prp.y',
     'prp.z', 'front', 'back', 'umin', 'vmin', 'umax', 'vmax'].map(field);
@@ -277,20 +285,21 @@ test('"find the camera": the picture to draw, the fields fitted to the model, an
   assert.deepStrictEqual(drawn, { shown: true, width: target.width, digest: s.sha256(target.rgba) });
   // The fields do not give the answer away.
   assert.notDeepStrictEqual((await fieldValues()).map((t) => t.replace(',', '.')), texts);
-  const key = keyAnswers('oblique-parallel.exercise', 'luis');
-  await answer(6, typed(key[6]));
-  assert.match(typed(key[6]), /paralela$/);
-  await answer(2, typed(key[2]));
+  const key = keyAnswers('find-the-camera.exercise', 'luis');
+  assert.match(typed(key[1]), /paralela$/);
+  // A camera that draws another picture is wrong; the variant's is right.
+  await answer(1, typed(key[1]).replace(/^\S+/, (x) => String(Number(x.replace(',', '.')) + 1)));
+  assert.strictEqual((await marks()).marks[0].right, false);
+  await answer(1, typed(key[1]));
   const checked = await marks();
-  assert.strictEqual(checked.marks[5].right, true, checked.marks[5].text);
-  assert.strictEqual(checked.marks[0].right, false);
+  assert.strictEqual(checked.marks[0].right, true, checked.marks[0].text);
   // The teacher's tool grades the saved camera alike.
   const saved = await s.downloads(page);
   try {
     const file = await saveAnswers(saved.dir, 'luis.answers');
-    const grades = JSON.parse(exerciseTool(['grade', example('oblique-parallel.exercise'), file, '--format', 'json']));
+    const grades = JSON.parse(exerciseTool(['grade', example('find-the-camera.exercise'), file, '--format', 'json']));
     assert.deepStrictEqual(grades.rows.map((r) => r.right), checked.marks.map((m) => m.right));
-    assert.deepStrictEqual(checked.marks.map((m) => m.right), [false, true, false, false, false, true]);
+    assert.deepStrictEqual(checked.marks.map((m) => m.right), [true]);
   } finally {
     saved.done();
   }
@@ -411,4 +420,34 @@ test('bad files: the box names the file and the line; a cancelled identifier cha
   assert.deepStrictEqual(page.errors, []);
   assert.deepStrictEqual(page.failedRequests, []);
   assert.deepStrictEqual(requests.filter((url) => !/^(file|blob|data):/.test(url)), []);
+});
+
+test('answers typed and not saved are not lost without asking', async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-exercise-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  await openExercise('edge-clipping.exercise', 'eva');
+  const title = await page.$eval('#EjercicioTitulo', (e) => e.textContent);
+  await answer(3, '0,5');
+  // Kept: the other exercise is not opened.
+  confirms.asked.length = 0;
+  confirms.answers = [false];
+  await chooseFiles([example('house-normalizing.exercise')]);
+  assert.deepStrictEqual(confirms.asked, [`Las respuestas de «${title}» no se han guardado. ¿Descartarlas?`]);
+  assert.strictEqual(await page.$eval('#AlumnoDialogo', (e) => e.open), false);
+  assert.strictEqual(await page.$eval('#EjercicioTitulo', (e) => e.textContent), title);
+  assert.strictEqual(await page.$eval('#Respuesta3', (e) => e.value), '0,5');
+  // Saved, nothing is asked; typed again, discarded when the user says so.
+  const saved = await s.downloads(page);
+  try {
+    await saveAnswers(saved.dir, 'eva.answers');
+  } finally {
+    saved.done();
+  }
+  await openExercise('house-normalizing.exercise', 'ana');
+  assert.strictEqual(confirms.asked.length, 1);
+  await answer(1, '1');
+  confirms.answers = [true];
+  await openExercise('edge-clipping.exercise', 'eva');
+  assert.strictEqual(confirms.asked.length, 2);
+  assert.strictEqual(await page.$eval('#EjercicioTitulo', (e) => e.textContent), title);
 });
