@@ -40,22 +40,30 @@ ShownStepPicture stage_step_picture(const StepStage& stage, StageStep label_step
     return out;
 }
 
-void SteadyObservers::form(const StagesView& stages, const StageView& view, DeviceViewport viewport)
+const SteadyObservers::Observers& SteadyObservers::form(const StagesView& stages, const StageView& view,
+                                                       DeviceViewport viewport)
 {
     if (!stages.drawn()) throw Failure("the redraw ended before this step");
-    if (trace_ == stages.shared_trace() && same_view(view_, view) && same_viewport(viewport_, viewport)) return;
-    if (trace_ != stages.shared_trace()) move_.reset();
-    observers_ = steady_step_cameras(stages.camera(), stages.model(), stages.trace(), view, viewport);
-    trace_ = stages.shared_trace();
-    view_ = view;
-    viewport_ = viewport;
+    if (trace_ != stages.shared_trace()) {
+        kept_ = {};
+        move_.reset();
+        trace_ = stages.shared_trace();
+    }
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+        if (kept_[i] && same_view(kept_[i]->view, view) && same_viewport(kept_[i]->viewport, viewport)) {
+            if (i != 0) std::swap(kept_[0], kept_[i]);
+            return kept_[0]->observers;
+        }
+    }
+    kept_[1] = std::move(kept_[0]);
+    kept_[0] = Kept{view, viewport, steady_step_cameras(stages.camera(), stages.model(), stages.trace(), view, viewport)};
+    return kept_[0]->observers;
 }
 
 ViewParams SteadyObservers::of(const StagesView& stages, StageStep step, const StageView& view,
                                DeviceViewport viewport)
 {
-    form(stages, view, viewport);
-    const std::optional<ViewParams>& kept = observers_[static_cast<std::size_t>(step)];
+    const std::optional<ViewParams>& kept = form(stages, view, viewport)[static_cast<std::size_t>(step)];
     if (kept) return *kept;
     // A step that cannot be drawn says why, as the one-step form does.
     return steady_step_camera(step, stages.camera(), stages.model(), stages.trace(), view, viewport);

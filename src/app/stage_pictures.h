@@ -49,7 +49,8 @@ struct ShownStepPicture {
                                                   Projection projection, const ViewParams& observer, int width,
                                                   int height, Language language = Language::Spanish);
 
-// The steady observers of the redraw a StagesView shows, kept between calls.
+// The steady observers of the redraw a StagesView shows, kept between calls
+// for the last two views (a window's pictures may share one).
 class SteadyObservers {
 public:
     // The steady observer of `step`, seen from `view`, for a picture of
@@ -68,12 +69,18 @@ public:
     void forget() { trace_.reset(); }
 
 private:
-    void form(const StagesView& stages, const StageView& view, DeviceViewport viewport);
+    using Observers = std::array<std::optional<ViewParams>, kStageStepCount>;
+    const Observers& form(const StagesView& stages, const StageView& view, DeviceViewport viewport);
 
     std::shared_ptr<const Trace> trace_;  // the redraw the observers are of
-    StageView view_;
-    DeviceViewport viewport_;
-    std::array<std::optional<ViewParams>, kStageStepCount> observers_;
+    // The observers of the last two views asked for (the window's two
+    // pictures), the last first.
+    struct Kept {
+        StageView view;
+        DeviceViewport viewport;
+        Observers observers;
+    };
+    std::array<std::optional<Kept>, 2> kept_;
     // The two ends of the move whose frames are asked for.
     struct Move {
         StageStep from;

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -51,6 +52,25 @@ namespace {
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
 QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The tables' cells: one line of plain text each, drawn as it is. The
+// style's own delegate lays every cell's text out again for each paint,
+// which costs more than the rest of a redraw when every number changes.
+class PlainCells : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        const QPalette::ColorGroup group =
+            (option.state & QStyle::State_Active) != 0 ? QPalette::Active : QPalette::Inactive;
+        if (selected) painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        const QVariant align = index.data(Qt::TextAlignmentRole);
+        const int flags = (align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter)) | Qt::TextSingleLine;
+        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(option.rect.adjusted(3, 0, -3, 0), flags, index.data(Qt::DisplayRole).toString());
+    }
+};
 
 }  // namespace
 
@@ -206,6 +226,7 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
         auto* model = new TraceTableModel(kind, this);
         auto* view = new QTableView(pane);
         view->setObjectName(name);
+        view->setItemDelegate(new PlainCells(view));
         view->setModel(model);
         view->verticalHeader()->hide();
         view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
@@ -462,7 +483,7 @@ void StagesWindow::show_frame(const app::StageMotion& frame)
     // their steady observers: the move ends on the step's own picture.
     const int side = step_view_->side();
     try {
-        std::optional<app::ShownStepPicture> shown = step_observers_.frame(
+        std::optional<app::ShownStepPicture> shown = observers_.frame(
             view_, *view_.step_at(frame.from), *view_.step_at(frame.to), frame.t, step_view_->view(), side, side);
         if (!shown) return;
         move_ = std::make_pair(frame.from, frame.to);
@@ -484,7 +505,7 @@ void StagesWindow::show_world(bool following)
     }
     const int side = world_->side();
     try {
-        world_->set_picture(world_observers_.picture(view_, StageStep::Camera, world_->view(), side, side), projection);
+        world_->set_picture(observers_.picture(view_, StageStep::Camera, world_->view(), side, side), projection);
     } catch (const Failure& f) {
         world_->set_failure(text(app::failure_in_words(f)), projection);
     }
@@ -503,7 +524,7 @@ void StagesWindow::show_step()
     if (step) {
         const int side = step_view_->side();
         try {
-            step_view_->set_picture(step_observers_.picture(view_, *step, step_view_->view(), side, side), projection);
+            step_view_->set_picture(observers_.picture(view_, *step, step_view_->view(), side, side), projection);
         } catch (const Failure& f) {
             step_view_->set_failure(text(app::failure_in_words(f)), projection);
         }

@@ -160,9 +160,8 @@ private:
     };
     std::optional<Pending> pending_;
     QTimer refresh_timer_;
-    // The steady observers of each picture's view of the last redraw.
-    app::SteadyObservers world_observers_;
-    app::SteadyObservers step_observers_;
+    // The steady observers of the pictures' views of the last redraw.
+    app::SteadyObservers observers_;
     // The positions of the move whose frames are drawn.
     std::optional<std::pair<int, int>> move_;
     QTimer motion_timer_;
