@@ -652,7 +652,7 @@
   // The slider's step: its caption, its picture and its factor's matrix.
   function showStep() {
     const v = state.stageViews.step;
-    const shown = state.module.stepView(state.step, v.azimuth, v.elevation, v.zoom, exactNumbers());
+    const shown = state.module.stepView(state.step, v.azimuth, v.elevation, v.zoom, exactNumbers(), stepSide());
     if (shown.nothing) {
       paintNothing('EtapaPaso', shown.nothing);
       return null;
@@ -669,11 +669,52 @@
     return shown;
   }
 
-  const LABEL_FONT = '11px "Liberation Sans", Arial, sans-serif';
   const LABEL_HEIGHT = 13;
 
-  // The module's picture of the step, and over it the labels beside their
-  // points on a light ground, or why it cannot be drawn.
+  // The step picture's side: as large as the page lays its canvas out.
+  function stepSide() {
+    const canvas = $('EtapaPaso');
+    return Math.max(240, Math.round(canvas.clientWidth || 360));
+  }
+
+  // The texts of a step picture in the boxes the module laid out (the
+  // renderer's boxes, measured in DejaVu Sans): each label on the
+  // background, its leader line to its point, and the legend's entries.
+  // The page has no font library of its own: the canvas writes them.
+  function drawTexts(context, picture) {
+    context.save();
+    context.font = `${picture.fontSize}px "DejaVu Sans", "Liberation Sans", Arial, sans-serif`;
+    context.textBaseline = 'alphabetic';
+    context.textAlign = 'start';
+    for (const l of picture.labels) {
+      const [x, y, w, h] = l.box;
+      if (w <= 0) continue;
+      if (l.leader) {
+        context.strokeStyle = picture.textColour;
+        context.lineWidth = 1;
+        context.beginPath();
+        context.moveTo(l.x + 0.5, l.y + 0.5);
+        context.lineTo(l.end[0] + 0.5, l.end[1] + 0.5);
+        context.stroke();
+      }
+    }
+    for (const l of picture.labels) {
+      const [x, y, w, h] = l.box;
+      if (w <= 0) continue;
+      context.fillStyle = picture.background;
+      context.fillRect(x, y, w, h);
+      context.fillStyle = picture.textColour;
+      context.fillText(l.text, x + 1, y + 1 + picture.ascent, w - 1);
+    }
+    for (const e of picture.legend || []) {
+      context.fillStyle = e.colour;
+      context.fillText(e.text, e.x, e.y);
+    }
+    context.restore();
+  }
+
+  // The module's picture of the step, and over it the labels in their
+  // boxes, or why it cannot be drawn.
   function paintStep(picture) {
     state.stepPicture = picture;
     const canvas = $('EtapaPaso');
@@ -683,20 +724,8 @@
     }
     const context = canvas.getContext('2d');
     context.putImageData(new ImageData(new Uint8ClampedArray(picture.rgba), picture.width, picture.height), 0, 0);
-    context.font = LABEL_FONT;
     context.textBaseline = 'top';
-    if (picture.labels.length > 0) {
-      const sizes = [];
-      for (const l of picture.labels) sizes.push(l.x, l.y, Math.ceil(context.measureText(l.text).width) + 2, LABEL_HEIGHT);
-      const boxes = state.module.labelBoxes(sizes);
-      picture.labels.forEach((l, i) => {
-        const x = boxes[2 * i], y = boxes[2 * i + 1];
-        context.fillStyle = 'rgba(239, 239, 239, 0.816)';
-        context.fillRect(x, y, sizes[4 * i + 2], LABEL_HEIGHT);
-        context.fillStyle = '#000';
-        context.fillText(l.text, x + 1, y + 1);
-      });
-    }
+    if (picture.labels.length > 0) drawTexts(context, picture);
     if (picture.device) {
       // The picture is shown scaled to the view: the note keeps its size.
       const scale = picture.width / 360;
@@ -769,7 +798,7 @@
       if (!move.running) return;
       move.running = false;
       const v = state.stageViews.step;
-      followMotion(state.module.stageTick(now, v.azimuth, v.elevation, v.zoom));
+      followMotion(state.module.stageTick(now, v.azimuth, v.elevation, v.zoom, stepSide()));
     };
     requestAnimationFrame(frame);
   }
@@ -783,7 +812,7 @@
     if (!shown) return;
     const motion = state.module.stageMoveTo(position, performance.now(), reducedMotion());
     const v = state.stageViews.step;
-    if (motion.moving) followMotion(state.module.stageTick(performance.now(), v.azimuth, v.elevation, v.zoom));
+    if (motion.moving) followMotion(state.module.stageTick(performance.now(), v.azimuth, v.elevation, v.zoom, stepSide()));
   }
 
   // "Reproducir": every step in turn; again, stop.
@@ -808,11 +837,17 @@
     name.value = k.name + '.' + k.types[0][0];
     // A new type changes the name's extension.
     type.onchange = () => { name.value = name.value.replace(/(\.[^.]*)?$/, '.' + type.value); };
+    // A step's picture at the side the user picks (a handout); the device
+    // picture at the scene's size.
+    const stepsSide = kind === 'stage' && state.step !== DEVICE_STEP;
+    $('GuardarLadoFila').hidden = !stepsSide;
+    $('GuardarLado').value = String(state.stepPicture && !state.stepPicture.device ? state.stepPicture.width : 360);
     state.busy = true;
     box.returnValue = '';
     box.addEventListener('close', () => {
       state.busy = false;
-      if (box.returnValue === 'ok' && name.value.trim() !== '') saveCommand(kind, name.value.trim());
+      const side = Math.round(Number($('GuardarLado').value)) || 0;
+      if (box.returnValue === 'ok' && name.value.trim() !== '') saveCommand(kind, name.value.trim(), stepsSide ? side : 0);
     }, { once: true });
     box.showModal();
     name.focus();
@@ -821,13 +856,24 @@
 
   // What the desktop writes for the name: SVG for ".svg", else PNG; JSON
   // for ".json", else text.
-  function savedFile(kind, name) {
+  async function savedFile(kind, name, side) {
     if (kind === 'stage') {
       const svg = /\.svg$/i.test(name);
-      const answer = state.module.saveStage(svg);
+      const answer = state.module.saveStage(svg, side);
       if (!answer.ok) return answer;
-      return { ok: true, blob: svg ? new Blob([answer.svg], { type: 'image/svg+xml' })
-        : new Blob([MiradorPng.encode(answer.picture)], { type: 'image/png' }) };
+      if (svg) return { ok: true, blob: new Blob([answer.svg], { type: 'image/svg+xml' }) };
+      if (answer.picture) return { ok: true, blob: new Blob([MiradorPng.encode(answer.picture)], { type: 'image/png' }) };
+      // A step as a handout: the module's lines and legend band, the texts
+      // written in their boxes here.
+      const stage = answer.stage;
+      const canvas = document.createElement('canvas');
+      canvas.width = stage.width;
+      canvas.height = stage.height;
+      const context = canvas.getContext('2d');
+      context.putImageData(new ImageData(new Uint8ClampedArray(stage.rgba), stage.width, stage.height), 0, 0);
+      drawTexts(context, stage);
+      const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+      return { ok: true, blob };
     }
     const json = /\.json$/i.test(name);
     const answer = state.module.saveTrace(json);
@@ -835,11 +881,11 @@
     return { ok: true, blob: new Blob([answer.text], { type: json ? 'application/json' : 'text/plain' }) };
   }
 
-  function saveCommand(kind, name) {
+  async function saveCommand(kind, name, side) {
     // A move ends first: what is saved is the step itself.
     if (move.framed) showStep();
     endMove();
-    const file = savedFile(kind, name);
+    const file = await savedFile(kind, name, side);
     if (!file.ok) {
       report(file);
       return;
@@ -1052,6 +1098,10 @@
     });
     $('EtapasClose').addEventListener('click', () => $('Etapas').close());
     $('Etapas').addEventListener('close', () => state.module.setStagesShown(false));
+    // The step picture grows with the window: laid out again at its new side.
+    window.addEventListener('resize', () => {
+      if ($('Etapas').open && state.stepPicture && !state.stepPicture.device && stepSide() !== state.stepPicture.width) showStep();
+    });
     $('Button1').addEventListener('click', () => redrawCommand());
     // The Tab order goes round as in the viewer's panel: after Edit18 comes
     // "Redibujar" again, and Shift+Tab from it comes back to Edit18.
@@ -1109,6 +1159,7 @@
     $('EtapasHint').textContent = state.stagesTexts.usage;
     $('Reproducir').textContent = caption(state.stagesTexts.play);
     $('Reproducir').title = state.stagesTexts.playHelp;
+    $('GuardarLadoTexto').textContent = state.stagesTexts.side;
     $('EtapasTablesTitle').textContent = state.stagesTexts.pane;
     // The legend of the stage pictures, in their own colours.
     $('Leyenda').replaceChildren(...state.module.legend().map((k) => {
