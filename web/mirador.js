@@ -157,11 +157,13 @@
   // the projection, the picture as the module has it now (after a failure,
   // whatever was drawn before it), "Etapas", a download, a scene file to
   // load, and the error box.
-  function apply(shown, painted = false) {
+  // `burst`: one of a drag's moves, which come faster than the screen
+  // shows them: "Etapas" then follows the last redraw of each frame.
+  function apply(shown, painted = false, burst = false) {
     if (shown.texts) showTexts(shown.texts);
     if (shown.parallel !== undefined) $(shown.parallel ? 'RadioGroup1Item1' : 'RadioGroup1Item0').checked = true;
     if (!painted) paintScene();
-    if ($('Etapas').open) showStages();
+    if ($('Etapas').open) followStages(burst);
     if (shown.download) {
       const d = shown.download;
       if (d.picture) download(new Blob([MiradorPng.encode(d.picture)], { type: 'image/png' }), d.name);
@@ -458,8 +460,8 @@
         const factor = pinch.d > 0 && now.d > 0 ? now.d / pinch.d : 1;
         pinch = now;
         if (state.busy) return;
-        if (dx !== 0 || dy !== 0) apply(state.module.drag(joinedTexts(), dx, dy, true));
-        if (factor !== 1) apply(state.module.zoom(joinedTexts(), factor));
+        if (dx !== 0 || dy !== 0) apply(state.module.drag(joinedTexts(), dx, dy, true), false, true);
+        if (factor !== 1) apply(state.module.zoom(joinedTexts(), factor), false, true);
         return;
       }
       if (!drag || e.pointerId !== drag.id) return;
@@ -468,7 +470,7 @@
       if (dx === 0 && dy === 0) return;
       drag.x = e.clientX;
       drag.y = e.clientY;
-      if (!state.busy) apply(state.module.drag(joinedTexts(), dx, dy, e.shiftKey));
+      if (!state.busy) apply(state.module.drag(joinedTexts(), dx, dy, e.shiftKey), false, true);
     });
     const endDrag = (e) => {
       if (touches.has(e.pointerId)) {
@@ -593,7 +595,58 @@
     context.fillText(text, 8, 16);
   }
 
+  // "Etapas" after a redraw: at once, or for a burst at the next frame
+  // (the last redraw of the frame; nothing between two frames is seen).
+  let stagesPending = false;
+  function followStages(burst) {
+    if (!burst) {
+      stagesPending = false;
+      showStages();
+      return;
+    }
+    if (stagesPending) return;
+    stagesPending = true;
+    requestAnimationFrame(flushStages);
+  }
+  function flushStages() {
+    if (!stagesPending) return;
+    stagesPending = false;
+    if ($('Etapas').open) showStages();
+  }
+
+  // The tables in place: a redraw of the same model changes the numbers,
+  // not the rows, so only the cells whose text changed are written.
+  function showTables(tables, specs) {
+    const same = tables.children.length === specs.length && specs.every((t, i) => {
+      const table = tables.children[i];
+      return table.tBodies[0].rows.length === t.rows.length && (t.rows.length === 0 ||
+        table.tBodies[0].rows[0].cells.length === t.rows[0].length) && table.caption.textContent === t.caption;
+    });
+    if (!same) {
+      tables.replaceChildren(...specs.map((t) => tableOf(t.caption, t.head, t.rows)));
+      return;
+    }
+    specs.forEach((t, i) => {
+      const table = tables.children[i];
+      t.head.forEach((text, c) => {
+        const th = table.tHead.rows[0].cells[c];
+        if (th.textContent !== text) th.textContent = text;
+      });
+      t.rows.forEach((row, r) => {
+        const cells = table.tBodies[0].rows[r].cells;
+        row.forEach((cell, c) => {
+          const [text, title] = Array.isArray(cell) ? cell : [cell === undefined ? '' : cell, null];
+          const td = cells[c];
+          if (td.textContent !== text) td.textContent = text;
+          if (title !== null && td.title !== title) td.title = title;
+          if (title === null && td.hasAttribute('title')) td.removeAttribute('title');
+        });
+      });
+    });
+  }
+
   function showStages() {
+    stagesPending = false;
     const v = state.stageViews;
     const s = state.module.stages(v.world.azimuth, v.world.elevation, v.world.zoom,
       v.normalized.azimuth, v.normalized.elevation, v.normalized.zoom, exactNumbers());
@@ -622,18 +675,18 @@
     }
     showStep();
     $('EtapasStatus').textContent = s.status;
-    const tables = $('EtapasTables');
-    tables.replaceChildren();
+    const specs = [];
     for (const m of s.matrices) {
       const rows = m.rows.map((row, i) => [String(i + 1)].concat(row));
       // The viewport's matrix ends with the row that makes a pixel of X', Y', W'.
       if (m.viewport && s.pixelRow) rows.push(s.pixelRow.concat(['', '']));
-      tables.appendChild(tableOf(m.label + ': ' + m.meaning, ['', '1', '2', '3', '4'], rows));
+      specs.push({ caption: m.label + ': ' + m.meaning, head: ['', '1', '2', '3', '4'], rows });
     }
-    tables.appendChild(tableOf(s.tableTitles[1], s.vertexHeaders, s.vertices.map((vx) => [String(vx.number), vx.world,
-      vx.viewReference || '-', vx.normalized])));
-    tables.appendChild(tableOf(s.tableTitles[2], s.edgeHeaders, s.edges.map((e) => [String(e.number), e.vertices,
-      e.fate, e.enter || '', e.leave || '', e.pixels || ''])));
+    specs.push({ caption: s.tableTitles[1], head: s.vertexHeaders, rows: s.vertices.map((vx) => [String(vx.number), vx.world,
+      vx.viewReference || '-', vx.normalized]) });
+    specs.push({ caption: s.tableTitles[2], head: s.edgeHeaders, rows: s.edges.map((e) => [String(e.number), e.vertices,
+      e.fate, e.enter || '', e.leave || '', e.pixels || '']) });
+    showTables($('EtapasTables'), specs);
   }
 
   // ---- the step view of "Etapas" ----
@@ -671,10 +724,13 @@
 
   const LABEL_HEIGHT = 13;
 
-  // The step picture's side: as large as the page lays its canvas out.
+  // The step picture's side: as large as the page lays its canvas out,
+  // measured again when the window's size changes (a measure lays the page
+  // out, which a drag's every move should not pay for).
+  let measuredSide = 0;
   function stepSide() {
-    const canvas = $('EtapaPaso');
-    return Math.max(240, Math.round(canvas.clientWidth || 360));
+    if (measuredSide === 0) measuredSide = Math.max(240, Math.round($('EtapaPaso').clientWidth || 360));
+    return measuredSide;
   }
 
   // The texts of a step picture in the boxes the module laid out (the
@@ -943,6 +999,7 @@
 
   function stagesCommand() {
     const box = $('Etapas');
+    measuredSide = 0;
     state.module.setStagesShown(true);
     if (!box.open) box.show();
     showStages();
@@ -1100,6 +1157,7 @@
     $('Etapas').addEventListener('close', () => state.module.setStagesShown(false));
     // The step picture grows with the window: laid out again at its new side.
     window.addEventListener('resize', () => {
+      measuredSide = 0;
       if ($('Etapas').open && state.stepPicture && !state.stepPicture.device && stepSide() !== state.stepPicture.width) showStep();
     });
     $('Button1').addEventListener('click', () => redrawCommand());
@@ -1198,6 +1256,9 @@
     stages: () => { stagesCommand(); },
     // Resolves when the step view's move between two steps has ended.
     stepSettled: () => move.done,
+    // "Etapas" brought up to date now if a drag's last redraw waits for
+    // the next frame.
+    flushStages: () => flushStages(),
     // The module's step picture as last painted, before its labels:
     // {rgba, width, height}.
     stepPicture: () => state.stepPicture,
