@@ -789,7 +789,8 @@ test('"Etapas": "Guardar etapa..." and "Guardar traza..." download what the rend
       if (side) await page.$eval('#GuardarLado', (e, v) => { e.value = String(v); }, side);
       await page.click('#GuardarAceptar');
       const saved = path.join(dir, name);
-      for (let i = 0; i < 100 && !fs.existsSync(saved); i++) await new Promise((r) => setTimeout(r, 50));
+      // (A PNG the canvas encodes comes a little later, on a busy machine.)
+      for (let i = 0; i < 300 && !fs.existsSync(saved); i++) await new Promise((r) => setTimeout(r, 50));
       return fs.readFileSync(saved);
     };
     // The side asked for is the picture's own, 360 pixels, unless changed.
