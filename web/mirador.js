@@ -157,11 +157,13 @@
   // the projection, the picture as the module has it now (after a failure,
   // whatever was drawn before it), "Etapas", a download, a scene file to
   // load, and the error box.
-  function apply(shown, painted = false) {
+  // `burst`: one of a drag's moves, which come faster than the screen
+  // shows them: "Etapas" then follows the last redraw of each frame.
+  function apply(shown, painted = false, burst = false) {
     if (shown.texts) showTexts(shown.texts);
     if (shown.parallel !== undefined) $(shown.parallel ? 'RadioGroup1Item1' : 'RadioGroup1Item0').checked = true;
     if (!painted) paintScene();
-    if ($('Etapas').open) showStages();
+    if ($('Etapas').open) followStages(burst);
     if (shown.download) {
       const d = shown.download;
       if (d.picture) download(new Blob([MiradorPng.encode(d.picture)], { type: 'image/png' }), d.name);
@@ -458,8 +460,8 @@
         const factor = pinch.d > 0 && now.d > 0 ? now.d / pinch.d : 1;
         pinch = now;
         if (state.busy) return;
-        if (dx !== 0 || dy !== 0) apply(state.module.drag(joinedTexts(), dx, dy, true));
-        if (factor !== 1) apply(state.module.zoom(joinedTexts(), factor));
+        if (dx !== 0 || dy !== 0) apply(state.module.drag(joinedTexts(), dx, dy, true), false, true);
+        if (factor !== 1) apply(state.module.zoom(joinedTexts(), factor), false, true);
         return;
       }
       if (!drag || e.pointerId !== drag.id) return;
@@ -468,7 +470,7 @@
       if (dx === 0 && dy === 0) return;
       drag.x = e.clientX;
       drag.y = e.clientY;
-      if (!state.busy) apply(state.module.drag(joinedTexts(), dx, dy, e.shiftKey));
+      if (!state.busy) apply(state.module.drag(joinedTexts(), dx, dy, e.shiftKey), false, true);
     });
     const endDrag = (e) => {
       if (touches.has(e.pointerId)) {
@@ -593,7 +595,58 @@
     context.fillText(text, 8, 16);
   }
 
+  // "Etapas" after a redraw: at once, or for a burst at the next frame
+  // (the last redraw of the frame; nothing between two frames is seen).
+  let stagesPending = false;
+  function followStages(burst) {
+    if (!burst) {
+      stagesPending = false;
+      showStages();
+      return;
+    }
+    if (stagesPending) return;
+    stagesPending = true;
+    requestAnimationFrame(flushStages);
+  }
+  function flushStages() {
+    if (!stagesPending) return;
+    stagesPending = false;
+    if ($('Etapas').open) showStages();
+  }
+
+  // The tables in place: a redraw of the same model changes the numbers,
+  // not the rows, so only the cells whose text changed are written.
+  function showTables(tables, specs) {
+    const same = tables.children.length === specs.length && specs.every((t, i) => {
+      const table = tables.children[i];
+      return table.tBodies[0].rows.length === t.rows.length && (t.rows.length === 0 ||
+        table.tBodies[0].rows[0].cells.length === t.rows[0].length) && table.caption.textContent === t.caption;
+    });
+    if (!same) {
+      tables.replaceChildren(...specs.map((t) => tableOf(t.caption, t.head, t.rows)));
+      return;
+    }
+    specs.forEach((t, i) => {
+      const table = tables.children[i];
+      t.head.forEach((text, c) => {
+        const th = table.tHead.rows[0].cells[c];
+        if (th.textContent !== text) th.textContent = text;
+      });
+      t.rows.forEach((row, r) => {
+        const cells = table.tBodies[0].rows[r].cells;
+        row.forEach((cell, c) => {
+          const [text, title] = Array.isArray(cell) ? cell : [cell === undefined ? '' : cell, null];
+          const td = cells[c];
+          if (td.textContent !== text) td.textContent = text;
+          if (title !== null && td.title !== title) td.title = title;
+          if (title === null && td.hasAttribute('title')) td.removeAttribute('title');
+        });
+      });
+    });
+  }
+
   function showStages() {
+    stagesPending = false;
     const v = state.stageViews;
     const s = state.module.stages(v.world.azimuth, v.world.elevation, v.world.zoom,
       v.normalized.azimuth, v.normalized.elevation, v.normalized.zoom, exactNumbers());
@@ -623,18 +676,18 @@
     showStep();
     $('EtapasStatus').textContent = s.status;
     $('GuardarTraza').disabled = !s.traceSavable;
-    const tables = $('EtapasTables');
-    tables.replaceChildren();
+    const specs = [];
     for (const m of s.matrices) {
       const rows = m.rows.map((row, i) => [String(i + 1)].concat(row));
       // The viewport's matrix ends with the row that makes a pixel of X', Y', W'.
       if (m.viewport && s.pixelRow) rows.push(s.pixelRow.concat(['', '']));
-      tables.appendChild(tableOf(m.label + ': ' + m.meaning, ['', '1', '2', '3', '4'], rows));
+      specs.push({ caption: m.label + ': ' + m.meaning, head: ['', '1', '2', '3', '4'], rows });
     }
-    tables.appendChild(tableOf(s.tableTitles[1], s.vertexHeaders, s.vertices.map((vx) => [String(vx.number), vx.world,
-      vx.viewReference || '-', vx.normalized])));
-    tables.appendChild(tableOf(s.tableTitles[2], s.edgeHeaders, s.edges.map((e) => [String(e.number), e.vertices,
-      e.fate, e.enter || '', e.leave || '', e.pixels || ''])));
+    specs.push({ caption: s.tableTitles[1], head: s.vertexHeaders, rows: s.vertices.map((vx) => [String(vx.number), vx.world,
+      vx.viewReference || '-', vx.normalized]) });
+    specs.push({ caption: s.tableTitles[2], head: s.edgeHeaders, rows: s.edges.map((e) => [String(e.number), e.vertices,
+      e.fate, e.enter || '', e.leave || '', e.pixels || '']) });
+    showTables($('EtapasTables'), specs);
   }
 
   // ---- the step view of "Etapas" ----
@@ -653,7 +706,7 @@
   // The slider's step: its caption, its picture and its factor's matrix.
   function showStep() {
     const v = state.stageViews.step;
-    const shown = state.module.stepView(state.step, v.azimuth, v.elevation, v.zoom, exactNumbers());
+    const shown = state.module.stepView(state.step, v.azimuth, v.elevation, v.zoom, exactNumbers(), stepSide());
     if (shown.nothing) {
       paintNothing('EtapaPaso', shown.nothing);
       return null;
@@ -670,11 +723,55 @@
     return shown;
   }
 
-  const LABEL_FONT = '11px "Liberation Sans", Arial, sans-serif';
   const LABEL_HEIGHT = 13;
 
-  // The module's picture of the step, and over it the labels beside their
-  // points on a light ground, or why it cannot be drawn.
+  // The step picture's side: as large as the page lays its canvas out,
+  // measured again when the window's size changes (a measure lays the page
+  // out, which a drag's every move should not pay for).
+  let measuredSide = 0;
+  function stepSide() {
+    if (measuredSide === 0) measuredSide = Math.max(240, Math.round($('EtapaPaso').clientWidth || 360));
+    return measuredSide;
+  }
+
+  // The texts of a step picture in the boxes the module laid out (the
+  // renderer's boxes, measured in DejaVu Sans): each label on the
+  // background, its leader line to its point, and the legend's entries.
+  // The page has no font library of its own: the canvas writes them.
+  function drawTexts(context, picture) {
+    context.save();
+    context.font = `${picture.fontSize}px "DejaVu Sans", "Liberation Sans", Arial, sans-serif`;
+    context.textBaseline = 'alphabetic';
+    context.textAlign = 'start';
+    for (const l of picture.labels) {
+      const [x, y, w, h] = l.box;
+      if (w <= 0) continue;
+      if (l.leader) {
+        context.strokeStyle = picture.textColour;
+        context.lineWidth = 1;
+        context.beginPath();
+        context.moveTo(l.x + 0.5, l.y + 0.5);
+        context.lineTo(l.end[0] + 0.5, l.end[1] + 0.5);
+        context.stroke();
+      }
+    }
+    for (const l of picture.labels) {
+      const [x, y, w, h] = l.box;
+      if (w <= 0) continue;
+      context.fillStyle = picture.background;
+      context.fillRect(x, y, w, h);
+      context.fillStyle = picture.textColour;
+      context.fillText(l.text, x + 1, y + 1 + picture.ascent, w - 1);
+    }
+    for (const e of picture.legend || []) {
+      context.fillStyle = e.colour;
+      context.fillText(e.text, e.x, e.y);
+    }
+    context.restore();
+  }
+
+  // The module's picture of the step, and over it the labels in their
+  // boxes, or why it cannot be drawn.
   function paintStep(picture) {
     state.stepPicture = picture;
     const canvas = $('EtapaPaso');
@@ -684,20 +781,8 @@
     }
     const context = canvas.getContext('2d');
     context.putImageData(new ImageData(new Uint8ClampedArray(picture.rgba), picture.width, picture.height), 0, 0);
-    context.font = LABEL_FONT;
     context.textBaseline = 'top';
-    if (picture.labels.length > 0) {
-      const sizes = [];
-      for (const l of picture.labels) sizes.push(l.x, l.y, Math.ceil(context.measureText(l.text).width) + 2, LABEL_HEIGHT);
-      const boxes = state.module.labelBoxes(sizes);
-      picture.labels.forEach((l, i) => {
-        const x = boxes[2 * i], y = boxes[2 * i + 1];
-        context.fillStyle = 'rgba(239, 239, 239, 0.816)';
-        context.fillRect(x, y, sizes[4 * i + 2], LABEL_HEIGHT);
-        context.fillStyle = '#000';
-        context.fillText(l.text, x + 1, y + 1);
-      });
-    }
+    if (picture.labels.length > 0) drawTexts(context, picture);
     if (picture.device) {
       // The picture is shown scaled to the view: the note keeps its size.
       const scale = picture.width / 360;
@@ -770,7 +855,7 @@
       if (!move.running) return;
       move.running = false;
       const v = state.stageViews.step;
-      followMotion(state.module.stageTick(now, v.azimuth, v.elevation, v.zoom));
+      followMotion(state.module.stageTick(now, v.azimuth, v.elevation, v.zoom, stepSide()));
     };
     requestAnimationFrame(frame);
   }
@@ -784,7 +869,7 @@
     if (!shown) return;
     const motion = state.module.stageMoveTo(position, performance.now(), reducedMotion());
     const v = state.stageViews.step;
-    if (motion.moving) followMotion(state.module.stageTick(performance.now(), v.azimuth, v.elevation, v.zoom));
+    if (motion.moving) followMotion(state.module.stageTick(performance.now(), v.azimuth, v.elevation, v.zoom, stepSide()));
   }
 
   // "Reproducir": every step in turn; again, stop.
@@ -809,11 +894,17 @@
     name.value = k.name + '.' + k.types[0][0];
     // A new type changes the name's extension.
     type.onchange = () => { name.value = name.value.replace(/(\.[^.]*)?$/, '.' + type.value); };
+    // A step's picture at the side the user picks (a handout); the device
+    // picture at the scene's size.
+    const stepsSide = kind === 'stage' && state.step !== DEVICE_STEP;
+    $('GuardarLadoFila').hidden = !stepsSide;
+    $('GuardarLado').value = String(state.stepPicture && !state.stepPicture.device ? state.stepPicture.width : 360);
     state.busy = true;
     box.returnValue = '';
     box.addEventListener('close', () => {
       state.busy = false;
-      if (box.returnValue === 'ok' && name.value.trim() !== '') saveCommand(kind, name.value.trim());
+      const side = Math.round(Number($('GuardarLado').value)) || 0;
+      if (box.returnValue === 'ok' && name.value.trim() !== '') saveCommand(kind, name.value.trim(), stepsSide ? side : 0);
     }, { once: true });
     box.showModal();
     name.focus();
@@ -822,13 +913,24 @@
 
   // What the desktop writes for the name: SVG for ".svg", else PNG; JSON
   // for ".json", else text.
-  function savedFile(kind, name) {
+  async function savedFile(kind, name, side) {
     if (kind === 'stage') {
       const svg = /\.svg$/i.test(name);
-      const answer = state.module.saveStage(svg);
+      const answer = state.module.saveStage(svg, side);
       if (!answer.ok) return answer;
-      return { ok: true, blob: svg ? new Blob([answer.svg], { type: 'image/svg+xml' })
-        : new Blob([MiradorPng.encode(answer.picture)], { type: 'image/png' }) };
+      if (svg) return { ok: true, blob: new Blob([answer.svg], { type: 'image/svg+xml' }) };
+      if (answer.picture) return { ok: true, blob: new Blob([MiradorPng.encode(answer.picture)], { type: 'image/png' }) };
+      // A step as a handout: the module's lines and legend band, the texts
+      // written in their boxes here.
+      const stage = answer.stage;
+      const canvas = document.createElement('canvas');
+      canvas.width = stage.width;
+      canvas.height = stage.height;
+      const context = canvas.getContext('2d');
+      context.putImageData(new ImageData(new Uint8ClampedArray(stage.rgba), stage.width, stage.height), 0, 0);
+      drawTexts(context, stage);
+      const blob = await new Promise((resolve) => canvas.toBlob(resolve, 'image/png'));
+      return { ok: true, blob };
     }
     const json = /\.json$/i.test(name);
     const answer = state.module.saveTrace(json);
@@ -838,11 +940,11 @@
     return { ok: true, blob: new Blob([answer.text], { type: json ? 'application/json' : 'text/plain' }) };
   }
 
-  function saveCommand(kind, name) {
+  async function saveCommand(kind, name, side) {
     // A move ends first: what is saved is the step itself.
     if (move.framed) showStep();
     endMove();
-    const file = savedFile(kind, name);
+    const file = await savedFile(kind, name, side);
     if (!file) return;
     if (!file.ok) {
       report(file);
@@ -901,6 +1003,7 @@
 
   function stagesCommand() {
     const box = $('Etapas');
+    measuredSide = 0;
     state.module.setStagesShown(true);
     if (!box.open) box.show();
     showStages();
@@ -1274,6 +1377,11 @@
     });
     $('EtapasClose').addEventListener('click', () => $('Etapas').close());
     $('Etapas').addEventListener('close', () => state.module.setStagesShown(false));
+    // The step picture grows with the window: laid out again at its new side.
+    window.addEventListener('resize', () => {
+      measuredSide = 0;
+      if ($('Etapas').open && state.stepPicture && !state.stepPicture.device && stepSide() !== state.stepPicture.width) showStep();
+    });
     $('Button1').addEventListener('click', () => redrawCommand());
     // The Tab order goes round as in the viewer's panel: after Edit18 comes
     // "Redibujar" again, and Shift+Tab from it comes back to Edit18.
@@ -1337,6 +1445,7 @@
     $('EtapasHint').textContent = state.stagesTexts.usage;
     $('Reproducir').textContent = caption(state.stagesTexts.play);
     $('Reproducir').title = state.stagesTexts.playHelp;
+    $('GuardarLadoTexto').textContent = state.stagesTexts.side;
     $('EtapasTablesTitle').textContent = state.stagesTexts.pane;
     // The legend of the stage pictures, in their own colours.
     $('Leyenda').replaceChildren(...state.module.legend().map((k) => {
@@ -1377,6 +1486,9 @@
     stages: () => { stagesCommand(); },
     // Resolves when the step view's move between two steps has ended.
     stepSettled: () => move.done,
+    // "Etapas" brought up to date now if a drag's last redraw waits for
+    // the next frame.
+    flushStages: () => flushStages(),
     // The module's step picture as last painted, before its labels:
     // {rgba, width, height}.
     stepPicture: () => state.stepPicture,

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/last_redraw.h"
+#include "app/stage_pictures.h"
 #include "app/stages_view.h"
 #include "app/texts.h"
 #include "canvas/image.h"
@@ -98,28 +99,23 @@ struct Page {
     // its numbers and what it shows.
     app::StagesView stages;
     // The step picture as last drawn, for "Guardar etapa...": the step
-    // (none for the device picture), the picture, what it drew and where
-    // its labels are, and why it could not be drawn.
+    // (none for the device picture), the picture, its layout (what it drew,
+    // where its labels are, through which observer; the device picture's
+    // lines), the view and side it was laid out from, and why it could not
+    // be drawn.
     struct StepShown {
         std::optional<StageStep> step;
         Projection projection = Projection::Perspective;
         Image picture{kStageSide, kStageSide, stage_palette()};
         std::vector<StageLine> lines;
-        std::vector<PlacedLabel> labels;
+        app::ShownStepPicture layout;
+        StageView view;
         std::string failure;
     };
     StepShown step_shown;
-    // The move between two neighbouring steps whose frames are drawn (the
-    // layer's positions), both steps and each one's observer.
-    struct Move {
-        int from_position;
-        int to_position;
-        StepStage from;
-        StepStage to;
-        ViewParams observer_from;
-        ViewParams observer_to;
-    };
-    std::optional<Move> move;
+    // The steady observers of the step view's redraw, and the move between
+    // two neighbouring steps whose frames are drawn.
+    app::SteadyObservers observers;
 };
 
 // The module's one page.

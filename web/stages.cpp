@@ -132,19 +132,81 @@ val array_of(const Texts& texts)
     return out;
 }
 
-// Draws the step picture of `stage` through `observer` into what the page
-// shows and saves.
-void draw_step(Page::StepShown& shown, const StepStage& stage, const ViewParams& observer)
+// The side of a step picture the page asks for, held to what "Etapas"
+// draws (the least side of the desktop's pictures up to a handout's).
+int step_side(int side) { return std::clamp(side, 240, 4096); }
+
+std::string colour_text(Rgb rgb)
 {
-    shown.lines = stage_lines(observer, stage.segments, kStageSide);
-    shown.labels = place_labels(observer, stage.labels, kStageSide);
-    // The lines as wide as the renderer's step pictures draw them.
-    const int wide = stage_line_width(kStageSide, kStageSide);
-    for (const StageLine& l : shown.lines) draw_wide_line(shown.picture, l.from, l.to, stage_pen(l.kind), wide);
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "#%06x", static_cast<unsigned>(rgb));
+    return colour;
+}
+
+// The lines of a step picture's layout on `image` (as wide as the layout
+// says), and with `band` the legend's band below: its rule and each
+// entry's swatch. The texts are the page's to write, in their boxes.
+void draw_layout(Image& image, const StepPicture& p, bool band)
+{
+    image.fill(0);
+    for (const StageLine& l : p.lines) draw_wide_line(image, l.from, l.to, stage_pen(l.kind), p.line_width);
+    if (!band) return;
+    const auto text_colour = static_cast<ColourIndex>(kSegmentKindCount + 1);
+    for (const PictureLabel& l : p.labels) {
+        if (l.box.width > 0 && l.box.leader) draw_line(image, l.at, leader_end(l.box, l.at), text_colour);
+    }
+    draw_line(image, {0, p.height}, {p.width - 1, p.height}, stage_pen(SegmentKind::ClippedAway));
+    const int swatch = p.font_size * 3 / 2;
+    for (const LegendEntry& e : p.legend) {
+        const int mid = e.y - p.font_size / 3;
+        draw_wide_line(image, {e.x, mid}, {e.x + swatch, mid}, stage_pen(e.kind), p.line_width);
+    }
+}
+
+// The texts of a step picture's layout as the page writes them: each
+// label's text, point and box (its leader's end), the legend's entries
+// (text, colour, baseline start), the font's size.
+void set_texts(val& out, const StepPicture& p, bool band)
+{
+    val labels = val::array();
+    for (const PictureLabel& l : p.labels) {
+        val label = val::object();
+        label.set("text", l.text);
+        label.set("x", l.at.x);
+        label.set("y", l.at.y);
+        val box = val::array();
+        for (const int v : {l.box.x, l.box.y, l.box.width, l.box.height}) box.call<void>("push", v);
+        label.set("box", box);
+        label.set("leader", l.box.leader);
+        const Pixel end = leader_end(l.box, l.at);
+        val e = val::array();
+        e.call<void>("push", end.x);
+        e.call<void>("push", end.y);
+        label.set("end", e);
+        labels.call<void>("push", label);
+    }
+    out.set("labels", labels);
+    out.set("fontSize", p.font_size);
+    out.set("ascent", (1901 * p.font_size + 2047) / 2048);
+    out.set("background", colour_text(kBackgroundColour));
+    out.set("textColour", colour_text(kStageTextColour));
+    if (!band) return;
+    val legend = val::array();
+    const int swatch = p.font_size * 3 / 2;
+    for (const LegendEntry& e : p.legend) {
+        val entry = val::object();
+        entry.set("text", e.text);
+        entry.set("colour", colour_text(stage_colour(e.kind)));
+        entry.set("x", e.x + swatch + p.font_size / 2);
+        entry.set("y", e.y);
+        legend.call<void>("push", entry);
+    }
+    out.set("legend", legend);
 }
 
 // The step picture as the page paints it: {rgba, width, height, labels
-// [{text, x, y}], failure, device}.
+// [{text, x, y, box [x, y, width, height], leader, end [x, y]}], fontSize,
+// failure, device}.
 val shown_step(const Page::StepShown& shown)
 {
     val out = val::object();
@@ -153,17 +215,11 @@ val shown_step(const Page::StepShown& shown)
     out.set("height", shown.picture.height());
     out.set("device", !shown.step.has_value());
     const bool device = !shown.step.has_value();
-    val labels = val::array();
-    if (shown.step) {
-        for (const PlacedLabel& l : shown.labels) {
-            val label = val::object();
-            label.set("text", text(app::picture_label(l.kind, *shown.step, shown.projection)));
-            label.set("x", l.at.x);
-            label.set("y", l.at.y);
-            labels.call<void>("push", label);
-        }
+    if (shown.step && shown.failure.empty()) {
+        set_texts(out, shown.layout.picture, false);
+    } else {
+        out.set("labels", val::array());
     }
-    out.set("labels", labels);
     if (device) out.set("note", app::device_note());
     if (!shown.failure.empty()) {
         out.set("failure", shown.failure);
@@ -186,7 +242,6 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
     view.set_separator(p.separator);
     view.set_exact(exact);
     val out = val::object();
-    p.move.reset();
     const app::LastRedraw last = p.last_redraw();
     if (last.stopped) {
         view.show_stopped(*last.stopped);
@@ -294,11 +349,10 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
 // when the last redraw drew nothing, else {steps (the slider's StageStep
 // numbers, the device picture after them), position, caption, factor,
 // picture}.
-val step_view(int wanted, double azimuth, double elevation, double zoom, bool exact)
+val step_view(int wanted, double azimuth, double elevation, double zoom, bool exact, int side)
 {
     Page& p = page();
     app::StagesView& view = p.stages;
-    p.move.reset();
     val out = val::object();
     if (!view.drawn()) {
         out.set("nothing", app::nothing_to_show());
@@ -315,20 +369,25 @@ val step_view(int wanted, double azimuth, double elevation, double zoom, bool ex
     shown.step = step;
     shown.projection = view.camera().projection;
     shown.lines.clear();
-    shown.labels.clear();
+    shown.layout = {};
     shown.failure.clear();
+    shown.view = {azimuth, elevation, zoom};
     if (step) {
-        if (shown.picture.width() != kStageSide || shown.picture.height() != kStageSide) {
-            shown.picture = Image(kStageSide, kStageSide, stage_palette());
+        side = step_side(side);
+        if (shown.picture.width() != side || shown.picture.height() != side) {
+            shown.picture = Image(side, side, stage_palette());
         }
         shown.picture.fill(0);
         try {
-            const StepStage stage = view.stage();
-            draw_step(shown, stage, step_camera(stage, {azimuth, elevation, zoom}, {0, kStageSide, 0, kStageSide}));
+            // Through the steady observer, laid out as the renderer lays
+            // out the step.
+            shown.layout = p.observers.picture(view, *step, shown.view, side, side);
+            draw_layout(shown.picture, shown.layout.picture, false);
+            shown.lines = shown.layout.picture.lines;
         } catch (const Failure& f) {
             shown.failure = app::failure_in_words(f);
             shown.lines.clear();
-            shown.labels.clear();
+            shown.layout = {};
             shown.picture.fill(0);
         }
     } else {
@@ -358,45 +417,35 @@ int step_number(const app::StagesView& view)
     return step ? static_cast<int>(*step) : kStageStepCount;
 }
 
-// The frame of a move as step_view draws a step, or null.
-val motion_picture(const app::StageMotion& frame, const StageView& observer)
+// The frame of a move as step_view draws a step, or null: the two steps'
+// pictures in between, through the observer between their steady ones.
+val motion_picture(const app::StageMotion& frame, const StageView& observer, int side)
 {
     Page& p = page();
     const app::StagesView& view = p.stages;
-    const DeviceViewport square{0, kStageSide, 0, kStageSide};
-    if (!p.move || p.move->from_position != frame.from || p.move->to_position != frame.to) {
-        p.move.reset();
-        try {
-            StepStage from = view.stage_of(*view.step_at(frame.from));
-            StepStage to = view.stage_of(*view.step_at(frame.to));
-            if (!between_steps(from, to, 0)) return val::null();
-            const ViewParams a = step_camera(from, observer, square);
-            const ViewParams b = step_camera(to, observer, square);
-            p.move = Page::Move{frame.from, frame.to, std::move(from), std::move(to), a, b};
-        } catch (const Failure&) {
-            return val::null();
-        }
-    }
-    const std::optional<StepStage> between = between_steps(p.move->from, p.move->to, frame.t);
-    if (!between) return val::null();
-    Page::StepShown& shown = p.step_shown;
-    if (shown.picture.width() != kStageSide || shown.picture.height() != kStageSide) {
-        shown.picture = Image(kStageSide, kStageSide, stage_palette());
-    }
-    shown.picture.fill(0);
-    shown.lines.clear();
-    shown.labels.clear();
-    shown.failure.clear();
-    shown.step = frame.t < 1 ? p.move->from.step : p.move->to.step;
+    side = step_side(side);
+    std::optional<app::ShownStepPicture> between;
     try {
-        draw_step(shown, *between, app::observer_between(p.move->observer_from, p.move->observer_to, frame.t));
+        between = p.observers.frame(view, *view.step_at(frame.from), *view.step_at(frame.to), frame.t, observer, side,
+                                    side);
     } catch (const Failure&) {
         return val::null();
     }
+    if (!between) return val::null();
+    Page::StepShown& shown = p.step_shown;
+    if (shown.picture.width() != side || shown.picture.height() != side) {
+        shown.picture = Image(side, side, stage_palette());
+    }
+    shown.failure.clear();
+    shown.view = observer;
+    shown.step = frame.t < 1 ? *view.step_at(frame.from) : *view.step_at(frame.to);
+    shown.layout = std::move(*between);
+    shown.lines = shown.layout.picture.lines;
+    draw_layout(shown.picture, shown.layout.picture, false);
     return shown_step(shown);
 }
 
-val motion_state(std::optional<app::StageMotion> frame, const StageView& observer)
+val motion_state(std::optional<app::StageMotion> frame, const StageView& observer, int side)
 {
     Page& p = page();
     val out = val::object();
@@ -404,12 +453,7 @@ val motion_state(std::optional<app::StageMotion> frame, const StageView& observe
     out.set("step", step_number(p.stages));
     out.set("moving", p.stages.moving());
     out.set("playing", p.stages.playing());
-    if (frame) {
-        out.set("picture", motion_picture(*frame, observer));
-    } else {
-        p.move.reset();
-        out.set("picture", val::null());
-    }
+    out.set("picture", frame ? motion_picture(*frame, observer, side) : val::null());
     return out;
 }
 
@@ -420,7 +464,7 @@ val stage_move_to(int position, double now, bool reduced)
     Page& p = page();
     p.stages.set_reduced_motion(reduced);
     p.stages.move_to(position, now);
-    return motion_state(std::nullopt, {});
+    return motion_state(std::nullopt, {}, 0);
 }
 
 val stage_play(double now, bool reduced)
@@ -428,14 +472,14 @@ val stage_play(double now, bool reduced)
     Page& p = page();
     p.stages.set_reduced_motion(reduced);
     p.stages.play(now);
-    return motion_state(std::nullopt, {});
+    return motion_state(std::nullopt, {}, 0);
 }
 
-val stage_tick(double now, double azimuth, double elevation, double zoom)
+val stage_tick(double now, double azimuth, double elevation, double zoom, int side)
 {
     Page& p = page();
     const std::optional<app::StageMotion> frame = p.stages.tick(now);
-    return motion_state(frame, {azimuth, elevation, zoom});
+    return motion_state(frame, {azimuth, elevation, zoom}, side);
 }
 
 // Where the labels of a step picture go: `boxes` holds each label's point
@@ -451,7 +495,8 @@ val label_boxes(const val& boxes)
         sizes.push_back({flat[i + 2], flat[i + 3]});
     }
     val out = val::array();
-    for (const LabelBox& b : place_label_boxes(points, sizes, kStageSide, kStageSide)) {
+    const int side = step_side(page().step_shown.picture.width());
+    for (const LabelBox& b : place_label_boxes(points, sizes, side, side)) {
         out.call<void>("push", b.x);
         out.call<void>("push", b.y);
     }
@@ -474,11 +519,14 @@ val legend()
     return out;
 }
 
-// "Guardar etapa...": the step picture as last shown, {ok, svg} as SVG
-// for `svg` (the step with its labels in English, as the renderer writes
-// it; the device picture as the scene's SVG), else {ok, picture} for the
-// page's PNG writer.
-val save_stage_command(bool svg)
+// "Guardar etapa...": a step picture as a handout at `side` x `side` (0:
+// the side shown), from the view it is shown from, with its Spanish labels
+// and legend as the desktop saves it: {ok, svg} as SVG for `svg`, else
+// {ok, stage} for the page to write its texts on and save as PNG (the
+// picture's rgba with the legend's band, and the texts as step_view gives
+// them, with the legend's). The device picture: the scene's SVG, or {ok,
+// picture} for the page's PNG writer.
+val save_stage_command(bool svg, int side)
 {
     Page& p = page();
     return run(p, false, {}, [&] {
@@ -487,14 +535,6 @@ val save_stage_command(bool svg)
         val out = succeeded();
         if (!svg && !shown.step) {
             out.set("picture", picture_for_png(shown.picture));
-        } else if (!svg) {
-            // The step's lines alone, on the palette of the renderer's step
-            // pictures (which also holds the labels' colour).
-            std::vector<Rgb> palette = stage_palette();
-            palette.push_back(kStageTextColour);
-            Image saved(shown.picture.width(), shown.picture.height(), palette);
-            std::copy_n(shown.picture.pixels(), std::size_t(saved.width()) * saved.height(), saved.pixels());
-            out.set("picture", picture_for_png(saved));
         } else if (!shown.step) {
             std::ostringstream text;
             SvgSurface surface(text, shown.picture.width(), shown.picture.height());
@@ -505,12 +545,24 @@ val save_stage_command(bool svg)
             surface.close();
             out.set("svg", text.str());
         } else {
-            std::vector<SvgLabel> labels;
-            for (const PlacedLabel& l : shown.labels) {
-                labels.push_back(
-                    {text(app::picture_label(l.kind, *shown.step, shown.projection, Language::Spanish)), l.at});
+            side = std::clamp(side > 0 ? side : shown.picture.width(), 16, 4096);
+            app::SteadyObservers observers;
+            const StepPicture picture =
+                observers.picture(p.stages, *shown.step, shown.view, side, side, Language::Spanish).picture;
+            if (svg) {
+                out.set("svg", step_svg(picture));
+            } else {
+                std::vector<Rgb> palette = stage_palette();
+                palette.push_back(kStageTextColour);
+                Image image(side, picture.total_height(), palette);
+                draw_layout(image, picture, true);
+                val stage = val::object();
+                stage.set("rgba", image_rgba(image));
+                stage.set("width", image.width());
+                stage.set("height", image.height());
+                set_texts(stage, picture, true);
+                out.set("stage", stage);
             }
-            out.set("svg", step_svg(kStageSide, kStageSide, shown.lines, labels, app::stage_legend(Language::Spanish)));
         }
         return out;
     });
@@ -554,6 +606,7 @@ val stages_texts()
     out.set("play", app::stages_controls().play);
     out.set("stop", app::stages_controls().stop);
     out.set("playHelp", app::stages_controls().play_help);
+    out.set("side", app::stage_side_dialog().label);
     out.set("stage", dialog(app::SaveDialog::Stage));
     out.set("trace", dialog(app::SaveDialog::Trace));
     return out;

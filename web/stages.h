@@ -20,11 +20,12 @@ emscripten::val stages(double world_azimuth, double world_elevation, double worl
 
 // The step view of "Etapas" over the last trace: `wanted` names the step
 // to show (a StageStep, kStageStepCount for the device picture, -1 for the
-// first showing), seen from azimuth, elevation and zoom. Returns {nothing}
+// first showing), seen from azimuth, elevation and zoom on a picture
+// `side` x `side` (held to 240..4096). Returns {nothing}
 // when the last redraw drew nothing, else {steps (the slider's StageStep
 // numbers, the device picture after them), position, caption, factor,
 // picture}.
-emscripten::val step_view(int wanted, double azimuth, double elevation, double zoom, bool exact);
+emscripten::val step_view(int wanted, double azimuth, double elevation, double zoom, bool exact, int side);
 
 // Moving between steps, as the layer runs it (app/stages_view): the slider
 // moved to `position` at `now` (milliseconds); "Reproducir" at `now`
@@ -35,7 +36,7 @@ emscripten::val stage_play(double now, bool reduced);
 // The motion at `now`: {position, step (a StageStep number,
 // kStageStepCount for the device picture), moving, playing, picture (the
 // frame to draw, as step_view's, or null when the step itself shows)}.
-emscripten::val stage_tick(double now, double azimuth, double elevation, double zoom);
+emscripten::val stage_tick(double now, double azimuth, double elevation, double zoom, int side);
 
 // Where the labels of a step picture go: `boxes` holds each label's point
 // and size (x, y, width, height, ...), the answer each box's top left
@@ -46,11 +47,12 @@ emscripten::val label_boxes(const emscripten::val& boxes);
 // ("#rrggbb"), in the order of the kinds.
 emscripten::val legend();
 
-// "Guardar etapa...": the step picture as last shown, {ok, svg} as SVG
-// for `svg` (the step with its labels and legend in Spanish, as the
-// desktop saves it; the device picture as the scene's SVG), else {ok,
-// picture} for the page's PNG writer.
-emscripten::val save_stage_command(bool svg);
+// "Guardar etapa...": the step picture as a handout at `side` x `side`
+// (0: as shown), with its Spanish labels and legend: {ok, svg} for `svg`,
+// else {ok, stage: {rgba, width, height, labels, legend, fontSize, ...}}
+// for the page to write the texts in their boxes and save as PNG; the
+// device picture as the scene's SVG or {ok, picture} for the PNG writer.
+emscripten::val save_stage_command(bool svg, int side);
 
 // "Guardar traza...": the last trace as JSON for `json`, else as text, as
 // the renderer's --format json and --format trace write it.

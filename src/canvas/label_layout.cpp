@@ -190,21 +190,29 @@ std::vector<LabelBox> lay_out_labels(const std::vector<Pixel>& points, const std
             }
         }
         const std::vector<const StageLine*>* in_reach = &near;
+        LabelBox best;
+        std::int64_t best_cost = -1;
+        // Every term of a cost is positive, so a box is given up (as one
+        // ruled out) as soon as its cost so far reaches the best found: it
+        // could not have been chosen.
         const auto cost = [&](const LabelBox& b) -> std::int64_t {
+            std::int64_t c = distance(b, p);
+            if (best_cost >= 0 && c >= best_cost) return -1;
             for (const LabelBox& o : placed) {
                 if (boxes_overlap(b, o)) return -1;
             }
-            std::int64_t c = 0;
             for (std::size_t k = 0; k < count; ++k) {
                 if (k != i && points[k] != p && holds(b, points[k], 2)) c += kOnAPoint;
             }
+            if (best_cost >= 0 && c >= best_cost) return -1;
             for (const StageLine* l : *in_reach) {
-                if (crosses(b, l->from, l->to, 1)) c += line_cost(l->kind);
+                if (crosses(b, l->from, l->to, 1)) {
+                    c += line_cost(l->kind);
+                    if (best_cost >= 0 && c >= best_cost) return -1;
+                }
             }
-            return c + distance(b, p);
+            return c;
         };
-        LabelBox best;
-        std::int64_t best_cost = -1;
         const auto consider = [&](const LabelBox& b) {
             const std::int64_t c = cost(b);
             if (c >= 0 && (best_cost < 0 || c < best_cost)) {

@@ -14,6 +14,7 @@
 #include "core/failure.h"
 #include "canvas/image_surface.h"
 #include "canvas/stage_palette.h"
+#include "canvas/label_layout.h"
 #include "canvas/step_svg.h"
 #include "app/texts.h"
 
@@ -28,7 +29,9 @@ constexpr QRgb kHighlight = 0xa000c853;  // see-through, so the kept and removed
 StageViewWidget::StageViewWidget(const QString& object_name, StageView start, QWidget* parent)
     : QWidget(parent), start_(start), view_(start), image_(kLeastSide, kLeastSide, stage_palette())
 {
-    label_font_ = font();
+    // The labels in the font their boxes are measured in.
+    label_font_ = QFont(QStringLiteral("DejaVu Sans"));
+    label_font_.setStyleHint(QFont::SansSerif);
     label_font_.setPixelSize(11);
     setObjectName(object_name);
     setMinimumSize(kLeastSide, kLeastSide);
@@ -47,18 +50,30 @@ QString StageViewWidget::label_text(LabelKind kind, StageStep step, Projection p
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void StageViewWidget::set_stage(StepStage stage, Projection projection, QString failure,
-                                std::optional<ViewParams> observer)
+void StageViewWidget::set_picture(app::ShownStepPicture shown, Projection projection)
 {
     // A redraw of the same camera (a repaint) changes nothing here.
-    if (!device_ && stage.step == stage_.step && stage.segments == stage_.segments &&
-        stage.labels == stage_.labels && projection == projection_ && failure == failure_ && !shown_.isNull() &&
-        observer == fixed_observer_) {
+    if (!device_ && failure_.isEmpty() && projection == projection_ && !shown_.isNull() &&
+        shown.stage.step == shown_step_.stage.step && shown.picture.lines == shown_step_.picture.lines &&
+        shown.picture.width == shown_step_.picture.width && shown.placed.size() == shown_step_.placed.size() &&
+        std::equal(shown.picture.labels.begin(), shown.picture.labels.end(), shown_step_.picture.labels.begin(),
+                   [](const PictureLabel& a, const PictureLabel& b) {
+                       return a.text == b.text && a.at == b.at && a.box == b.box;
+                   })) {
+        shown_step_ = std::move(shown);
         return;
     }
-    fixed_observer_ = std::move(observer);
     device_ = false;
-    stage_ = std::move(stage);
+    failure_.clear();
+    shown_step_ = std::move(shown);
+    projection_ = projection;
+    render();
+}
+
+void StageViewWidget::set_failure(QString failure, Projection projection)
+{
+    device_ = false;
+    shown_step_ = {};
     projection_ = projection;
     failure_ = std::move(failure);
     render();
@@ -69,10 +84,9 @@ void StageViewWidget::set_device(const Trace& trace, DeviceViewport viewport)
     device_ = true;
     failure_.clear();
     device_trace_ = trace;
-    observer_ = {};
-    observer_.viewport = viewport;
+    shown_step_ = {};
+    device_viewport_ = viewport;
     lines_.clear();
-    placed_.clear();
     render();
 }
 
@@ -87,10 +101,9 @@ void StageViewWidget::set_selection(StageSelection selection)
 void StageViewWidget::render()
 {
     lines_.clear();
-    placed_.clear();
     if (device_) {
-        const int w = std::clamp(observer_.viewport.x_max - observer_.viewport.x_min, 1, 4096);
-        const int h = std::clamp(observer_.viewport.y_max - observer_.viewport.y_min, 1, 4096);
+        const int w = std::clamp(device_viewport_.x_max - device_viewport_.x_min, 1, 4096);
+        const int h = std::clamp(device_viewport_.y_max - device_viewport_.y_min, 1, 4096);
         image_ = Image(w, h, {kBackgroundColour, kLineColour});
         ImageSurface pen(image_);
         for (const TracedEdge& e : device_trace_.edges) {
@@ -102,26 +115,23 @@ void StageViewWidget::render()
         show_image();
         return;
     }
-    const int kSide = side_;
-    if (image_.width() != kSide || image_.height() != kSide || image_.palette().size() != kSegmentKindCount + 1u) {
-        image_ = Image(kSide, kSide, stage_palette());
+    // The picture as laid out, at its own size (the widget's side when the
+    // window laid it out for this widget).
+    const StepPicture& picture = shown_step_.picture;
+    const int w = failure_.isEmpty() && picture.width > 0 ? picture.width : side_;
+    const int h = failure_.isEmpty() && picture.height > 0 ? picture.height : side_;
+    if (image_.width() != w || image_.height() != h || image_.palette().size() != kSegmentKindCount + 1u) {
+        image_ = Image(w, h, stage_palette());
     }
     image_.fill(0);
     if (failure_.isEmpty()) {
-        try {
-            observer_ = fixed_observer_ ? *fixed_observer_ : step_camera(stage_, view_, {0, kSide, 0, kSide});
-            lines_ = stage_lines(observer_, stage_.segments, kSide);
-            placed_ = place_labels(observer_, stage_.labels, kSide);
-        } catch (const Failure& f) {
-            failure_ = QString::fromStdString(app::failure_in_words(f));
-            lines_.clear();
-            placed_.clear();
-        }
+        lines_ = picture.lines;
         ImageSurface pen(image_);
         // A wider line is the same line drawn again beside itself.
-        const int half = (line_width_ - 1) / 2;
-        for (int dy = -half; dy <= line_width_ - 1 - half; ++dy) {
-            for (int dx = -half; dx <= line_width_ - 1 - half; ++dx) {
+        const int wide = std::max(line_width_, picture.line_width);
+        const int half = (wide - 1) / 2;
+        for (int dy = -half; dy <= wide - 1 - half; ++dy) {
+            for (int dx = -half; dx <= wide - 1 - half; ++dx) {
                 for (const StageLine& l : lines_) {
                     pen.set_pen(stage_pen(l.kind));
                     pen.move_to({l.from.x + dx, l.from.y + dy});
@@ -211,11 +221,18 @@ void StageViewWidget::resizeEvent(QResizeEvent*)
     if (side == side_) return;
     side_ = side;
     shown_ = QImage();
-    // Labels as large as the picture allows, read from afar when it is.
-    label_font_.setPixelSize(std::max(11, side_ / 22));
-    label_texts_.clear();
-    if (!device_) render();
-    else show_image();
+    if (device_) {
+        show_image();
+    } else if (view_changed_ && failure_.isEmpty() && shown_step_.picture.width > 0) {
+        view_changed_();  // laid out again at the new side
+    } else {
+        render();
+    }
+}
+
+void StageViewWidget::view_changed()
+{
+    if (view_changed_) view_changed_();
 }
 
 void StageViewWidget::set_line_width(int width)
@@ -237,13 +254,17 @@ QRegion StageViewWidget::label_region()
 {
     QRegion region;
     label_boxes_.clear();
-    const QFontMetrics metrics(label_font_);
-    const int h = metrics.height();
-    std::vector<Pixel> points;
-    std::vector<std::pair<int, int>> sizes;
-    std::vector<QStaticText> texts;
-    for (const PlacedLabel& l : placed_) {
-        const QString text = label_text(l.kind, stage_.step, projection_);
+    if (device_ || !failure_.isEmpty()) return region;
+    const StepPicture& picture = shown_step_.picture;
+    if (picture.font_size != label_font_size_) {
+        label_font_size_ = picture.font_size;
+        label_font_.setPixelSize(std::max(1, picture.font_size));
+        label_texts_.clear();
+    }
+    const QPoint origin = target_rect().topLeft();
+    for (const PictureLabel& l : picture.labels) {
+        if (l.box.width <= 0) continue;
+        const QString text = QString::fromStdString(l.text);
         // Laid out once for each text, then only painted.
         auto cached = label_texts_.find(text);
         if (cached == label_texts_.end()) {
@@ -252,17 +273,12 @@ QRegion StageViewWidget::label_region()
             laid_out.prepare(QTransform(), label_font_);
             cached = label_texts_.insert(text, laid_out);
         }
-        points.push_back(l.at);
-        sizes.push_back({static_cast<int>(std::ceil(cached->size().width())) + 2, h});
-        texts.push_back(*cached);
-    }
-    // Beside their points, clear of each other where they can be.
-    const std::vector<LabelBox> boxes = place_label_boxes(points, sizes, side_, side_);
-    const QPoint origin = target_rect().topLeft();
-    for (std::size_t i = 0; i < boxes.size(); ++i) {
-        const QRect box = QRect(boxes[i].x, boxes[i].y, boxes[i].width, boxes[i].height).translated(origin);
-        label_boxes_.push_back({box, texts[i]});
+        const QRect box = QRect(l.box.x, l.box.y, l.box.width, l.box.height).translated(origin);
+        const Pixel end = leader_end(l.box, l.at);
+        label_boxes_.push_back({box, *cached, QPoint(l.at.x, l.at.y) + origin, l.box.leader,
+                                QPoint(end.x, end.y) + origin});
         region += box;
+        if (l.box.leader) region += QRect(QPoint(l.at.x, l.at.y) + origin, QPoint(end.x, end.y) + origin).normalized().adjusted(-2, -2, 2, 2);
     }
     return region;
 }
@@ -293,15 +309,23 @@ void StageViewWidget::paintEvent(QPaintEvent* event)
     const auto at = [&](Pixel p) { return QPointF(target.left() + (p.x + 0.5) * sx, target.top() + (p.y + 0.5) * sy); };
 
     painter.setFont(label_font_);
-    const QFontMetrics metrics(label_font_);
+    // A label moved away from its point is joined to it by a thin line, as
+    // in the saved pictures.
+    for (const ShownLabel& box : label_boxes_) {
+        if (!box.leader) continue;
+        painter.setPen(QPen(QColor::fromRgb(kStageTextColour), 1));
+        painter.drawLine(box.at, box.end);
+    }
     for (const ShownLabel& box : label_boxes_) {
         if (!event->region().intersects(box.rect)) continue;
-        // On a light ground of the background's colour, so that lines
-        // beneath never hide the text.
-        painter.fillRect(box.rect, QColor(0xef, 0xef, 0xef, 0xd0));
-        painter.setPen(Qt::black);
-        painter.drawStaticText(box.rect.topLeft() + QPoint(1, 0), box.text);
+        // On the background's colour, so that lines beneath never hide the
+        // text; the text where the saved pictures put it in its box.
+        painter.fillRect(box.rect, QColor::fromRgb(kBackgroundColour));
+        painter.setPen(QColor::fromRgb(kStageTextColour));
+        painter.drawStaticText(box.rect.topLeft() + QPoint(1, 1), box.text);
     }
+    painter.setFont(font());
+    const QFontMetrics metrics(font());
     if (device_) {
         const QString note = QString::fromStdString(app::device_note());
         const QRect box(target.left() + 2, target.top() + 2, metrics.horizontalAdvance(note) + 6, metrics.height() + 2);
@@ -371,9 +395,8 @@ std::vector<Pixel> StageViewWidget::marked_points() const
 void StageViewWidget::key(app::ObserverKey key)
 {
     if (device_) return;
-    fixed_observer_.reset();
     view_ = app::keyed(view_, key);
-    render();
+    view_changed();
 }
 
 void StageViewWidget::mousePressEvent(QMouseEvent* event) { last_ = event->position().toPoint(); }
@@ -385,24 +408,21 @@ void StageViewWidget::mouseMoveEvent(QMouseEvent* event)
     const QPoint d = at - last_;
     last_ = at;
     if (device_) return;
-    fixed_observer_.reset();
     view_ = app::dragged(view_, d.x(), d.y());
-    render();
+    view_changed();
 }
 
 void StageViewWidget::mouseDoubleClickEvent(QMouseEvent*)
 {
     view_ = start_;
-    fixed_observer_.reset();
-    if (!device_) render();
+    if (!device_) view_changed();
 }
 
 void StageViewWidget::wheelEvent(QWheelEvent* event)
 {
     if (device_) return;
-    fixed_observer_.reset();
     view_ = app::zoomed(view_, event->angleDelta().y() / 120.0);
-    render();
+    view_changed();
 }
 
 void StageViewWidget::keyPressEvent(QKeyEvent* event)

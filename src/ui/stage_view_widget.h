@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
-// One picture of "Etapas": a step of the pipeline, drawn through the drawing
-// code on a canvas image with its labels beside their points, or the device
-// picture of the last redraw shown with its y flip. The mouse turns (drag),
-// zooms (wheel) and resets (double click) a step's observer without touching
-// the user's camera; the arrow keys and + and - do the same from the
-// keyboard. A vertex or an edge picked in the tables is marked on top.
+// One picture of "Etapas": a step of the pipeline as the window lays it out
+// (app/stage_pictures: the steady observer, the renderer's label boxes),
+// drawn through the drawing code on a canvas image with its labels in their
+// boxes, or the device picture of the last redraw shown with its y flip. The
+// mouse turns (drag), zooms (wheel) and resets (double click) a step's
+// observer without touching the user's camera; the arrow keys and + and -
+// do the same from the keyboard; the window is told, and lays the step out
+// again from the new view. A vertex or an edge picked in the tables is
+// marked on top.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,6 +22,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include "app/stage_pictures.h"
 #include "app/stages_view.h"
 #include "canvas/image.h"
 #include "viewing/stages.h"
@@ -34,12 +39,14 @@ public:
 
     StageViewWidget(const QString& object_name, StageView start, QWidget* parent);
 
-    // A step picture; the view stays where the mouse left it. `failure`, if
-    // not empty, says why the step cannot be drawn.
-    // `observer`, if given, replaces the one fitted to the stage (a move
-    // between two steps keeps one observer).
-    void set_stage(StepStage stage, Projection projection, QString failure,
-                   std::optional<ViewParams> observer = std::nullopt);
+    // A step picture laid out at side() x side() from view(); the view
+    // stays where the mouse left it.
+    void set_picture(app::ShownStepPicture shown, Projection projection);
+    // Nothing to show, and why (a step that cannot be drawn, no redraw).
+    void set_failure(QString failure, Projection projection);
+    // Called when the user turned or zoomed the view, or the side changed:
+    // the window then lays the step out again.
+    void on_view_changed(std::function<void()> changed) { view_changed_ = std::move(changed); }
     // The device picture: the trace's pixels on a picture of the viewport's
     // size, shown scaled to the widget.
     void set_device(const Trace& trace, DeviceViewport viewport);
@@ -54,16 +61,20 @@ public:
     // The picture as last drawn, for tests, screenshots and saving: the step
     // at side() x side(), or the device picture at the viewport's size.
     const Image& picture() const { return image_; }
-    // What the step was drawn through and what it drew.
-    const ViewParams& observer() const { return observer_; }
+    // What the step was drawn through and what it drew: its layout (lines,
+    // labels in their boxes), the labelled points with their kinds.
+    const ViewParams& observer() const { return shown_step_.observer; }
     const std::vector<StageLine>& lines() const { return lines_; }
-    const std::vector<PlacedLabel>& placed_labels() const { return placed_; }
-    const StepStage& stage() const { return stage_; }
+    const std::vector<PictureLabel>& labels() const { return shown_step_.picture.labels; }
+    const std::vector<PlacedLabel>& placed_labels() const { return shown_step_.placed; }
+    const StepStage& stage() const { return shown_step_.stage; }
+    const app::ShownStepPicture& shown() const { return shown_step_; }
     Projection projection() const { return projection_; }
     // The side of the square the step is drawn on: the widget's smaller
     // side, at least kLeastSide.
     int side() const { return side_; }
-    // Lines as wide as this many pixels (1, or 2 and more for a projector).
+    // Lines at least as wide as this many pixels (the picture's own width,
+    // 2, or more for a projector).
     void set_line_width(int width);
     int line_width() const { return line_width_; }
     QSize sizeHint() const override { return {kLeastSide, kLeastSide}; }
@@ -84,6 +95,7 @@ private:
     void render();
     void show_image();
     void key(app::ObserverKey key);
+    void view_changed();
     QRect target_rect() const;
     QRect image_rect(const QRect& pixels) const;
     QRegion label_region();
@@ -91,20 +103,22 @@ private:
     struct ShownLabel {
         QRect rect;
         QStaticText text;
+        QPoint at;       // the labelled point
+        bool leader;     // a line joins it to the box
+        QPoint end;      // where the line meets the box
     };
 
     StageView start_;
     StageView view_;
     bool device_ = false;
-    StepStage stage_;
+    app::ShownStepPicture shown_step_;
     Projection projection_ = Projection::Perspective;
     Trace device_trace_;
+    DeviceViewport device_viewport_;
     QString failure_;
     StageSelection selection_;
-    ViewParams observer_;
-    std::optional<ViewParams> fixed_observer_;
     std::vector<StageLine> lines_;
-    std::vector<PlacedLabel> placed_;
+    std::function<void()> view_changed_;
     Image image_;
     QImage shown_;                        // image_ in screen colours
     std::vector<ColourIndex> previous_;   // image_'s pixels when shown_ was last brought up to date
@@ -112,6 +126,7 @@ private:
     QRegion shown_labels_;
     bool had_failure_ = false;
     QFont label_font_;
+    int label_font_size_ = 0;
     QHash<QString, QStaticText> label_texts_;
     QPoint last_;
     int side_ = kLeastSide;

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -52,6 +53,25 @@ QString text(const std::string& s) { return QString::fromStdString(s); }
 
 QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// The tables' cells: one line of plain text each, drawn as it is. The
+// style's own delegate lays every cell's text out again for each paint,
+// which costs more than the rest of a redraw when every number changes.
+class PlainCells : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        const QPalette::ColorGroup group =
+            (option.state & QStyle::State_Active) != 0 ? QPalette::Active : QPalette::Inactive;
+        if (selected) painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        const QVariant align = index.data(Qt::TextAlignmentRole);
+        const int flags = (align.isValid() ? align.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter)) | Qt::TextSingleLine;
+        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(option.rect.adjusted(3, 0, -3, 0), flags, index.data(Qt::DisplayRole).toString());
+    }
+};
+
 }  // namespace
 
 StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separator, QWidget* parent)
@@ -69,6 +89,12 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
     layout->setSpacing(4);
     world_ = new StageViewWidget(QStringLiteral("EtapaMundo"), kStepStageView, this);
     step_view_ = new StageViewWidget(QStringLiteral("EtapaPaso"), kStepStageView, this);
+    // A picture turned, zoomed or resized is laid out again from its view.
+    world_->on_view_changed([this] { show_world(false); });
+    step_view_->on_view_changed([this] {
+        if (move_) return;  // the next frame shows the new view
+        show_step();
+    });
     step_ = new QSlider(Qt::Horizontal, this);
     step_->setObjectName(QStringLiteral("PasoEtapa"));
     step_->setAccessibleName(text(texts.step_name));
@@ -200,6 +226,7 @@ StagesWindow::StagesWindow(UserDialogs& dialogs, const QString& decimal_separato
         auto* model = new TraceTableModel(kind, this);
         auto* view = new QTableView(pane);
         view->setObjectName(name);
+        view->setItemDelegate(new PlainCells(view));
         view->setModel(model);
         view->verticalHeader()->hide();
         view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
@@ -304,7 +331,10 @@ void StagesWindow::set_layout(Layout layout)
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     if (presentation) fixed.setPointSizeF(fixed.pointSizeF() * 1.4);
     factor_->setFont(fixed);
-    for (StageViewWidget* picture : {world_, step_view_}) picture->set_line_width(presentation ? 2 : 1);
+    // Lines one pixel heavier than the pictures' own for the back of a room.
+    for (StageViewWidget* picture : {world_, step_view_}) picture->set_line_width(presentation ? 3 : 1);
+    // The world, hidden while the window was narrow, follows again.
+    if (full) show_world(false);
 }
 
 void StagesWindow::show_trace(const ViewParams& camera, const WireModel& model, const Trace& trace,
@@ -342,14 +372,7 @@ void StagesWindow::refresh()
         step_->setRange(0, view_.position_count() - 1);
         step_->setValue(view_.position());
     }
-    QString failure;
-    StepStage world;
-    try {
-        world = view_.stage_of(StageStep::Camera);
-    } catch (const Failure& f) {
-        failure = text(app::failure_in_words(f));
-    }
-    world_->set_stage(std::move(world), view_.camera().projection, failure);
+    show_world(true);
     show_step();
 
     const QString status = text(view_.status());
@@ -374,8 +397,8 @@ void StagesWindow::show_failure_before_drawing(const QString& failure, const QSt
     end_move();
     view_.show_stopped({failure.toStdString(), message.toStdString(), hints});
     const QString nothing = text(app::nothing_to_show());
-    world_->set_stage({}, view_.camera().projection, nothing);
-    step_view_->set_stage({}, view_.camera().projection, nothing);
+    world_->set_failure(nothing, view_.camera().projection);
+    step_view_->set_failure(nothing, view_.camera().projection);
     const QString status = text(view_.status());
     status_->set_text(status);
     update_pane();
@@ -456,23 +479,35 @@ void StagesWindow::tick()
 
 void StagesWindow::show_frame(const app::StageMotion& frame)
 {
-    const Projection projection = view_.camera().projection;
-    const DeviceViewport square{0, step_view_->side(), 0, step_view_->side()};
-    if (!move_ || move_->from_position != frame.from || move_->to_position != frame.to) {
-        move_.reset();
-        try {
-            StepStage from = view_.stage_of(*view_.step_at(frame.from));
-            StepStage to = view_.stage_of(*view_.step_at(frame.to));
-            if (!between_steps(from, to, 0)) return;
-            const ViewParams a = step_camera(from, step_view_->view(), square);
-            const ViewParams b = step_camera(to, step_view_->view(), square);
-            move_ = Move{frame.from, frame.to, std::move(from), std::move(to), a, b};
-        } catch (const Failure&) {
-            return;
-        }
+    // The two steps' pictures in between, through the observer between
+    // their steady observers: the move ends on the step's own picture.
+    const int side = step_view_->side();
+    try {
+        std::optional<app::ShownStepPicture> shown = observers_.frame(
+            view_, *view_.step_at(frame.from), *view_.step_at(frame.to), frame.t, step_view_->view(), side, side);
+        if (!shown) return;
+        move_ = std::make_pair(frame.from, frame.to);
+        step_view_->set_picture(std::move(*shown), view_.camera().projection);
+    } catch (const Failure&) {
+        return;
     }
-    if (const auto between = between_steps(move_->from, move_->to, frame.t)) {
-        step_view_->set_stage(*between, projection, {}, app::observer_between(move_->observer_from, move_->observer_to, frame.t));
+}
+
+void StagesWindow::show_world(bool following)
+{
+    // The world is the first step; hidden (a narrow window), it waits for
+    // the window to show it, or for its own view to change.
+    if (following && layout_ != Layout::Full) return;
+    const Projection projection = view_.camera().projection;
+    if (!view_.drawn()) {
+        world_->set_failure(text(app::nothing_to_show()), projection);
+        return;
+    }
+    const int side = world_->side();
+    try {
+        world_->set_picture(observers_.picture(view_, StageStep::Camera, world_->view(), side, side), projection);
+    } catch (const Failure& f) {
+        world_->set_failure(text(app::failure_in_words(f)), projection);
     }
 }
 
@@ -481,20 +516,18 @@ void StagesWindow::show_step()
     view_.set_position(step_->value());
     if (!view_.drawn()) {
         const QString nothing = text(app::nothing_to_show());
-        step_view_->set_stage({}, view_.camera().projection, nothing);
+        step_view_->set_failure(nothing, view_.camera().projection);
         return;
     }
     const std::optional<StageStep> step = view_.step();
     const Projection projection = view_.camera().projection;
     if (step) {
-        QString failure;
-        StepStage stage;
+        const int side = step_view_->side();
         try {
-            stage = view_.stage();
+            step_view_->set_picture(observers_.picture(view_, *step, step_view_->view(), side, side), projection);
         } catch (const Failure& f) {
-            failure = text(app::failure_in_words(f));
+            step_view_->set_failure(text(app::failure_in_words(f)), projection);
         }
-        step_view_->set_stage(std::move(stage), projection, failure);
     } else {
         step_view_->set_device(view_.trace(), view_.camera().viewport);
     }
@@ -628,16 +661,12 @@ void StagesWindow::save_stage(const QString& file_name, int side)
         // A handout: the step at the side asked for, through the picture's
         // observer, with the window's own Spanish labels and legend.
         side = std::clamp(side > 0 ? side : view.side(), kLeastStageSide, kGreatestStageSide);
-        const ViewParams observer = step_camera(view.stage(), view.view(), {0, side, 0, side});
-        std::vector<SvgLabel> labels;
-        for (const PlacedLabel& l : place_labels(observer, view.stage().labels, side)) {
-            labels.push_back(
-                {std::string(app::picture_label(l.kind, view.stage().step, view.projection(), Language::Spanish)), l.at});
-        }
-        // Laid out once, as the renderer lays out its step pictures, then
-        // written as SVG or drawn into a PNG with the same boxes.
-        const StepPicture picture = step_picture(side, side, stage_lines(observer, view.stage().segments, side),
-                                                 labels, app::stage_legend(Language::Spanish));
+        // Laid out once, as the renderer lays out its step pictures (the
+        // steady observer, the same label boxes), then written as SVG or
+        // drawn into a PNG with the same boxes.
+        app::SteadyObservers observers;
+        const StepPicture picture =
+            observers.picture(view_, view.stage().step, view.view(), side, side, Language::Spanish).picture;
         if (svg) {
             bytes = step_svg(picture);
         } else {

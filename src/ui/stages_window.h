@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/stage_pictures.h"
 #include "app/stages_view.h"
 #include "model/wire_model.h"
 #include "ui/stage_view_widget.h"
@@ -130,6 +131,8 @@ public:
 
 private:
     void refresh();
+    // The world picture; `following` a redraw, only if the layout shows it.
+    void show_world(bool following);
     void show_step();
     void end_move();
     void follow_motion();
@@ -161,17 +164,10 @@ private:
     };
     std::optional<Pending> pending_;
     QTimer refresh_timer_;
-    // The two ends of the move whose frames are drawn, each through its
-    // own observer.
-    struct Move {
-        int from_position;
-        int to_position;
-        StepStage from;
-        StepStage to;
-        ViewParams observer_from;
-        ViewParams observer_to;
-    };
-    std::optional<Move> move_;
+    // The steady observers of the pictures' views of the last redraw.
+    app::SteadyObservers observers_;
+    // The positions of the move whose frames are drawn.
+    std::optional<std::pair<int, int>> move_;
     QTimer motion_timer_;
     QElapsedTimer clock_;
     QPushButton* play_;

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -116,7 +117,13 @@ QSize TextBox::sizeHint() const
 
 QSize TextBox::minimumSizeHint() const { return {40, least_lines_ * fontMetrics().lineSpacing() + 4}; }
 
-void TextBox::resizeEvent(QResizeEvent*) { rewrap(); }
+void TextBox::resizeEvent(QResizeEvent* event)
+{
+    // The most lines shown are kept at one width: a wider box (the window
+    // laid out at last at its real size) needs fewer.
+    if (event->size().width() != event->oldSize().width()) shown_lines_ = -1;
+    rewrap();
+}
 
 void TextBox::changeEvent(QEvent* event)
 {

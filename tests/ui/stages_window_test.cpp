@@ -13,6 +13,9 @@
 #include <QClipboard>
 #include <QTableView>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
@@ -414,6 +417,7 @@ private slots:
     {
         Running run;
         StagesWindow& stages = run.open();
+        stages.set_layout(StagesWindow::Layout::Full);  // both pictures in view
         // The narrow window: edge 1 (1-2) is kept up to its t-leave.
         type_into(run.panel().field(15), QStringLiteral("-10"));
         type_into(run.panel().field(17), QStringLiteral("10"));
@@ -452,6 +456,108 @@ private slots:
         QCOMPARE(stages.step_view().selection().kind, ui::StageSelection::Kind::None);
     }
 
+    // Each step picture, in both pictures of the window, is the renderer's
+    // --stage picture for the same camera, observer and size: the same
+    // steady observer and the same label boxes; and each step's picture
+    // differs from the step's before it.
+    void each_step_is_the_renderers_picture_and_differs_from_the_last()
+    {
+        if (qEnvironmentVariable("MIRADOR_RENDER").isEmpty()) QSKIP("run by CTest, which names mirador3d-render");
+        QTemporaryDir dir;
+        Running run;
+        StagesWindow& stages = run.open();
+        stages.set_layout(StagesWindow::Layout::Full);
+        const auto camera_args = [&] {
+            const ViewParams& c = run.viewer.state().params;
+            QStringList out{"--vrp", exact(c.vrp.x), exact(c.vrp.y), exact(c.vrp.z),
+                            "--vpn", exact(c.vpn.x), exact(c.vpn.y), exact(c.vpn.z),
+                            "--vup", exact(c.vup.x), exact(c.vup.y), exact(c.vup.z),
+                            "--prp", exact(c.prp.x), exact(c.prp.y), exact(c.prp.z),
+                            "--window", exact(c.window.u_min), exact(c.window.u_max), exact(c.window.v_min),
+                            exact(c.window.v_max), "--front", exact(c.planes.front), "--back", exact(c.planes.back),
+                            c.projection == Projection::Parallel ? "--parallel" : "--perspective"};
+            return out;
+        };
+        const auto same_as_renderer = [&](const ui::StageViewWidget& view, const QString& what) {
+            const QString key = QString::fromUtf8(stage_step_row(view.stage().step).key.data());
+            const QStringList args = camera_args() + QStringList{
+                "--stage", key, "--observer", exact(view.view().azimuth), exact(view.view().elevation),
+                exact(view.view().zoom), "--size", QStringLiteral("%1x%1").arg(view.side()), "--language", "es",
+                "--format", "json"};
+            const QJsonObject stage =
+                QJsonDocument::fromJson(rendered(dir.filePath(key + ".json"), args)).object()["stage"].toObject();
+            const QJsonObject camera = stage["camera"].toObject();
+            const ViewParams& o = view.observer();
+            const auto vec = [&](const char* name) {
+                const QJsonArray a = camera[QLatin1String(name)].toArray();
+                return Vec3{a[0].toDouble(), a[1].toDouble(), a[2].toDouble()};
+            };
+            const QJsonArray window = camera["window"].toArray();
+            const bool observer_same = vec("vrp") == o.vrp && vec("vpn") == o.vpn && vec("vup") == o.vup &&
+                                       vec("prp") == o.prp && window[0].toDouble() == o.window.u_min &&
+                                       window[1].toDouble() == o.window.u_max &&
+                                       window[2].toDouble() == o.window.v_min &&
+                                       window[3].toDouble() == o.window.v_max &&
+                                       camera["front"].toDouble() == o.planes.front &&
+                                       camera["back"].toDouble() == o.planes.back;
+            QVERIFY2(observer_same, qPrintable(what + " " + key + ": the observer"));
+            const QJsonArray labels = stage["labels"].toArray();
+            QCOMPARE(qsizetype(view.labels().size()), labels.size());
+            for (qsizetype i = 0; i < labels.size(); ++i) {
+                const QJsonObject l = labels[i].toObject();
+                const PictureLabel& shown = view.labels()[static_cast<std::size_t>(i)];
+                const QJsonArray box = l["box"].toArray();
+                QCOMPARE(QString::fromStdString(shown.text), l["text"].toString());
+                QCOMPARE(shown.at.x, l["pixel"].toArray()[0].toInt());
+                QCOMPARE(shown.at.y, l["pixel"].toArray()[1].toInt());
+                const QList<int> want{box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt()};
+                const QList<int> got{shown.box.x, shown.box.y, shown.box.x + shown.box.width,
+                                     shown.box.y + shown.box.height};
+                QVERIFY2(got == want, qPrintable(what + " " + key + ": the box of " + l["text"].toString()));
+                QCOMPARE(shown.box.leader, l["leader"].toBool());
+            }
+            // The lines too, as the renderer lists them.
+            const QJsonArray segments = stage["segments"].toArray();
+            QCOMPARE(qsizetype(view.lines().size()), segments.size());
+            for (qsizetype i = 0; i < segments.size(); ++i) {
+                const QJsonArray px = segments[i].toObject()["pixels"].toArray();
+                const StageLine& l = view.lines()[static_cast<std::size_t>(i)];
+                QVERIFY(l.from.x == px[0].toArray()[0].toInt() && l.from.y == px[0].toArray()[1].toInt() &&
+                        l.to.x == px[1].toArray()[0].toInt() && l.to.y == px[1].toArray()[1].toInt());
+            }
+        };
+        struct Case {
+            const char* what;
+            int field;  // a field to type into first (0: none)
+            const char* text;
+            bool parallel;
+        };
+        const Case cases[] = {
+            {"perspective", 0, "", false},
+            {"orthographic", 0, "", true},
+            {"oblique", 10, "10", true},
+            {"clipped", 15, "-10", false},  // a narrow window cuts the house
+        };
+        for (const Case& c : cases) {
+            if (c.field > 0) type_into(run.panel().field(c.field), QString::fromLatin1(c.text));
+            QTest::mouseClick(run.panel().findChild<QRadioButton*>(
+                                  c.parallel ? QStringLiteral("RadioGroup1Item1") : QStringLiteral("RadioGroup1Item0")),
+                              Qt::LeftButton);
+            run.click_redraw();
+            stages.set_reduced_motion(true);
+            same_as_renderer(stages.world(), QString::fromLatin1(c.what) + " world");
+            std::vector<StageLine> before;
+            for (int position = 0; position + 1 < stages.step_count(); ++position) {
+                stages.set_step(position);
+                stages.flush();
+                same_as_renderer(stages.step_view(), QString::fromLatin1(c.what));
+                QVERIFY2(position == 0 || stages.step_view().lines() != before,
+                         qPrintable(QStringLiteral("%1: step %2 looks as the step before").arg(c.what).arg(position)));
+                before = stages.step_view().lines();
+            }
+        }
+    }
+
     void saved_stages_and_traces_are_the_renderers_bytes()
     {
         if (qEnvironmentVariable("MIRADOR_RENDER").isEmpty()) QSKIP("run by CTest, which names mirador3d-render");
@@ -487,7 +593,7 @@ private slots:
             stages.set_step(step);
             const QString key = QString::fromUtf8(stage_step_row(*stages.current_step()).key.data());
             const QStringList stage{"--stage", key, "--observer", exact(view.view().azimuth), exact(view.view().elevation),
-                                    exact(view.view().zoom), "--size", side, "--fit-step"};
+                                    exact(view.view().zoom), "--size", side, "--language", "es"};
             const QStringList args = QStringList{"--parallel", "--prp", exact(c.prp.x), exact(c.prp.y), exact(c.prp.z)} + stage;
             const QString svg = dir.filePath(key + ".svg");
             run.dialogs.answers << svg;
@@ -508,8 +614,11 @@ private slots:
             stages.save_stage_command();
             QVERIFY2(run.dialogs.errors.isEmpty(), qPrintable(run.dialogs.errors.join(' ')));
             const QImage picture(png);
+            // The renderer's labelled picture in Spanish, byte for byte.
+            QCOMPARE(file_bytes(png), rendered(dir.filePath("reference"), args + QStringList{"--format", "png"}));
             QImage bare;
-            QVERIFY(bare.loadFromData(rendered(dir.filePath("reference"), args + QStringList{"--format", "png"})));
+            QVERIFY(bare.loadFromData(
+                rendered(dir.filePath("reference"), args + QStringList{"--format", "png", "--no-labels"})));
             QCOMPARE(picture.width(), handout);
             QVERIFY(picture.height() > handout);
             int same = 0;

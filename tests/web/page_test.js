@@ -551,6 +551,7 @@ async function shownStep() {
       factor: document.getElementById('FactorPaso').textContent,
       size: [picture.width, picture.height],
       labels: picture.labels.map((l) => l.text),
+      boxes: picture.labels.map((l) => ({ text: l.text, pixel: [l.x, l.y], box: [l.box[0], l.box[1], l.box[0] + l.box[2], l.box[1] + l.box[3]], leader: l.leader })),
       failure: picture.failure || null,
       digest: [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join(''),
     };
@@ -566,7 +567,7 @@ async function openStages() {
 
 // The renderer's step picture (360 x 360, as the page shows it) decoded.
 function stepDigest(key, args = [], observer = ['-35', '30', '1']) {
-  const png = s.renderFile([...args, '--stage', key, '--size', '360x360', '--observer', ...observer, '--fit-step', '--no-labels'], 'png');
+  const png = s.renderFile([...args, '--stage', key, '--size', '360x360', '--observer', ...observer, '--no-labels'], 'png');
   return s.sha256(s.decodePng(png).rgba);
 }
 
@@ -612,6 +613,10 @@ test('"Etapas": the slider goes through every step, each drawn as the renderer d
         assert.strictEqual(shown.caption, `Paso ${i + 1} de ${count}: ${steps[i][1]}`, label);
         assert.deepStrictEqual(shown.size, [360, 360], label);
         assert.strictEqual(shown.digest, stepDigest(steps[i][0], args), label);
+        // The labels in the renderer's boxes, as its --stage lays them out.
+        const json = JSON.parse(s.renderFile([...args, '--stage', steps[i][0], '--size', '360x360', '--observer', '-35', '30', '1',
+          '--language', 'es'], 'json').toString());
+        assert.deepStrictEqual(shown.boxes, json.stage.labels.map((l) => ({ text: l.text, pixel: l.pixel, box: l.box, leader: Boolean(l.leader) })), label);
         // The labels in Spanish.
         if (i === 0) assert.ok(shown.labels.includes('VRP') && shown.labels.includes('ventana'), label);
       } else {
@@ -776,29 +781,55 @@ test('"Etapas": "Guardar etapa..." and "Guardar traza..." download what the rend
     await s.drawCamera(page, texts, true);
     await openStages();
     await showStep(4);
-    const save = async (button, type, name) => {
+    const save = async (button, type, name, side) => {
       await page.click(button);
       await page.waitForFunction(() => document.getElementById('GuardarDialogo').open);
       await page.select('#GuardarTipo', type);
       assert.strictEqual(await page.$eval('#GuardarNombre', (e) => e.value), name);
+      if (side) await page.$eval('#GuardarLado', (e, v) => { e.value = String(v); }, side);
       await page.click('#GuardarAceptar');
       const saved = path.join(dir, name);
-      for (let i = 0; i < 100 && !fs.existsSync(saved); i++) await new Promise((r) => setTimeout(r, 50));
+      // (A PNG the canvas encodes comes a little later, on a busy machine.)
+      for (let i = 0; i < 300 && !fs.existsSync(saved); i++) await new Promise((r) => setTimeout(r, 50));
       return fs.readFileSync(saved);
     };
-    const args = [...s.cameraArgs(texts, true), '--stage', 'translate-window', '--size', '360x360', '--observer', '-35', '30', '1', '--fit-step', '--no-labels'];
-    // The PNG with the lines alone.
-    assert.ok((await save('#GuardarEtapa', 'png', 'etapa.png')).equals(s.renderFile(args, 'png')));
-    // The SVG: the renderer's lines, with the viewer's Spanish labels and
-    // legend, as the desktop saves it.
-    // (The drawing's lines have their colour; a label's leader line has none,
-    // and the legend's swatches stand beside their text.)
-    const lines = (svg) => svg.toString().split('\n').filter((l) => l.startsWith('<line') && l.includes(' stroke=') && !l.includes('<text'));
+    // The side asked for is the picture's own, 360 pixels, unless changed.
+    const shownSide = await page.$eval('#EtapaPaso', (e) => e.width);
+    const args = (side) => [...s.cameraArgs(texts, true), '--stage', 'translate-window', '--size', `${side}x${side}`,
+      '--observer', '-35', '30', '1', '--language', 'es'];
+    // The SVG: the renderer's picture with the viewer's Spanish labels and
+    // legend, byte for byte, as the desktop saves it.
     const handout = await save('#GuardarEtapa', 'svg', 'etapa.svg');
-    assert.ok(lines(handout).length > 0);
-    assert.deepStrictEqual(lines(handout), lines(s.renderFile(args, 'svg')));
+    assert.ok(handout.equals(s.renderFile(args(shownSide), 'svg')));
     assert.ok(handout.toString().includes('>modelo<'));
     assert.ok(!handout.toString().includes('kept by clipping') && !handout.toString().includes('>window<'));
+    // The PNG at a side the user picks: the renderer's lines and legend
+    // band, the labels written into the renderer's boxes by the canvas.
+    // (Its texts are the canvas's, in full colour: the browser decodes it.)
+    const saved = await save('#GuardarEtapa', 'png', 'etapa.png', 500);
+    const png = await page.evaluate(async (b64) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + b64;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return { width: image.width, height: image.height, rgba: Array.from(context.getImageData(0, 0, image.width, 500).data) };
+    }, saved.toString('base64'));
+    const labelled = s.decodePng(s.renderFile(args(500), 'png'));
+    const bare = s.decodePng(s.renderFile([...args(500), '--no-labels'], 'png'));
+    assert.deepStrictEqual([png.width, png.height], [labelled.width, labelled.height]);
+    assert.ok(png.height > 500);
+    let same = 0;
+    let differ = 0;
+    for (let i = 0; i < 500 * 500 * 4; i += 4) {
+      const equal = png.rgba[i] === bare.rgba[i] && png.rgba[i + 1] === bare.rgba[i + 1] && png.rgba[i + 2] === bare.rgba[i + 2];
+      if (equal) same++; else differ++;
+    }
+    assert.ok(differ > 100, `${differ} pixels of labels`);
+    assert.ok(same > 500 * 500 * 0.9, `${same} pixels as the renderer draws them`);
     // The device picture: the scene's files.
     await showStep(6);
     fs.rmSync(path.join(dir, 'etapa.svg'));

@@ -104,7 +104,7 @@ test(`${STEP_CAMERAS} seeded cameras: every step picture of "Etapas" is the rend
       }, step);
       const label = `camera ${i} ${JSON.stringify(texts)} ${parallel} ${keys[step]}`;
       const png = s.renderFile(['--scene', house, ...s.cameraArgs(texts, parallel), '--stage', keys[step],
-        '--size', '360x360', '--fit-step', '--no-labels'], 'png');
+        '--size', '360x360', '--no-labels'], 'png');
       // A step the renderer cannot draw is one the page cannot draw either.
       assert.strictEqual(shown.failure === null, png !== null, label);
       if (png) {

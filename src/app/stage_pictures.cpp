@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "app/stage_pictures.h"
+
+#include <utility>
+#include <vector>
+
+#include "app/stages_view.h"
+#include "app/texts.h"
+#include "core/failure.h"
+
+namespace mirador::app {
+
+namespace {
+
+bool same_view(const StageView& a, const StageView& b)
+{
+    return a.azimuth == b.azimuth && a.elevation == b.elevation && a.zoom == b.zoom;
+}
+
+bool same_viewport(const DeviceViewport& a, const DeviceViewport& b)
+{
+    return a.x_min == b.x_min && a.x_max == b.x_max && a.y_min == b.y_min && a.y_max == b.y_max;
+}
+
+}  // namespace
+
+ShownStepPicture stage_step_picture(const StepStage& stage, StageStep label_step, Projection projection,
+                                    const ViewParams& observer, int width, int height, Language language)
+{
+    ShownStepPicture out;
+    out.stage = stage;
+    out.observer = observer;
+    out.placed = place_labels(observer, stage.labels, height);
+    std::vector<SvgLabel> labels;
+    for (const PlacedLabel& l : out.placed) {
+        labels.push_back({std::string(picture_label(l.kind, label_step, projection, language)), l.at});
+    }
+    out.picture = step_picture(width, height, stage_lines(observer, stage.segments, height), labels,
+                               stage_legend(language));
+    return out;
+}
+
+const SteadyObservers::Observers& SteadyObservers::form(const StagesView& stages, const StageView& view,
+                                                       DeviceViewport viewport)
+{
+    if (!stages.drawn()) throw Failure("the redraw ended before this step");
+    if (trace_ != stages.shared_trace()) {
+        kept_ = {};
+        move_.reset();
+        trace_ = stages.shared_trace();
+    }
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+        if (kept_[i] && same_view(kept_[i]->view, view) && same_viewport(kept_[i]->viewport, viewport)) {
+            if (i != 0) std::swap(kept_[0], kept_[i]);
+            return kept_[0]->observers;
+        }
+    }
+    kept_[1] = std::move(kept_[0]);
+    kept_[0] = Kept{view, viewport, steady_step_cameras(stages.camera(), stages.model(), stages.trace(), view, viewport)};
+    return kept_[0]->observers;
+}
+
+ViewParams SteadyObservers::of(const StagesView& stages, StageStep step, const StageView& view,
+                               DeviceViewport viewport)
+{
+    const std::optional<ViewParams>& kept = form(stages, view, viewport)[static_cast<std::size_t>(step)];
+    if (kept) return *kept;
+    // A step that cannot be drawn says why, as the one-step form does.
+    return steady_step_camera(step, stages.camera(), stages.model(), stages.trace(), view, viewport);
+}
+
+ShownStepPicture SteadyObservers::picture(const StagesView& stages, StageStep step, const StageView& view,
+                                          int width, int height, Language language)
+{
+    const ViewParams observer = of(stages, step, view, {0, width, 0, height});
+    return stage_step_picture(stages.stage_of(step), step, stages.camera().projection, observer, width, height,
+                              language);
+}
+
+std::optional<ShownStepPicture> SteadyObservers::frame(const StagesView& stages, StageStep from, StageStep to,
+                                                       double t, const StageView& view, int width, int height)
+{
+    const DeviceViewport viewport{0, width, 0, height};
+    const ViewParams a = of(stages, from, view, viewport);
+    const ViewParams b = of(stages, to, view, viewport);
+    if (!move_ || move_->from != from || move_->to != to) {
+        move_.reset();
+        move_ = Move{from, to, stages.stage_of(from), stages.stage_of(to)};
+    }
+    const std::optional<StepStage> between = between_steps(move_->a, move_->b, t);
+    if (!between) return std::nullopt;
+    return stage_step_picture(*between, t < 1 ? from : to, stages.camera().projection, between_observers(a, b, t),
+                              width, height);
+}
+
+}  // namespace mirador::app
