@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,7 +84,14 @@ void place_file(const std::string& name, const val& bytes)
         std::remove(name.c_str());
         return;
     }
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes.as<std::string>();
+    // Through the C library: the module has no C++ streams.
+    const std::string text = bytes.as<std::string>();
+    if (std::FILE* file = std::fopen(name.c_str(), "wb")) {
+        if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) std::perror(name.c_str());
+        if (std::fclose(file) != 0) std::perror(name.c_str());
+    } else {
+        std::perror(name.c_str());
+    }
 }
 
 // Runs `command` on the viewer after taking the page's texts, and answers

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
-#include <sstream>
 #include <utility>
 
 #include "app/stages_view.h"
@@ -462,14 +461,14 @@ val save_stage_command(bool svg)
             std::copy_n(shown.picture.pixels(), std::size_t(saved.width()) * saved.height(), saved.pixels());
             out.set("picture", picture_for_png(saved));
         } else if (!shown.step) {
-            std::ostringstream text;
+            std::string text;
             SvgSurface surface(text, shown.picture.width(), shown.picture.height());
             for (const StageLine& l : shown.lines) {
                 surface.move_to(l.from);
                 surface.line_to(l.to);
             }
             surface.close();
-            out.set("svg", text.str());
+            out.set("svg", text);
         } else {
             std::vector<SvgLabel> labels;
             for (const PlacedLabel& l : shown.labels) {
