@@ -1025,6 +1025,10 @@
 
   async function start() {
     const loadStart = performance.now();
+    // The module is decoded and compiled in the background while the
+    // page's controls are made (the decimal separator alone, the browser's
+    // first use of its language data, takes about 20 ms).
+    const module = createMiradorModule();
     state.separator = decimalSeparator();
     buildFields();
     bindMenus();
@@ -1097,9 +1101,18 @@
       e.preventDefault();
       openDropped(file);
     });
-    state.module = await createMiradorModule();
+    state.module = await module;
     const started = state.module.start(state.separator);
     state.descriptions = state.module.fieldDescriptions();
+    state.descriptions.forEach((d, i) => state.fields[i].setAttribute('aria-label', d));
+    showTexts(started.texts);
+    $('Button1').focus();
+    // The first drawing, as the desktop's first repaint of the panel.
+    apply(state.module.firstDrawing(joinedTexts()));
+    timings.loadToFirstDrawing = performance.now();
+    // Then, in the same task (no event comes between), what the first
+    // drawing does not need: the classic projections' entries, the scene's
+    // gestures, the texts of "Etapas".
     addPresetEntries();
     bindSceneGestures();
     // How the pictures are turned, in their tooltip, as in the viewer.
@@ -1117,12 +1130,6 @@
       entry.textContent = '\u25ac ' + k.name;
       return entry;
     }));
-    state.descriptions.forEach((d, i) => state.fields[i].setAttribute('aria-label', d));
-    showTexts(started.texts);
-    $('Button1').focus();
-    // The first drawing, as the desktop's first repaint of the panel.
-    apply(state.module.firstDrawing(joinedTexts()));
-    timings.loadToFirstDrawing = performance.now();
     timings.moduleReady = performance.now() - loadStart;
   }
 
