@@ -183,7 +183,7 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
     view.show(last);
     const Trace& trace = view.trace();
     try {
-        out.set("world", stage_picture(world_stage(p.state.params, p.state.model, trace),
+        out.set("world", stage_picture(world_stage(p.state().params, p.state().model, trace),
                                        {world_azimuth, world_elevation, world_zoom}, false));
     } catch (const Failure& f) {
         val w = val::object();
@@ -206,7 +206,7 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
     // The viewport matrix ends with the row that turns X', Y', W' into a
     // pixel, counted down from the top.
     if (trace.find(MatrixStep::Viewport) != nullptr) {
-        const app::PixelRowTexts row = app::pixel_row(p.state.params.viewport.y_max);
+        const app::PixelRowTexts row = app::pixel_row(p.state().params.viewport.y_max);
         out.set("pixelRow", array_of(std::array<std::string, 3>{row.name, row.column, row.row}));
     }
     val vertices = val::array();
