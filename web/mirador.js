@@ -13,15 +13,10 @@
     [72, 40], [112, 40], [152, 40], [72, 64], [112, 64], [152, 64], [72, 88], [112, 88], [152, 88],
     [72, 112], [112, 112], [152, 112], [72, 136], [152, 136], [40, 184], [120, 184], [80, 184], [160, 184]];
 
-  // The decimal separator of the browser's language: "," for Spanish.
+  // The decimal separator of the browser's language ("," for Spanish), as
+  // index.html asked for it while the page's files loaded.
   function decimalSeparator() {
-    const languages = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
-    try {
-      const part = new Intl.NumberFormat(languages[0] || 'en').formatToParts(1.5).find((p) => p.type === 'decimal');
-      return part ? part.value : '.';
-    } catch (e) {
-      return '.';
-    }
+    return typeof miradorDecimalSeparator === 'string' ? miradorDecimalSeparator : '.';
   }
 
   const state = {
@@ -1023,12 +1018,10 @@
     }, true);
   }
 
-  async function start() {
-    const loadStart = performance.now();
-    // The module is decoded and compiled in the background while the
-    // page's controls are made (the decimal separator alone, the browser's
-    // first use of its language data, takes about 20 ms).
-    const module = createMiradorModule();
+  // The page's controls, made while the module's script still loads (it
+  // comes after this one): the fields, the menus, "Etapas" and every
+  // handler that needs no module.
+  function prepare() {
     state.separator = decimalSeparator();
     buildFields();
     bindMenus();
@@ -1101,7 +1094,13 @@
       e.preventDefault();
       openDropped(file);
     });
-    state.module = await module;
+  }
+
+  // Once the module's script has run: the module, its first drawing, then
+  // the rest of the page.
+  async function start() {
+    const loadStart = performance.now();
+    state.module = await createMiradorModule();
     const started = state.module.start(state.separator);
     state.descriptions = state.module.fieldDescriptions();
     state.descriptions.forEach((d, i) => state.fields[i].setAttribute('aria-label', d));
@@ -1158,8 +1157,21 @@
     // {rgba, width, height}.
     stepPicture: () => state.stepPicture,
   };
+  // The PNG writer and its deflate (needed only to save a picture) load,
+  // in this order, beside the module and the first drawing; the page is
+  // ready with them.
+  const script = (src) => new Promise((resolve, reject) => {
+    const element = document.createElement('script');
+    element.src = src;
+    element.async = false;
+    element.addEventListener('load', () => resolve(), { once: true });
+    element.addEventListener('error', () => reject(new Error(src + ' did not load')), { once: true });
+    document.body.appendChild(element);
+  });
+  const pngWriter = Promise.all([script('pako_deflate.min.js'), script('png.js')]);
+  prepare();
   window.miradorPage.ready = new Promise((resolve, reject) => {
-    const run = () => start().then(resolve, reject);
+    const run = () => start().then(() => pngWriter).then(resolve, reject);
     if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', run);
     else run();
   });
