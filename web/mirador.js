@@ -74,8 +74,9 @@
     for (let i = 0; i < FIELD_COUNT; i++) {
       state.fields[i].value = texts[i];
       state.fields[i].title = tooltip(i + 1, texts[i]);
-      state.fields[i].scrollLeft = 0;
     }
+    // Apart, so that the page is laid out once for all of them, not once a field.
+    for (const field of state.fields) field.scrollLeft = 0;
   }
 
   // The module's picture straight from its memory: an ImageData over the
