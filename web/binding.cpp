@@ -13,10 +13,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/texts.h"
 #include "app/viewer.h"
@@ -86,18 +86,24 @@ void place_file(const std::string& name, const val& bytes)
         std::remove(name.c_str());
         return;
     }
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes.as<std::string>();
+    // Through the C library: the module has no C++ streams.
+    const std::string text = bytes.as<std::string>();
+    if (std::FILE* file = std::fopen(name.c_str(), "wb")) {
+        if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) std::perror(name.c_str());
+        if (std::fclose(file) != 0) std::perror(name.c_str());
+    } else {
+        std::perror(name.c_str());
+    }
 }
 
 // Runs `command` on the viewer after taking the page's texts, and answers
-// what it showed. The page's state follows the viewer's, for "Etapas".
+// what it showed.
 template <typename Command>
 val command(const std::string& texts, Command run)
 {
     Session& s = *session();
     s.viewer.set_field_texts(texts_of(texts));
     run(s.viewer);
-    page().state = s.viewer.state();
     return s.face.effects();
 }
 
@@ -118,7 +124,9 @@ val start(const std::string& separator)
     mkdir(kOpenFolder, 0700);
     if (chdir(kOpenFolder) != 0) std::perror(kOpenFolder);
     session() = std::make_unique<Session>(separator);
-    page().state = session()->viewer.state();
+    // The page reads the viewer's own state, which lives as long as the
+    // session ("Etapas" and the diagnoses read its camera and model).
+    p.viewer_state = &std::as_const(session()->viewer).state();
     page().last_redraw = [] { return session()->viewer.last_redraw(); };
     val out = session()->face.effects();
     val texts = val::array();

@@ -13,15 +13,10 @@
     [72, 40], [112, 40], [152, 40], [72, 64], [112, 64], [152, 64], [72, 88], [112, 88], [152, 88],
     [72, 112], [112, 112], [152, 112], [72, 136], [152, 136], [40, 184], [120, 184], [80, 184], [160, 184]];
 
-  // The decimal separator of the browser's language: "," for Spanish.
+  // The decimal separator of the browser's language ("," for Spanish), as
+  // index.html asked for it while the page's files loaded.
   function decimalSeparator() {
-    const languages = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
-    try {
-      const part = new Intl.NumberFormat(languages[0] || 'en').formatToParts(1.5).find((p) => p.type === 'decimal');
-      return part ? part.value : '.';
-    } catch (e) {
-      return '.';
-    }
+    return typeof miradorDecimalSeparator === 'string' ? miradorDecimalSeparator : '.';
   }
 
   const state = {
@@ -79,8 +74,9 @@
     for (let i = 0; i < FIELD_COUNT; i++) {
       state.fields[i].value = texts[i];
       state.fields[i].title = tooltip(i + 1, texts[i]);
-      state.fields[i].scrollLeft = 0;
     }
+    // Apart, so that the page is laid out once for all of them, not once a field.
+    for (const field of state.fields) field.scrollLeft = 0;
   }
 
   // The module's picture straight from its memory: an ImageData over the
@@ -1348,8 +1344,10 @@
     }, true);
   }
 
-  async function start() {
-    const loadStart = performance.now();
+  // The page's controls, made while the module's script still loads (it
+  // comes after this one): the fields, the menus, "Etapas" and every
+  // handler that needs no module.
+  function prepare() {
     state.separator = decimalSeparator();
     buildFields();
     bindMenus();
@@ -1431,9 +1429,24 @@
       if (files.some((f) => /\.exercise$/i.test(f.name))) openExerciseFiles(files);
       else openDropped(file);
     });
+  }
+
+  // Once the module's script has run: the module, its first drawing, then
+  // the rest of the page.
+  async function start() {
+    const loadStart = performance.now();
     state.module = await createMiradorModule();
     const started = state.module.start(state.separator);
     state.descriptions = state.module.fieldDescriptions();
+    state.descriptions.forEach((d, i) => state.fields[i].setAttribute('aria-label', d));
+    showTexts(started.texts);
+    $('Button1').focus();
+    // The first drawing, as the desktop's first repaint of the panel.
+    apply(state.module.firstDrawing(joinedTexts()));
+    timings.loadToFirstDrawing = performance.now();
+    // Then, in the same task (no event comes between), what the first
+    // drawing does not need: the classic projections' entries, the scene's
+    // gestures, the texts of "Etapas".
     addPresetEntries();
     state.exerciseTexts = state.module.exerciseTexts();
     bindExercise();
@@ -1454,12 +1467,6 @@
       entry.textContent = '\u25ac ' + k.name;
       return entry;
     }));
-    state.descriptions.forEach((d, i) => state.fields[i].setAttribute('aria-label', d));
-    showTexts(started.texts);
-    $('Button1').focus();
-    // The first drawing, as the desktop's first repaint of the panel.
-    apply(state.module.firstDrawing(joinedTexts()));
-    timings.loadToFirstDrawing = performance.now();
     timings.moduleReady = performance.now() - loadStart;
   }
 
@@ -1493,8 +1500,21 @@
     // {rgba, width, height}.
     stepPicture: () => state.stepPicture,
   };
+  // The PNG writer and its deflate (needed only to save a picture) load,
+  // in this order, beside the module and the first drawing; the page is
+  // ready with them.
+  const script = (src) => new Promise((resolve, reject) => {
+    const element = document.createElement('script');
+    element.src = src;
+    element.async = false;
+    element.addEventListener('load', () => resolve(), { once: true });
+    element.addEventListener('error', () => reject(new Error(src + ' did not load')), { once: true });
+    document.body.appendChild(element);
+  });
+  const pngWriter = Promise.all([script('pako_deflate.min.js'), script('png.js')]);
+  prepare();
   window.miradorPage.ready = new Promise((resolve, reject) => {
-    const run = () => start().then(resolve, reject);
+    const run = () => start().then(() => pngWriter).then(resolve, reject);
     if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', run);
     else run();
   });

@@ -72,13 +72,24 @@ Page& page()
     return p;
 }
 
+const ViewerState& Page::state() const
+{
+    if (viewer_state != nullptr) return *viewer_state;
+    static const ViewerState start_up = [] {
+        ViewerState state;
+        initialize_viewer_state(state);
+        return state;
+    }();
+    return start_up;
+}
+
 DiagnosisContext context_of(const Page& p, std::string_view scene_path)
 {
     DiagnosisContext context;
     context.language = Language::Spanish;
     context.decimal_separator = p.separator;
-    context.params = &p.state.params;
-    context.model = &p.state.model;
+    context.params = &p.state().params;
+    context.model = &p.state().model;
     context.client_height = kSide;
     context.scene_path = scene_path;
     return context;

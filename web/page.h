@@ -78,12 +78,16 @@ inline std::uint32_t rgba_word(Rgb c)
     return word;
 }
 
-// The viewer's state as the viewer last left it, and the scene as its
-// lines: the canvas module draws them into the RGBA
+// The scene as its lines: the canvas module draws them into the RGBA
 // picture that the page shows (the same pixels as on an Image), and into
-// the indexed picture when a PNG file is made of it.
+// the indexed picture when a PNG file is made of it; and where the viewer
+// keeps its state.
 struct Page {
-    ViewerState state;
+    // The viewer's camera and model, read where the viewer keeps them (never
+    // copied after a command): set when the viewer starts; before, the
+    // start-up state.
+    const ViewerState* viewer_state = nullptr;
+    [[nodiscard]] const ViewerState& state() const;
     std::vector<Line> lines;
     std::vector<std::uint32_t> rgba = std::vector<std::uint32_t>(std::size_t(kSide) * kSide, rgba_word(kBackgroundColour));
     // Where the RGBA picture changed since the page last copied it.

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
-#include <sstream>
 #include <utility>
 
 #include "app/stages_view.h"
@@ -254,7 +253,7 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
     view.show(last);
     const Trace& trace = view.trace();
     try {
-        out.set("world", stage_picture(world_stage(p.state.params, p.state.model, trace),
+        out.set("world", stage_picture(world_stage(p.state().params, p.state().model, trace),
                                        {world_azimuth, world_elevation, world_zoom}, false));
     } catch (const Failure& f) {
         val w = val::object();
@@ -279,7 +278,7 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
     // The viewport matrix ends with the row that turns X', Y', W' into a
     // pixel, counted down from the top.
     if (trace.find(MatrixStep::Viewport) != nullptr) {
-        const app::PixelRowTexts row = app::pixel_row(p.state.params.viewport.y_max);
+        const app::PixelRowTexts row = app::pixel_row(p.state().params.viewport.y_max);
         out.set("pixelRow", array_of(std::array<std::string, 3>{row.name, row.column, row.row}));
     }
     val vertices = val::array();
@@ -536,14 +535,14 @@ val save_stage_command(bool svg, int side)
         if (!svg && !shown.step) {
             out.set("picture", picture_for_png(shown.picture));
         } else if (!shown.step) {
-            std::ostringstream text;
+            std::string text;
             SvgSurface surface(text, shown.picture.width(), shown.picture.height());
             for (const StageLine& l : shown.lines) {
                 surface.move_to(l.from);
                 surface.line_to(l.to);
             }
             surface.close();
-            out.set("svg", text.str());
+            out.set("svg", text);
         } else {
             side = std::clamp(side > 0 ? side : shown.picture.width(), 16, 4096);
             app::SteadyObservers observers;

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
+#include <functional>
+#include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "canvas/image.h"
 #include "viewing/drawing.h"
@@ -20,17 +22,21 @@ namespace mirador {
 // "#rrggbb".
 [[nodiscard]] std::string svg_colour(Rgb colour);
 
-// An SVG picture of 1-pixel black lines on the background; close() ends it.
+// An SVG picture of 1-pixel black lines on the background, written to a
+// stream or appended to a string as it is drawn; close() ends it. (The
+// page's module has no streams: a string keeps them out of it.)
 class SvgSurface : public Surface {
 public:
     SvgSurface(std::ostream& out, int width, int height);
+    SvgSurface(std::string& out, int width, int height);
     void move_to(Pixel p) override { from_ = p; }
     void line_to(Pixel p) override;
     std::int32_t client_height() const override { return height_; }
     void close();
 
 private:
-    std::ostream& out_;
+    SvgSurface(std::function<void(std::string_view)> write, int width, int height);
+    std::function<void(std::string_view)> write_;
     std::int32_t height_;
     Pixel from_;
 };

@@ -40,5 +40,25 @@ TEST(SvgSurface, StrokesRunThroughPixelCentres)
     EXPECT_EQ(svg.substr(svg.size() - 12), "</g>\n</svg>\n");
 }
 
+// The page writes its SVG pictures into a string (its module has no
+// streams): the same bytes as a stream gets, after what the string held.
+TEST(SvgSurface, AStringGetsTheBytesAStreamGets)
+{
+    const auto draw = [](SvgSurface& surface) {
+        surface.move_to({0, 0});
+        surface.line_to({3, 2});
+        surface.line_to({-7, 400});
+        surface.close();
+    };
+    std::ostringstream stream;
+    SvgSurface to_stream(stream, 400, 300);
+    draw(to_stream);
+    std::string text = "kept";
+    SvgSurface to_string(text, 400, 300);
+    draw(to_string);
+    EXPECT_EQ(text, "kept" + stream.str());
+    EXPECT_NE(text.find("<line x1=\"3.5\" y1=\"2.5\" x2=\"-6.5\" y2=\"400.5\"/>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace mirador::render

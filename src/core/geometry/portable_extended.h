@@ -21,8 +21,11 @@
 
 // The arithmetic's steps are inlined where they are used: a call passes
 // the value through memory (it is a structure), and for the compiler a
-// single step is larger than it likes to inline by itself.
+// single step is larger than it likes to inline by itself. (A build for
+// size defines it empty where speed does not matter.)
+#ifndef MIRADOR_EXTENDED_STEP
 #define MIRADOR_EXTENDED_STEP [[gnu::always_inline]]
+#endif
 
 namespace mirador {
 
