@@ -30,6 +30,7 @@
 #include <QWidget>
 
 #include "canvas/line.h"
+#include "fixed_iterations.h"
 #include "recording_surface.h"
 #include "ui/control_panel.h"
 #include "ui/scene_window.h"
@@ -212,14 +213,14 @@ int main(int argc, char* argv[])
     benchmark::Initialize(&bench_argc, argv + 1);
     for (const auto& [name, scene] : {std::pair<const char*, std::string>{"house", ""}, {"grid100", grid}}) {
         benchmark::RegisterBenchmark((std::string("redraw_command/") + name).c_str(), redraw_command, scene)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)->Apply(bench::fixed_iterations);
         benchmark::RegisterBenchmark((std::string("redraw_command_moving/") + name).c_str(), redraw_command_moving,
                                      scene)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)->Apply(bench::fixed_iterations);
         benchmark::RegisterBenchmark((std::string("bare_peer/") + name).c_str(), bare_peer, scene)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)->Apply(bench::fixed_iterations);
         benchmark::RegisterBenchmark((std::string("lean_peer_moving/") + name).c_str(), lean_peer_moving, scene)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)->Apply(bench::fixed_iterations);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

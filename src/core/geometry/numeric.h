@@ -96,7 +96,7 @@ template <typename Step>
 // Rounds an intermediate to double, as every store does. A result whose
 // rounded magnitude exceeds the largest double is an overflow; a NaN (which
 // only an invalid step can make) is an invalid operation.
-[[nodiscard]] inline double store(Extended value)
+[[nodiscard, gnu::always_inline]] inline double store(Extended value)
 {
     const double stored = static_cast<double>(value);
     if (!std::isfinite(stored)) [[unlikely]] {
@@ -134,10 +134,13 @@ template <typename Step>
 #if MIRADOR_PORTABLE_EXTENDED || MIRADOR_MPFR_EXTENDED
     return static_cast<std::int32_t>(nearest_integer(value));
 #else
-    // llrint rounds in the current mode, which the program never changes from
-    // round to nearest, ties to even; unlike nearbyint it needs no save and
-    // restore of the floating-point environment.
-    return static_cast<std::int32_t>(std::llrint(value));
+    // The processor's own conversion rounds in the current mode, which the
+    // program never changes from round to nearest, ties to even: llrint's
+    // one instruction, without the call into the C library (which keeps it
+    // out of line for errno's sake).
+    long long rounded = 0;
+    __asm__("fistpll %0" : "=m"(rounded) : "t"(value) : "st");
+    return static_cast<std::int32_t>(rounded);
 #endif
 }
 

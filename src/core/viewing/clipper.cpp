@@ -5,7 +5,10 @@
 
 namespace mirador {
 
-bool clip_t(double p, double q, double& t_enter, double& t_leave)
+namespace {
+
+// clip_t's body, inlined into the clipper's six tests.
+[[gnu::always_inline]] inline bool clip_test(double p, double q, double& t_enter, double& t_leave)
 {
     if (p < 0) {  // from the outer to the inner side as t grows
         const double t = store(Extended(q) / p);
@@ -22,6 +25,10 @@ bool clip_t(double p, double q, double& t_enter, double& t_leave)
     return !(q < 0);  // parallel to the boundary
 }
 
+}  // namespace
+
+bool clip_t(double p, double q, double& t_enter, double& t_leave) { return clip_test(p, q, t_enter, t_leave); }
+
 namespace {
 
 // Both clip_line overloads run this one body; without a report the notes
@@ -33,11 +40,11 @@ struct Notes {
     bool test(double p, double q, double& t_enter, double& t_leave, [[maybe_unused]] Boundary boundary)
     {
         if constexpr (!Reporting) {
-            return clip_t(p, q, t_enter, t_leave);
+            return clip_test(p, q, t_enter, t_leave);
         } else {
             const double enter = t_enter;
             const double leave = t_leave;
-            const bool kept = clip_t(p, q, t_enter, t_leave);
+            const bool kept = clip_test(p, q, t_enter, t_leave);
             if (!kept) report->rejected_by = boundary;
             if (t_enter != enter) report->enter_by = boundary;
             if (t_leave != leave) report->leave_by = boundary;
