@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The scene window "Escena": a fixed 400 x 400 client area that shows an
 // off-screen image. Drawing goes onto the image through a surface (see
-// scene_surface.h); the window itself only fills, shows and repaints it.
+// scene_surface.h), which records the lines; the window paints the picture
+// of the background and those lines straight into its own pixels, only
+// where the lines before and now can lie, and makes its screen image from
+// them when one is asked for.
 #pragma once
 
 #include <cstdint>
