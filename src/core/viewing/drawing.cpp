@@ -66,6 +66,14 @@ void tell_vertices(DrawingObserver& observer, const WireModel& model, const Matr
 
 namespace {
 
+// Only the software types gain from leaving terms out: the x87 products
+// cost less than the tests.
+#if MIRADOR_PORTABLE_EXTENDED || MIRADOR_MPFR_EXTENDED
+constexpr bool kSkipZeroTerms = true;
+#else
+constexpr bool kSkipZeroTerms = false;
+#endif
+
 // row_times without the terms whose factor of the matrix is zero, for a
 // point of finite coordinates: each such term is a zero, which leaves every
 // non-zero sum as it is, so the result differs from row_times' at most in
@@ -92,8 +100,8 @@ Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface&
     // plays none either: a pixel of -0 is a pixel of +0, and a W' of either
     // zero is the same fault. So the zero terms of a finite point (every
     // point the clipper gives) are left out.
-    const bool finite = std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z) &&
-                        std::isfinite(point.w);
+    const bool finite = kSkipZeroTerms && std::isfinite(point.x) && std::isfinite(point.y) &&
+                        std::isfinite(point.z) && std::isfinite(point.w);
     const double x = finite ? row_times_nonzero(viewport, 0, point) : row_times(viewport, 0, point);
     const double y = finite ? row_times_nonzero(viewport, 1, point) : row_times(viewport, 1, point);
     const double w = finite ? row_times_nonzero(viewport, 3, point) : row_times(viewport, 3, point);
