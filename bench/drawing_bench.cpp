@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/viewer_state.h"
+#include "fixed_iterations.h"
 #include "recording_surface.h"
 #include "view_settings/fields.h"
 #include "viewing/drawing.h"
@@ -218,24 +219,24 @@ void BM_Redraw100x100_PlainDouble(benchmark::State& s) { plain_redraw(s, ring_mo
 void BM_RedrawHouse_Traced(benchmark::State& s) { traced_redraw(s, house()); }
 void BM_Redraw100x100_Traced(benchmark::State& s) { traced_redraw(s, ring_model()); }
 
-BENCHMARK(BM_RedrawHouse_Exact);
-BENCHMARK(BM_RedrawHouse_PlainDouble);
-BENCHMARK(BM_Redraw100x100_Exact);
-BENCHMARK(BM_Redraw100x100_PlainDouble);
-BENCHMARK(BM_RedrawHouse_Traced);
-BENCHMARK(BM_Redraw100x100_Traced);
+BENCHMARK(BM_RedrawHouse_Exact)->Apply(bench::fixed_iterations);
+BENCHMARK(BM_RedrawHouse_PlainDouble)->Apply(bench::fixed_iterations);
+BENCHMARK(BM_Redraw100x100_Exact)->Apply(bench::fixed_iterations);
+BENCHMARK(BM_Redraw100x100_PlainDouble)->Apply(bench::fixed_iterations);
+BENCHMARK(BM_RedrawHouse_Traced)->Apply(bench::fixed_iterations);
+BENCHMARK(BM_Redraw100x100_Traced)->Apply(bench::fixed_iterations);
 
 #if MIRADOR_BENCH_PORTABLE
 void BM_RedrawHouse_Portable(benchmark::State& s) { exact_redraw(s, house(), portable_redraw); }
 void BM_Redraw100x100_Portable(benchmark::State& s) { exact_redraw(s, ring_model(), portable_redraw); }
-BENCHMARK(BM_RedrawHouse_Portable);
-BENCHMARK(BM_Redraw100x100_Portable);
+BENCHMARK(BM_RedrawHouse_Portable)->Apply(bench::fixed_iterations);
+BENCHMARK(BM_Redraw100x100_Portable)->Apply(bench::fixed_iterations);
 #endif
 #if MIRADOR_BENCH_MPFR
 void BM_RedrawHouse_Mpfr(benchmark::State& s) { exact_redraw(s, house(), mpfr_redraw); }
 void BM_Redraw100x100_Mpfr(benchmark::State& s) { exact_redraw(s, ring_model(), mpfr_redraw); }
-BENCHMARK(BM_RedrawHouse_Mpfr);
-BENCHMARK(BM_Redraw100x100_Mpfr);
+BENCHMARK(BM_RedrawHouse_Mpfr)->Apply(bench::fixed_iterations);
+BENCHMARK(BM_Redraw100x100_Mpfr)->Apply(bench::fixed_iterations);
 #endif
 
 }  // namespace

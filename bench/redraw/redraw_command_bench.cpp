@@ -30,11 +30,13 @@
 #include <QWidget>
 
 #include "canvas/line.h"
+#include "fixed_iterations.h"
 #include "recording_surface.h"
 #include "ui/control_panel.h"
 #include "ui/scene_window.h"
 #include "ui/user_dialogs.h"
 #include "ui/viewer.h"
+#include "app/viewer.h"
 #include "viewing/drawing.h"
 
 namespace {
@@ -116,6 +118,22 @@ void redraw_command_moving(benchmark::State& state, const std::string& scene)
     field->setText(value);
 }
 
+// The same with the camera moved before every redraw by the viewer's own
+// move, a pan of a unit along u one way and then back: the fields then show
+// the moved camera (the texts that changed), and the redraw draws it.
+void redraw_command_panned(benchmark::State& state, const std::string& scene)
+{
+    RunningViewer run(scene);
+    app::Viewer& viewer = run.viewer.panel().viewer();
+    bool moved = false;
+    for (auto _ : state) {
+        moved = !moved;
+        viewer.pan({moved ? 1.0 : -1.0, 0});
+        settle();
+        wait_for_pixels(run.viewer.scene());
+    }
+}
+
 // The bare peer: a window showing a QImage, and the same segments.
 class BareWindow : public QWidget {
 public:
@@ -162,6 +180,35 @@ void bare_peer(benchmark::State& state, const std::string& scene)
         wait_for_pixels(window);
     }
     state.counters["lines"] = static_cast<double>(lines.size());
+}
+
+// The lean peer of the panned camera: as lean_peer_moving, with the lines
+// of the two cameras the pans draw.
+void lean_peer_panned(benchmark::State& state, const std::string& scene)
+{
+    std::vector<ui::SceneWindow::Line> lines[2];
+    {
+        RunningViewer run(scene);
+        app::Viewer& viewer = run.viewer.panel().viewer();
+        viewer.pan({1.0, 0});
+        lines[1] = run.viewer.scene().lines();
+        viewer.pan({-1.0, 0});
+        lines[0] = run.viewer.scene().lines();
+    }
+    BareWindow window;
+    for (int i = 0; i < 50; ++i) settle();
+    bool moved = false;
+    for (auto _ : state) {
+        moved = !moved;
+        QImage& picture = window.screen();
+        picture.fill(QColor(0xef, 0xef, 0xef));
+        const PixelRows32 rows{reinterpret_cast<std::uint32_t*>(picture.bits()), picture.width(), picture.height(),
+                               picture.bytesPerLine() / 4};
+        for (const auto& line : lines[moved ? 1 : 0]) draw_line(rows, line.from, line.to, 0xff000000u);
+        window.repaint();
+        settle();
+        wait_for_pixels(window);
+    }
 }
 
 // The lean peer of a moving camera: the two cameras' lines computed once,
@@ -212,14 +259,19 @@ int main(int argc, char* argv[])
     benchmark::Initialize(&bench_argc, argv + 1);
     for (const auto& [name, scene] : {std::pair<const char*, std::string>{"house", ""}, {"grid100", grid}}) {
         benchmark::RegisterBenchmark((std::string("redraw_command/") + name).c_str(), redraw_command, scene)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)->Apply(bench::fixed_iterations);
         benchmark::RegisterBenchmark((std::string("redraw_command_moving/") + name).c_str(), redraw_command_moving,
                                      scene)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)->Apply(bench::fixed_iterations);
         benchmark::RegisterBenchmark((std::string("bare_peer/") + name).c_str(), bare_peer, scene)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)->Apply(bench::fixed_iterations);
         benchmark::RegisterBenchmark((std::string("lean_peer_moving/") + name).c_str(), lean_peer_moving, scene)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)->Apply(bench::fixed_iterations);
+        benchmark::RegisterBenchmark((std::string("redraw_command_panned/") + name).c_str(), redraw_command_panned,
+                                     scene)
+            ->Unit(benchmark::kMicrosecond)->Apply(bench::fixed_iterations);
+        benchmark::RegisterBenchmark((std::string("lean_peer_panned/") + name).c_str(), lean_peer_panned, scene)
+            ->Unit(benchmark::kMicrosecond)->Apply(bench::fixed_iterations);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -207,7 +207,7 @@ void Viewer::redraw(Origin origin)
         face_.show_scene();
         state_.params.viewport = face_.scene_viewport();
         client_height_ = state_.params.viewport.y_max;
-        read_fields(state_.params, views_of(texts_), separator_);
+        read_fields(state_.params, texts_, separator_, readings_);
         drawing = true;
         drew_camera();
         unread_failure_.reset();

@@ -219,6 +219,8 @@ private:
     std::string separator_;
     ViewerState state_;
     FieldTexts texts_;
+    // The texts the last redraw read, with their numbers.
+    FieldReadings readings_;
     std::int32_t client_height_ = 0;  // of the scene window at the last redraw
     std::optional<std::string> open_after_start_;
     bool loading_ = false;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cwchar>
 #include <utility>
 
 namespace mirador {
@@ -193,6 +194,37 @@ void draw_line(const PixelRows32& picture, Pixel a, Pixel b, std::uint32_t value
         draw_major(a.x, a.y, b.x, b.y, picture.width, picture.height, Cursor(picture.pixels, 1, picture.stride, value));
     } else {
         draw_major(a.y, a.x, b.y, b.x, picture.height, picture.width, Cursor(picture.pixels, picture.stride, 1, value));
+    }
+}
+
+void fill_area(const PixelRows32& picture, const PixelArea& area, std::uint32_t value)
+{
+    // The C library's wide-character fill is its fastest fill of 32-bit
+    // words (a plain loop is one store a pixel unless vectorised).
+    static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+    if (area.width <= 0) return;
+    const auto word = static_cast<wchar_t>(value);
+    for (std::int32_t y = area.y; y < area.y + area.height; ++y) {
+        std::wmemset(reinterpret_cast<wchar_t*>(picture.pixels + y * picture.stride + area.x), word,
+                     static_cast<std::size_t>(area.width));
+    }
+}
+
+void draw_line(const PixelRows32& picture, const PixelArea& area, Pixel a, Pixel b, std::uint32_t value)
+{
+    bool flat = true;
+    if (!prepare(area.width, area.height, a, b, flat)) return;
+    // The line moved with the area's corner to the origin: a line's pixels
+    // move with its end points, ties and all. In 64 bits, which hold any end
+    // point moved so.
+    const std::int64_t ax = std::int64_t(a.x) - area.x, ay = std::int64_t(a.y) - area.y;
+    const std::int64_t bx = std::int64_t(b.x) - area.x, by = std::int64_t(b.y) - area.y;
+    std::uint32_t* const corner = picture.pixels + area.y * picture.stride + area.x;
+    using Cursor = StepCursor<std::uint32_t>;
+    if (flat) {
+        draw_major(ax, ay, bx, by, area.width, area.height, Cursor(corner, 1, picture.stride, value));
+    } else {
+        draw_major(ay, ax, by, bx, area.height, area.width, Cursor(corner, picture.stride, 1, value));
     }
 }
 

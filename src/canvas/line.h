@@ -44,4 +44,19 @@ struct PixelRows32 {
 // The same pixels as on an Image, each set to `value`.
 void draw_line(const PixelRows32& picture, Pixel a, Pixel b, std::uint32_t value);
 
+// A rectangle of a picture's pixels: columns [x, x + width), rows [y, y + height).
+struct PixelArea {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// Sets every pixel of `area` (inside the picture) to `value`.
+void fill_area(const PixelRows32& picture, const PixelArea& area, std::uint32_t value);
+
+// The same line, only its pixels inside `area` (which lies inside the
+// picture): what a repaint of that part of a picture draws.
+void draw_line(const PixelRows32& picture, const PixelArea& area, Pixel a, Pixel b, std::uint32_t value);
+
 }  // namespace mirador

@@ -32,6 +32,7 @@
 #include "ui/scene_surface.h"
 #include "core/failure.h"
 #include "ui/field_help.h"
+#include "ui/field_style.h"
 #include "core/open_scene.h"
 #include "io/output_file.h"
 #include "view_settings/camera_file.h"
@@ -222,6 +223,7 @@ void ControlPanel::build_controls()
         // The fields are narrow: give the text the style's inner margins, so
         // that five characters such as 28.28 show whole.
         edit->setTextMargins(-1, 0, -2, 0);
+        edit->setStyle(field_style());
         const int number = descriptor.edit;
         connect(edit, &QLineEdit::textChanged, this, [this, edit, number](const QString& text) {
             viewer_.set_field_text(number, text.toStdString());

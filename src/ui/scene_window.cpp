@@ -2,6 +2,7 @@
 #include "ui/scene_window.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -47,6 +49,7 @@ SceneWindow::SceneWindow(QWidget* parent)
     addAction(copy);
     image_.fill(kBackgroundIndex);
     screen_.fill(background());
+    shown_from_lines_ = true;  // no lines: the background
     show();
 }
 
@@ -90,43 +93,114 @@ void SceneWindow::settle_image() const
 
 void SceneWindow::copy_to_clipboard() const
 {
-    QGuiApplication::clipboard()->setImage(screen_);
+    QGuiApplication::clipboard()->setImage(screen());
+}
+
+namespace {
+
+// The client area's pixels that lines between these end points can cover:
+// the end points' bounding box, within the client area.
+QRect bounds_of(const std::vector<SceneWindow::Line>& lines)
+{
+    if (lines.empty()) return {};
+    std::int64_t left = lines.front().from.x, right = left, top = lines.front().from.y, bottom = top;
+    for (const SceneWindow::Line& line : lines) {
+        for (const Pixel p : {line.from, line.to}) {
+            left = std::min<std::int64_t>(left, p.x);
+            right = std::max<std::int64_t>(right, p.x);
+            top = std::min<std::int64_t>(top, p.y);
+            bottom = std::max<std::int64_t>(bottom, p.y);
+        }
+    }
+    left = std::max<std::int64_t>(left, 0);
+    top = std::max<std::int64_t>(top, 0);
+    right = std::min<std::int64_t>(right, SceneWindow::kClientWidth - 1);
+    bottom = std::min<std::int64_t>(bottom, SceneWindow::kClientHeight - 1);
+    if (left > right || top > bottom) return {};
+    return QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
+}
+
+QRgb opaque(std::uint32_t colour) { return 0xff000000u | colour; }
+
+}  // namespace
+
+void SceneWindow::settle_screen() const
+{
+    if (!screen_pending_) return;
+    screen_pending_ = false;
+    screen_.fill(opaque(image_.palette()[kBackgroundIndex]));
+    const PixelRows32 rows{reinterpret_cast<std::uint32_t*>(screen_.bits()), screen_.width(), screen_.height(),
+                           screen_.bytesPerLine() / 4};
+    const QRgb line = opaque(image_.palette()[kLineIndex]);
+    for (const Line& l : shown_) draw_line(rows, l.from, l.to, line);
 }
 
 void SceneWindow::present()
 {
-    // The image's colour indices become the screen's colours once here, so
-    // painting only copies.
-    QRgb colours[256] = {};
-    for (std::size_t i = 0; i < image_.palette().size(); ++i) {
-        colours[i] = 0xff000000u | image_.palette()[i];
-    }
+    QRect changed = rect();
     if (erased_) {
-        // The image is the background and the lines recorded since the
-        // erase: the screen image is filled and the same lines drawn on it,
-        // pixel for pixel as on the image.
-        screen_.fill(colours[kBackgroundIndex]);
-        const PixelRows32 rows{reinterpret_cast<std::uint32_t*>(screen_.bits()), screen_.width(), screen_.height(),
-                               screen_.bytesPerLine() / 4};
-        for (const Line& line : lines_) draw_line(rows, line.from, line.to, colours[kLineIndex]);
+        // The picture is the background and the lines recorded since the
+        // erase: only the pixels the lines shown before or now can cover
+        // change, and the window paints them from the lines.
+        const QRect bounds = bounds_of(lines_);
+        if (shown_from_lines_) changed = shown_bounds_ | bounds;
+        shown_.assign(lines_.begin(), lines_.end());
+        shown_bounds_ = bounds;
+        shown_from_lines_ = true;
+        screen_pending_ = true;
     } else {
+        // The image's colour indices become the screen's colours once here,
+        // so painting only copies.
+        QRgb colours[256] = {};
+        for (std::size_t i = 0; i < image_.palette().size(); ++i) colours[i] = opaque(image_.palette()[i]);
         settle_image();
         for (int y = 0; y < kClientHeight; ++y) {
             const ColourIndex* from = image_.row(y);
             QRgb* to = reinterpret_cast<QRgb*>(screen_.scanLine(y));
             for (int x = 0; x < kClientWidth; ++x) to[x] = colours[from[x]];
         }
+        shown_from_lines_ = false;
+        screen_pending_ = false;
     }
     erased_ = false;
     // repaint() only paints a visible window; a hidden one is painted from
-    // the screen image when it is shown again.
-    repaint();
+    // the picture when it is shown again.
+    if (!changed.isEmpty()) repaint(changed);
+}
+
+bool SceneWindow::paint_in_place(QPainter& painter, const QRect& area) const
+{
+    // The window's own pixels: the backing store's image of a top-level
+    // window, one pixel a device pixel, which no one else holds. Anything
+    // else (a grab into a pixmap, a scaled screen) is painted from the
+    // screen image.
+    if (!shown_from_lines_ || !isWindow() || painter.paintEngine() == nullptr) return false;
+    QPaintDevice* device = painter.paintEngine()->paintDevice();
+    if (device == nullptr || device->devType() != QInternal::Image) return false;
+    auto* target = static_cast<QImage*>(device);
+    const QImage::Format format = target->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied &&
+         format != QImage::Format_ARGB32) ||
+        target->devicePixelRatio() != 1.0 || !painter.deviceTransform().isIdentity() || !target->isDetached() ||
+        target->width() < area.right() + 1 || target->height() < area.bottom() + 1) {
+        return false;
+    }
+    const PixelRows32 rows{reinterpret_cast<std::uint32_t*>(target->bits()), target->width(), target->height(),
+                           target->bytesPerLine() / 4};
+    const PixelArea part{area.x(), area.y(), area.width(), area.height()};
+    const QRgb background = opaque(image_.palette()[kBackgroundIndex]);
+    fill_area(rows, part, background);
+    const QRgb line = opaque(image_.palette()[kLineIndex]);
+    for (const Line& l : shown_) draw_line(rows, part, l.from, l.to, line);
+    return true;
 }
 
 void SceneWindow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QRect area = event->rect();
+    const QRect area = event->rect() & rect();
+    if (area.isEmpty() || paint_in_place(painter, area)) return;
+    settle_screen();
     painter.drawImage(area.topLeft(), screen_, area);
 }
 

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The scene window "Escena": a fixed 400 x 400 client area that shows an
 // off-screen image. Drawing goes onto the image through a surface (see
-// scene_surface.h); the window itself only fills, shows and repaints it.
+// scene_surface.h), which records the lines; the window paints the picture
+// of the background and those lines straight into its own pixels, only
+// where the lines before and now can lie, and makes its screen image from
+// them when one is asked for.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +13,14 @@
 #include <vector>
 
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 
 #include "canvas/image.h"
 #include "view_settings/camera_moves.h"
 #include "viewing/drawing.h"
+
+class QPainter;
 
 namespace mirador::ui {
 
@@ -69,7 +75,11 @@ public:
         return image_;
     }
     // The image as the window shows it, as of the last present().
-    const QImage& screen() const { return screen_; }
+    const QImage& screen() const
+    {
+        settle_screen();
+        return screen_;
+    }
     QColor background() const;
 
     // Copies the image to the screen now.
@@ -106,10 +116,26 @@ private:
     bool image_pending() const { return image_pending_; }
     // Makes the image if it is pending: the background and the lines.
     void settle_image() const;
+    // Makes the screen image if it is pending: the background and the lines
+    // shown.
+    void settle_screen() const;
+    // The picture's pixels in `area` (inside the client area) written
+    // straight into the window's own pixels, where the painter paints
+    // there (the window's backing store, one pixel a pixel); false where it
+    // does not.
+    bool paint_in_place(QPainter& painter, const QRect& area) const;
 
     mutable Image image_;
     mutable bool image_pending_ = false;
-    QImage screen_;
+    // What the window shows: the background and the lines `shown_` (while
+    // shown_from_lines_; the screen image is then made from them when it is
+    // asked for), or else the screen image, converted from the image.
+    mutable QImage screen_;
+    mutable bool screen_pending_ = false;
+    bool shown_from_lines_ = false;
+    std::vector<Line> shown_;
+    // The client area's pixels the lines shown can cover.
+    QRect shown_bounds_;
     std::vector<Line> lines_;
     // Whether the image is all background but for the lines recorded since.
     bool erased_ = false;

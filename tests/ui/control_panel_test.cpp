@@ -2,6 +2,9 @@
 // The control panel and the start-up on the offscreen platform: its
 // controls, labels, menus, tooltips, icons and boxes, the tab order and the
 // keyboard, the locale's decimal separator, and how the program ends.
+#include <QScreen>
+#include <QStyle>
+
 #include "control_panel_fixture.h"
 
 class ControlPanelTest : public QObject {
@@ -188,6 +191,45 @@ private slots:
         // Resizing leaves the controls where they are.
         panel.resize(400, 500);
         QCOMPARE(run.edit(18)->geometry(), QRect(160, 184, 33, 21));
+    }
+
+    // The fields draw their panel from a copy made once for each size and
+    // state: the panel shows the very pixels the application's style draws,
+    // with a field in the keyboard's focus and selected, a long text, an
+    // empty one, and the panel resized.
+    void fields_show_the_styles_own_pixels()
+    {
+        Running run;
+        ControlPanel& panel = run.panel();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const auto shown = [&panel] {
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+            return panel.QWidget::screen()->grabWindow(panel.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const auto with_style = [&run](QStyle* style) {
+            for (int n = 1; n <= 18; ++n) run.edit(n)->setStyle(style);
+        };
+        QStyle* fields = run.edit(1)->style();
+        QVERIFY(fields != panel.style());
+        const std::function<void()> states[] = {
+            [] {},
+            [&] {
+                run.edit(4)->setFocus();
+                run.edit(4)->selectAll();
+            },
+            [&] { run.edit(7)->setText(QStringLiteral("-0.70710678118654757")); },
+            [&] { run.edit(9)->clear(); },
+            [&] { panel.resize(300, 480); },
+        };
+        for (const auto& state : states) {
+            state();
+            const QImage copied = shown();
+            with_style(nullptr);
+            const QImage drawn = shown();
+            with_style(fields);
+            QVERIFY(!copied.isNull());
+            QCOMPARE(copied, drawn);
+        }
     }
 
     // Creation sets up the state before anything is shown or drawn.

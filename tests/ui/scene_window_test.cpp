@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QtTest>
 
 #include "ui/scene_surface.h"
@@ -135,6 +136,58 @@ private slots:
         }
         QVERIFY(same());
         QCOMPARE(window.screen().pixel(10, 10), qRgb(0, 0, 0));
+    }
+
+    // What the window itself shows (its own pixels, as the window system
+    // has them) after each redraw is the screen image: a redraw repaints
+    // only where the lines before and now can lie, from the lines, so the
+    // pixels of the lines before must be gone and nothing else touched.
+    // Also after a change to the image made around the surface, and after
+    // the window is hidden and shown again.
+    void window_shows_the_screen_image_after_each_redraw()
+    {
+        SceneWindow window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto shown = [&window] {
+            // (A repaint right after the window is shown again may wait for
+            // the event loop, as Qt's repaints sometimes do.)
+            QCoreApplication::processEvents();
+            return window.QWidget::screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        std::mt19937 rng(31);
+        const auto coordinate = [&] {
+            switch (rng() % 5) {
+            case 0: return int(rng() % 2000) - 1000;
+            case 1: return rng() % 2 ? INT_MAX : INT_MIN;
+            case 2: return int(rng() % 60) + 170;  // a small picture in the middle
+            default: return int(rng() % 420) - 10;
+            }
+        };
+        for (int round = 0; round < 40; ++round) {
+            window.erase();
+            {
+                SceneSurface surface(window);
+                const int lines = round % 7 == 3 ? 0 : int(rng() % 12);
+                for (int i = 0; i < lines; ++i) {
+                    surface.move_to({coordinate(), coordinate()});
+                    surface.line_to({coordinate(), coordinate()});
+                }
+            }
+            QCOMPARE(window.screen().size(), QSize(400, 400));
+            QVERIFY2(shown() == window.screen(), qPrintable(QString::number(round)));
+            if (round == 20) {
+                window.image().fill(SceneWindow::kLineIndex);
+                window.present();
+                QVERIFY(shown() == window.screen());
+                QCOMPARE(window.screen().pixel(200, 200), qRgb(0, 0, 0));
+            }
+            if (round == 30) {
+                window.hide();
+                window.show_without_activating();
+                QVERIFY(QTest::qWaitForWindowExposed(&window));
+                QVERIFY(shown() == window.screen());
+            }
+        }
     }
 
     void line_pixels_data()

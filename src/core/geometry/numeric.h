@@ -13,6 +13,7 @@
 // depend on what the optimizer does with the floating-point environment.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -96,13 +97,38 @@ template <typename Step>
 // Rounds an intermediate to double, as every store does. A result whose
 // rounded magnitude exceeds the largest double is an overflow; a NaN (which
 // only an invalid step can make) is an invalid operation.
-[[nodiscard]] inline double store(Extended value)
+[[nodiscard, gnu::always_inline]] inline double store(Extended value)
 {
     const double stored = static_cast<double>(value);
     if (!std::isfinite(stored)) [[unlikely]] {
         raise_fault(value != value ? FaultKind::InvalidOperation : FaultKind::Overflow);
     }
     return stored;
+}
+
+// a + b of two doubles in extended precision, stored: store(Extended(a) + b).
+// Where the exact sum has at most 64 bits (the operands' exponents at most
+// 10 apart, or one of them zero) the extended sum is exact and the store
+// rounds it once, as the double sum itself is rounded: the processor's
+// double addition gives the same bits, and a sum beyond the largest double
+// is the same overflow. Elsewhere (a double rounding may differ) it is the
+// extended sum.
+[[nodiscard, gnu::always_inline]] inline double stored_sum(double a, double b)
+{
+#if FLT_EVAL_METHOD == 0
+    const auto biased = [](double x) {
+        return static_cast<int>(__builtin_bit_cast(std::uint64_t, x) >> 52 & 0x7ff);
+    };
+    const int ea = biased(a), eb = biased(b);
+    const bool normal = ea != 0 && ea != 0x7ff && eb != 0 && eb != 0x7ff;
+    const bool zero_beside_finite = (a == 0 && eb != 0x7ff) || (b == 0 && ea != 0x7ff);
+    if ((normal && ea - eb <= 10 && eb - ea <= 10) || zero_beside_finite) [[likely]] {
+        const double sum = a + b;
+        if (!std::isfinite(sum)) [[unlikely]] raise_fault(FaultKind::Overflow);
+        return sum;
+    }
+#endif
+    return store(Extended(a) + b);
 }
 
 // a / b in extended precision; 0/0 is an invalid operation and x/0 a
@@ -134,10 +160,13 @@ template <typename Step>
 #if MIRADOR_PORTABLE_EXTENDED || MIRADOR_MPFR_EXTENDED
     return static_cast<std::int32_t>(nearest_integer(value));
 #else
-    // llrint rounds in the current mode, which the program never changes from
-    // round to nearest, ties to even; unlike nearbyint it needs no save and
-    // restore of the floating-point environment.
-    return static_cast<std::int32_t>(std::llrint(value));
+    // The processor's own conversion rounds in the current mode, which the
+    // program never changes from round to nearest, ties to even: llrint's
+    // one instruction, without the call into the C library (which keeps it
+    // out of line for errno's sake).
+    long long rounded = 0;
+    __asm__("fistpll %0" : "=m"(rounded) : "t"(value) : "st");
+    return static_cast<std::int32_t>(rounded);
 #endif
 }
 

@@ -627,6 +627,32 @@ MIRADOR_EXTENDED_STEP constexpr PortableExtended PortableExtended::add(PortableE
         }
         return round_normalised(negative, Wide(kept, rest), e);
     }
+    // A difference of magnitudes at most one bit apart, well inside the
+    // normal range (a cancellation, as the clipper's differences of nearby
+    // coordinates are): exact in 65 bits, and rounded only when it keeps
+    // all 65, where the bit dropped is exactly one half.
+    if (subtract && distance < 2 && a.exponent_ >= kMinExponent + 64) [[likely]] {
+        if (distance == 0) {
+            const std::uint64_t difference = a.significand_ - b.significand_;
+            if (difference == 0) return zero(false);
+            const int zeros = std::countl_zero(difference);
+            return {negative, a.exponent_ - zeros, difference << zeros};
+        }
+        // 2 a - b = 2 t - (b's last bit), in units of 2^(a.exponent_ - 64).
+        const std::uint64_t t = a.significand_ - (b.significand_ >> 1);
+        std::uint64_t exact = t;  // t units of 2^(a.exponent_ - 63)
+        std::int32_t top = a.exponent_;  // the exponent of a leading bit at bit 63
+        if ((b.significand_ & 1) != 0) {
+            if (t > std::uint64_t(1) << 63) {
+                // 65 bits: t - 1 and exactly one half, to even.
+                return {negative, a.exponent_, ((t - 1) & 1) != 0 ? t : t - 1};
+            }
+            exact = 2 * t - 1;  // units of 2^(a.exponent_ - 64)
+            top = a.exponent_ - 1;
+        }
+        const int zeros = std::countl_zero(exact);
+        return {negative, top - zeros, exact << zeros};
+    }
     // a's significand at bits 125..62, b's aligned below it; bits shifted out
     // past the bottom leave a sticky bit.
     const Wide big = Wide(a.significand_) << 62;

@@ -22,6 +22,28 @@ void read_fields(ViewParams& params, const FieldTextViews& texts, std::string_vi
     }
 }
 
+void read_fields(ViewParams& params, const FieldTexts& texts, std::string_view sep, FieldReadings& readings)
+{
+    for (const int edit : kFieldReadOrder) {
+        const auto i = static_cast<std::size_t>(edit - 1);
+        if (!readings.read[i] || readings.texts[i] != texts[i]) {
+            try {
+                readings.values[i] = text_to_number(texts[i], sep);
+            } catch (ConversionError& error) {
+                error.set_field(edit);
+                throw;
+            } catch (FloatFault& fault) {
+                fault.set_step(FaultStep::FieldValue);
+                fault.set_number(edit);
+                throw;
+            }
+            readings.texts[i] = texts[i];
+            readings.read[i] = true;
+        }
+        field_descriptor(edit).value(params) = readings.values[i];
+    }
+}
+
 OptionFields option_fields(std::string_view option)
 {
     OptionFields out;

@@ -184,6 +184,20 @@ using FieldTextViews = std::array<std::string_view, kFieldCount>;
 void read_fields(ViewParams& params, const FieldTextViews& texts,
                  std::string_view decimal_separator);
 
+// The texts a reading of the fields met last, each with the number it read
+// as, for one decimal separator: a text that has not changed since reads as
+// the same number, so only the texts that have changed are converted again.
+struct FieldReadings {
+    FieldTexts texts;
+    std::array<double, kFieldCount> values{};
+    std::array<bool, kFieldCount> read{};
+};
+
+// read_fields() over `texts` through `readings`, which it keeps up to date:
+// the same numbers, the same failures, the same fields stored before one.
+void read_fields(ViewParams& params, const FieldTexts& texts, std::string_view decimal_separator,
+                 FieldReadings& readings);
+
 // The initial texts, written with `decimal_separator` ("28.28" or "28,28").
 [[nodiscard]] FieldTexts initial_field_texts(std::string_view decimal_separator);
 

@@ -5,7 +5,10 @@
 
 namespace mirador {
 
-bool clip_t(double p, double q, double& t_enter, double& t_leave)
+namespace {
+
+// clip_t's body, inlined into the clipper's six tests.
+[[gnu::always_inline]] inline bool clip_test(double p, double q, double& t_enter, double& t_leave)
 {
     if (p < 0) {  // from the outer to the inner side as t grows
         const double t = store(Extended(q) / p);
@@ -22,6 +25,10 @@ bool clip_t(double p, double q, double& t_enter, double& t_leave)
     return !(q < 0);  // parallel to the boundary
 }
 
+}  // namespace
+
+bool clip_t(double p, double q, double& t_enter, double& t_leave) { return clip_test(p, q, t_enter, t_leave); }
+
 namespace {
 
 // Both clip_line overloads run this one body; without a report the notes
@@ -33,11 +40,11 @@ struct Notes {
     bool test(double p, double q, double& t_enter, double& t_leave, [[maybe_unused]] Boundary boundary)
     {
         if constexpr (!Reporting) {
-            return clip_t(p, q, t_enter, t_leave);
+            return clip_test(p, q, t_enter, t_leave);
         } else {
             const double enter = t_enter;
             const double leave = t_leave;
-            const bool kept = clip_t(p, q, t_enter, t_leave);
+            const bool kept = clip_test(p, q, t_enter, t_leave);
             if (!kept) report->rejected_by = boundary;
             if (t_enter != enter) report->enter_by = boundary;
             if (t_leave != leave) report->leave_by = boundary;
@@ -57,19 +64,21 @@ std::optional<Segment> clip(const Segment& segment, Notes<Reporting> notes)
     double t_leave = 1.0;
     using enum Boundary;
 
-    const double dx = store(Extended(c.x) - a.x);
-    const double dw = store(Extended(c.w) - a.w);
+    // Every difference and sum here is of two doubles: stored_sum, which
+    // is store(Extended(x) + y) (x - y is x + -y, zeros' signs and all).
+    const double dx = stored_sum(c.x, -a.x);
+    const double dw = stored_sum(c.w, -a.w);
     // Left x = -w, then right x = w.
-    if (!notes.test(store(-Extended(dx) - dw), store(Extended(a.x) + a.w), t_enter, t_leave, Left)) return std::nullopt;
-    if (!notes.test(store(Extended(dx) - dw), store(Extended(a.w) - a.x), t_enter, t_leave, Right)) return std::nullopt;
+    if (!notes.test(stored_sum(-dx, -dw), stored_sum(a.x, a.w), t_enter, t_leave, Left)) return std::nullopt;
+    if (!notes.test(stored_sum(dx, -dw), stored_sum(a.w, -a.x), t_enter, t_leave, Right)) return std::nullopt;
     // Bottom y = -w, then top y = w.
-    const double dy = store(Extended(c.y) - a.y);
-    if (!notes.test(store(-Extended(dy) - dw), store(Extended(a.y) + a.w), t_enter, t_leave, Bottom)) return std::nullopt;
-    if (!notes.test(store(Extended(dy) - dw), store(Extended(a.w) - a.y), t_enter, t_leave, Top)) return std::nullopt;
+    const double dy = stored_sum(c.y, -a.y);
+    if (!notes.test(stored_sum(-dy, -dw), stored_sum(a.y, a.w), t_enter, t_leave, Bottom)) return std::nullopt;
+    if (!notes.test(stored_sum(dy, -dw), stored_sum(a.w, -a.y), t_enter, t_leave, Top)) return std::nullopt;
     // Front z = 0, then back z = -w.
-    const double dz = store(Extended(c.z) - a.z);
+    const double dz = stored_sum(c.z, -a.z);
     if (!notes.test(dz, -a.z, t_enter, t_leave, Front)) return std::nullopt;
-    if (!notes.test(store(-Extended(dz) - dw), store(Extended(a.w) + a.z), t_enter, t_leave, Back)) return std::nullopt;
+    if (!notes.test(stored_sum(-dz, -dw), stored_sum(a.w, a.z), t_enter, t_leave, Back)) return std::nullopt;
 
     // Both moved ends come from the input near end; an end whose bound did not
     // move keeps its input bit for bit.

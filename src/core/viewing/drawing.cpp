@@ -2,6 +2,7 @@
 #include "viewing/drawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "geometry/numeric.h"
@@ -63,12 +64,47 @@ void tell_vertices(DrawingObserver& observer, const WireModel& model, const Matr
 
 }  // namespace
 
+namespace {
+
+// Only the software types gain from leaving terms out: the x87 products
+// cost less than the tests.
+#if MIRADOR_PORTABLE_EXTENDED || MIRADOR_MPFR_EXTENDED
+constexpr bool kSkipZeroTerms = true;
+#else
+constexpr bool kSkipZeroTerms = false;
+#endif
+
+// row_times without the terms whose factor of the matrix is zero, for a
+// point of finite coordinates: each such term is a zero, which leaves every
+// non-zero sum as it is, so the result differs from row_times' at most in
+// the sign of a zero result. The viewport matrix is mostly zeros.
+double row_times_nonzero(const Matrix4& v, int row, const Vec4& p)
+{
+    const double coordinates[4] = {p.x, p.y, p.z, p.w};
+    Extended sum = 0;
+    bool any = false;
+    for (int k = 0; k < 4; ++k) {
+        if (v[row][k] == 0) continue;
+        const Extended term = Extended(v[row][k]) * coordinates[k];
+        sum = any ? sum + term : term;
+        any = true;
+    }
+    return store(sum);
+}
+
+}  // namespace
+
 Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface& surface)
 {
-    // Row 3 of the viewport matrix plays no part in a pixel.
-    const double x = row_times(viewport, 0, point);
-    const double y = row_times(viewport, 1, point);
-    const double w = row_times(viewport, 3, point);
+    // Row 3 of the viewport matrix plays no part in a pixel. A zero's sign
+    // plays none either: a pixel of -0 is a pixel of +0, and a W' of either
+    // zero is the same fault. So the zero terms of a finite point (every
+    // point the clipper gives) are left out.
+    const bool finite = kSkipZeroTerms && std::isfinite(point.x) && std::isfinite(point.y) &&
+                        std::isfinite(point.z) && std::isfinite(point.w);
+    const double x = finite ? row_times_nonzero(viewport, 0, point) : row_times(viewport, 0, point);
+    const double y = finite ? row_times_nonzero(viewport, 1, point) : row_times(viewport, 1, point);
+    const double w = finite ? row_times_nonzero(viewport, 3, point) : row_times(viewport, 3, point);
     // A pixel beyond 32 bits names its step here; the faults before it (W' = 0
     // is a clipped end at the eye) are named by the drawing of the edge.
     Pixel pixel;

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <utility>
 
 #include "fault_expect.h"
 
@@ -30,6 +35,58 @@ TEST(Numeric, StoreRoundsOnceToNearestEven)
     EXPECT_EQ(store(Extended(DBL_MAX) * 1), DBL_MAX);
     EXPECT_EQ(store(Extended(DBL_MIN) / 4), DBL_MIN / 4);      // underflow is silent
     EXPECT_EQ(store(0x1p-1080L), 0.0);
+}
+
+// stored_sum is store(Extended(a) + b) bit for bit, faults included: on
+// sums that round twice (exponents 11 to 13 apart, the low bits just past a
+// tie), on cancellations, zeros, subnormal operands and results, and sums
+// beyond the largest double.
+TEST(Numeric, StoredSumIsTheStoredExtendedSum)
+{
+    std::mt19937_64 rng(2026);
+    const auto any = [&rng] {
+        const int exponent = [&rng] {
+            switch (rng() % 5) {
+            case 0: return 1023 + int(rng() % 40) - 20;
+            case 1: return int(rng() % 3);        // zero, subnormal, the smallest normal
+            case 2: return 2046 - int(rng() % 2);  // the largest
+            default: return int(rng() % 2047);
+            }
+        }();
+        const std::uint64_t bits = (rng() & 0x800fffffffffffffu) | std::uint64_t(exponent) << 52;
+        return std::bit_cast<double>(bits);
+    };
+    const auto outcome = [](auto sum) -> std::pair<std::uint64_t, int> {
+        try {
+            return {std::bit_cast<std::uint64_t>(sum()), -1};
+        } catch (const FloatFault& fault) {
+            return {0, static_cast<int>(fault.kind())};
+        }
+    };
+    int differences = 0;
+    for (int i = 0; i < 400000 && differences < 5; ++i) {
+        const double a = any();
+        double b = any();
+        if (i % 3 == 0) {
+            // b near a, 0 to 13 binary places below it, either sign, last bits changed.
+            b = std::ldexp(a, -int(rng() % 14)) * (rng() % 2 != 0 ? 1 : -1);
+            b = std::bit_cast<double>(std::bit_cast<std::uint64_t>(b) ^ (rng() & 0xfff));
+        }
+        if (!std::isfinite(b)) continue;
+        const auto fast = outcome([&] { return stored_sum(a, b); });
+        const auto extended = outcome([&] { return store(Extended(a) + b); });
+        if (fast != extended) {
+            ++differences;
+            ADD_FAILURE() << std::hexfloat << a << " + " << b;
+        }
+    }
+    // Exponents 12 apart: 1 + 2^-12 + 2^-53 + 2^-64 is a tie in 64 bits, to
+    // the even 1 + 2^-12 + 2^-53, and that a tie in 53, to 1 + 2^-12; the
+    // double sum, rounded once, is 2^-52 more.
+    EXPECT_EQ(stored_sum(1, 0x1p-12 + 0x1p-53 + 0x1p-64), 1 + 0x1p-12);
+    EXPECT_TRUE(raises(FaultKind::Overflow, [] { (void)stored_sum(DBL_MAX, DBL_MAX / 2); }));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(stored_sum(-0.0, -0.0)), std::bit_cast<std::uint64_t>(-0.0));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(stored_sum(0.5, -0.5)), std::bit_cast<std::uint64_t>(0.0));
 }
 
 TEST(Numeric, Faults)

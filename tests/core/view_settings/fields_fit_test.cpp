@@ -185,6 +185,46 @@ TEST(ReadFields, ThePointIsNotTheCommaLocalesSeparator)
     EXPECT_EQ(p.prp, (Vec3{0, 25, 0}));
 }
 
+// Readings kept from one redraw to the next read as a fresh reading does,
+// step after step: the same parameters, the same failure at the same field,
+// a field that failed read again once mended, and a text changed back to one
+// read earlier.
+TEST(ReadFields, KeptReadingsReadAsAFreshReading)
+{
+    struct Step {
+        int edit;  // 0: no change
+        const char* text;
+    };
+    const Step steps[] = {{0, ""},      {1, "17"},     {1, "17.5"}, {16, "1,5"}, {16, "2"},  {11, "1e400"},
+                          {11, "28"},   {1, "16"},     {3, "-0"},   {3, "0"},    {18, "x"},  {17, "3"},
+                          {18, "19"},   {0, ""},       {2, "1e-320"}};
+    FieldTexts texts = initial_field_texts(".");
+    FieldReadings readings;
+    ViewParams kept = initial_field_params({0, 400, 0, 400});
+    ViewParams fresh = kept;
+    for (const Step& step : steps) {
+        if (step.edit != 0) texts[static_cast<std::size_t>(step.edit - 1)] = step.text;
+        std::string kept_failure, fresh_failure;
+        try {
+            read_fields(kept, texts, ".", readings);
+        } catch (const Failure& failure) {
+            kept_failure = failure.what();
+        }
+        try {
+            read_fields(fresh, views_of(texts), ".");
+        } catch (const Failure& failure) {
+            fresh_failure = failure.what();
+        }
+        EXPECT_EQ(kept_failure, fresh_failure) << step.edit << " " << step.text;
+        // Bit for bit: -0 is not 0 here.
+        for (int edit = 1; edit <= kFieldCount; ++edit) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(field_descriptor(edit).value(kept)),
+                      std::bit_cast<std::uint64_t>(field_descriptor(edit).value(fresh)))
+                << "Edit" << edit << " after " << step.edit << " " << step.text;
+        }
+    }
+}
+
 // A state that differs from anything an open would give, so that a partial
 // commit shows.
 ViewerState opened_house()

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "core/viewer_state.h"
@@ -211,6 +212,9 @@ TEST(ToDevicePoint, Faults)
         {"w = 0 and X' != 0", {1, 0, 0, 0}, FaultKind::DivisionByZero},
         {"X' beyond the double range", {1e307, 0, 0, 1}, FaultKind::Overflow},
         {"a column beyond 32 bits", {1e10, 0, 0, 1}, FaultKind::InvalidOperation},
+        // 0 * infinity, beside a factor of the viewport's that is zero.
+        {"a coordinate at infinity", {0, std::numeric_limits<double>::infinity(), 0, 1},
+         FaultKind::InvalidOperation},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(raises(c.kind, [&] { (void)to_device_point(v, c.point, surface); })) << c.name;
