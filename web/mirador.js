@@ -824,10 +824,14 @@
 
   // The module's picture of the step, and over it the labels in their
   // boxes, or why it cannot be drawn.
+  let stepBytes = null;
   function paintStep(picture) {
-    // The picture is kept (to save it, or a test to read it): its own copy
-    // of the bytes, which the module's next call overwrites.
-    picture.rgba = new Uint8ClampedArray(picture.rgba);
+    // The picture is kept (to save it, or a test to read it): its bytes
+    // copied out of the module's memory, which its next call overwrites,
+    // into the page's own buffer, made again only for another size.
+    if (!stepBytes || stepBytes.length !== picture.rgba.length) stepBytes = new Uint8ClampedArray(picture.rgba.length);
+    stepBytes.set(picture.rgba);
+    picture.rgba = stepBytes;
     state.stepPicture = picture;
     const canvas = $('EtapaPaso');
     if (canvas.width !== picture.width || canvas.height !== picture.height) {
