@@ -70,13 +70,27 @@
   // The texts as the module takes them, joined by line feeds.
   function joinedTexts() { return fieldTexts().join('\n'); }
 
+  // A field whose text changed shows its start (unless the user is in it);
+  // the scroll is put back at the next frame, together for every field,
+  // so that a drag's every move does not lay the page out on its own.
+  const unscrolled = new Set();
+  const shownTexts = [];
   function showTexts(texts) {
     for (let i = 0; i < FIELD_COUNT; i++) {
-      state.fields[i].value = texts[i];
-      state.fields[i].title = tooltip(i + 1, texts[i]);
+      const field = state.fields[i];
+      if (field.value === texts[i] && shownTexts[i] === texts[i]) continue;
+      shownTexts[i] = texts[i];
+      field.value = texts[i];
+      field.title = tooltip(i + 1, texts[i]);
+      if (field !== document.activeElement) {
+        if (unscrolled.size === 0) requestAnimationFrame(scrollFieldsBack);
+        unscrolled.add(field);
+      }
     }
-    // Apart, so that the page is laid out once for all of them, not once a field.
-    for (const field of state.fields) field.scrollLeft = 0;
+  }
+  function scrollFieldsBack() {
+    for (const field of unscrolled) if (field !== document.activeElement) field.scrollLeft = 0;
+    unscrolled.clear();
   }
 
   // The module's picture straight from its memory: an ImageData over the
@@ -607,8 +621,40 @@
   function flushStages() {
     if (!stagesPending) return;
     stagesPending = false;
-    if ($('Etapas').open) showStages();
+    if (!$('Etapas').open) return;
+    // A burst's frames make only what is in view; once a frame passes
+    // without a redraw, the rest follows.
+    showStageParts(partsInView);
+    if (partsStale !== 0) requestAnimationFrame(settleStages);
   }
+  function settleStages() {
+    if (!stagesPending && partsStale !== 0 && $('Etapas').open) showStages();
+  }
+
+  // The parts of "Etapas" in view (its box scrolls, and a small screen
+  // shows only the step at first): the overview pictures and the tables,
+  // each a bit of the module's `parts`. One left out by a burst and not
+  // made since is stale, and made as soon as it comes into view.
+  const STAGE_PARTS = { StageWorld: 1, StageNormalized: 2, EtapasTables: 4 };
+  const ALL_PARTS = 7;
+  let partsInView = ALL_PARTS;
+  let partsStale = 0;
+  let partsWatch = null;
+  function watchStageParts() {
+    if (partsWatch || typeof IntersectionObserver !== 'function') return;
+    partsWatch = new IntersectionObserver((entries) => {
+      for (const e of entries) {
+        const bit = STAGE_PARTS[e.target.id];
+        partsInView = e.isIntersecting ? partsInView | bit : partsInView & ~bit;
+      }
+      if ((partsStale & partsInView) !== 0 && $('Etapas').open && !stagesPending) showStages();
+    }, { root: $('Etapas') });
+    for (const id of Object.keys(STAGE_PARTS)) partsWatch.observe($(id));
+  }
+
+  // A picture's bytes as the module hands them (a view of its memory, good
+  // until the next call into it), without a copy.
+  function pixelsOf(rgba) { return new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length); }
 
   // The tables in place: a redraw of the same model changes the numbers,
   // not the rows, so only the cells whose text changed are written.
@@ -641,11 +687,14 @@
     });
   }
 
-  function showStages() {
+  function showStages() { showStageParts(ALL_PARTS); }
+  // "Etapas" with only the `parts` (STAGE_PARTS' bits) of it made again.
+  function showStageParts(parts) {
     stagesPending = false;
     const v = state.stageViews;
     const s = state.module.stages(v.world.azimuth, v.world.elevation, v.world.zoom,
-      v.normalized.azimuth, v.normalized.elevation, v.normalized.zoom, exactNumbers());
+      v.normalized.azimuth, v.normalized.elevation, v.normalized.zoom, exactNumbers(), parts);
+    partsStale = ALL_PARTS & ~parts;
     if (s.beforeDrawing) {
       const b = s.beforeDrawing;
       endMove();
@@ -657,9 +706,10 @@
       return;
     }
     for (const [id, picture] of [['StageWorld', s.world], ['StageNormalized', s.normalized]]) {
+      if (!picture) continue;  // out of view
       const context = $(id).getContext('2d');
       if (picture.rgba) {
-        context.putImageData(new ImageData(new Uint8ClampedArray(picture.rgba), picture.side, picture.side), 0, 0);
+        context.putImageData(new ImageData(pixelsOf(picture.rgba), picture.side, picture.side), 0, 0);
       } else {
         context.fillStyle = '#efefef';
         context.fillRect(0, 0, 360, 360);
@@ -672,6 +722,7 @@
     showStep();
     $('EtapasStatus').textContent = s.status;
     $('GuardarTraza').disabled = !s.traceSavable;
+    if (!s.matrices) return;  // the tables are out of view
     const specs = [];
     for (const m of s.matrices) {
       const rows = m.rows.map((row, i) => [String(i + 1)].concat(row));
@@ -768,7 +819,14 @@
 
   // The module's picture of the step, and over it the labels in their
   // boxes, or why it cannot be drawn.
+  let stepBytes = null;
   function paintStep(picture) {
+    // The picture is kept (to save it, or a test to read it): its bytes
+    // copied out of the module's memory, which its next call overwrites,
+    // into the page's own buffer, made again only for another size.
+    if (!stepBytes || stepBytes.length !== picture.rgba.length) stepBytes = new Uint8ClampedArray(picture.rgba.length);
+    stepBytes.set(picture.rgba);
+    picture.rgba = stepBytes;
     state.stepPicture = picture;
     const canvas = $('EtapaPaso');
     if (canvas.width !== picture.width || canvas.height !== picture.height) {
@@ -776,7 +834,7 @@
       canvas.height = picture.height;
     }
     const context = canvas.getContext('2d');
-    context.putImageData(new ImageData(new Uint8ClampedArray(picture.rgba), picture.width, picture.height), 0, 0);
+    context.putImageData(new ImageData(picture.rgba, picture.width, picture.height), 0, 0);
     context.textBaseline = 'top';
     if (picture.labels.length > 0) drawTexts(context, picture);
     if (picture.device) {
@@ -997,11 +1055,26 @@
     });
   }
 
+  // "Etapas" beside the scene window where the screen has room there for
+  // its step picture (the scene comes to the front on each redraw, so
+  // neither then covers the other), else where the style puts it.
+  const BESIDE_LEAST = 400;
+  function placeStages() {
+    const box = $('Etapas');
+    const scene = $('Scene').closest('.window') || $('Scene');
+    const left = Math.ceil(scene.getBoundingClientRect().right) + 8;
+    const beside = document.documentElement.clientWidth - left - 8 >= BESIDE_LEAST;
+    box.classList.toggle('beside', beside);
+    if (beside) box.style.setProperty('--beside-left', `${left}px`);
+  }
+
   function stagesCommand() {
     const box = $('Etapas');
     measuredSide = 0;
     state.module.setStagesShown(true);
+    placeStages();
     if (!box.open) box.show();
+    watchStageParts();
     showStages();
   }
 
@@ -1378,6 +1451,7 @@
     // The step picture grows with the window: laid out again at its new side.
     window.addEventListener('resize', () => {
       measuredSide = 0;
+      if ($('Etapas').open) placeStages();
       if ($('Etapas').open && state.stepPicture && !state.stepPicture.device && stepSide() !== state.stepPicture.width) showStep();
     });
     $('Button1').addEventListener('click', () => redrawCommand());

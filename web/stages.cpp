@@ -62,8 +62,29 @@ val image_rgba(const Image& image)
                                                 reinterpret_cast<const unsigned char*>(bytes.data()))));
 }
 
-// One stage picture: {rgba} or {failure}.
-val stage_picture(const std::vector<StageSegment>& segments, const StageView& view, bool fit_canonical)
+// The picture's RGBA bytes in `bytes`, kept by the caller, seen from the
+// page without a copy: a view of the module's memory, good until the next
+// call into the module, for the page to put on its canvas at once.
+val rgba_view(const Image& image, std::string& bytes)
+{
+    const std::size_t count = std::size_t(image.width()) * image.height();
+    bytes.resize(count * 4);
+    const ColourIndex* px = image.pixels();
+    const Rgb* palette = image.palette().data();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Rgb c = palette[px[i]];
+        bytes[4 * i] = static_cast<char>(c >> 16);
+        bytes[4 * i + 1] = static_cast<char>(c >> 8);
+        bytes[4 * i + 2] = static_cast<char>(c);
+        bytes[4 * i + 3] = static_cast<char>(255);
+    }
+    return val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data())));
+}
+
+// One stage picture: {rgba} (a view, as rgba_view's, of `bytes`) or
+// {failure}.
+val stage_picture(const std::vector<StageSegment>& segments, const StageView& view, bool fit_canonical,
+                  std::string& bytes)
 {
     val out = val::object();
     Image image(kStageSide, kStageSide, stage_palette());
@@ -74,7 +95,7 @@ val stage_picture(const std::vector<StageSegment>& segments, const StageView& vi
     } catch (const Failure& f) {
         out.set("failure", app::cannot_draw_stage(app::failure_in_words(f)));
     }
-    out.set("rgba", image_rgba(image));
+    out.set("rgba", rgba_view(image, bytes));
     out.set("side", kStageSide);
     return out;
 }
@@ -209,7 +230,9 @@ void set_texts(val& out, const StepPicture& p, bool band)
 val shown_step(const Page::StepShown& shown)
 {
     val out = val::object();
-    out.set("rgba", image_rgba(shown.picture));
+    // The step picture's bytes, kept between calls.
+    static std::string bytes;
+    out.set("rgba", rgba_view(shown.picture, bytes));
     out.set("width", shown.picture.width());
     out.set("height", shown.picture.height());
     out.set("device", !shown.step.has_value());
@@ -234,7 +257,7 @@ val shown_step(const Page::StepShown& shown)
 // matrices, vertices and edges in the number form `exact` asks for, and
 // the status line. The trace is kept for the step view.
 val stages(double world_azimuth, double world_elevation, double world_zoom, double normalized_azimuth,
-           double normalized_elevation, double normalized_zoom, bool exact)
+           double normalized_elevation, double normalized_zoom, bool exact, int parts)
 {
     Page& p = page();
     app::StagesView& view = p.stages;
@@ -252,16 +275,28 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
     }
     view.show(last);
     const Trace& trace = view.trace();
-    try {
-        out.set("world", stage_picture(world_stage(p.state().params, p.state().model, trace),
-                                       {world_azimuth, world_elevation, world_zoom}, false));
-    } catch (const Failure& f) {
-        val w = val::object();
-        w.set("failure", app::cannot_draw_stage(app::failure_in_words(f)));
-        out.set("world", w);
+    // The overview pictures' bytes, kept between calls.
+    static std::string world_bytes;
+    static std::string normalized_bytes;
+    if ((parts & 1) != 0) {
+        try {
+            out.set("world", stage_picture(world_stage(p.state().params, p.state().model, trace),
+                                           {world_azimuth, world_elevation, world_zoom}, false, world_bytes));
+        } catch (const Failure& f) {
+            val w = val::object();
+            w.set("failure", app::cannot_draw_stage(app::failure_in_words(f)));
+            out.set("world", w);
+        }
     }
-    out.set("normalized", stage_picture(normalized_stage(trace),
-                                        {normalized_azimuth, normalized_elevation, normalized_zoom}, true));
+    if ((parts & 2) != 0) {
+        out.set("normalized", stage_picture(normalized_stage(trace),
+                                            {normalized_azimuth, normalized_elevation, normalized_zoom}, true,
+                                            normalized_bytes));
+    }
+    out.set("status", view.status());
+    // Nothing of the trace leaves the page while an exercise hides a part.
+    out.set("traceSavable", view.trace_savable());
+    if ((parts & 4) == 0) return out;
     const app::TableNumbers& numbers = view.numbers();
     const app::StageMask& mask = view.mask();
     val matrices = val::array();
@@ -336,9 +371,6 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
         edges.call<void>("push", item);
     }
     out.set("edges", edges);
-    out.set("status", view.status());
-    // Nothing of the trace leaves the page while an exercise hides a part.
-    out.set("traceSavable", view.trace_savable());
     return out;
 }
 

@@ -14,9 +14,11 @@ namespace mirador::web {
 // "Etapas": the last redraw again, onto no picture, with its trace: the two
 // stage pictures (world with its azimuth and elevation, normalized), the
 // matrices, vertices and edges in the number form `exact` asks for, and
-// the fault that ended it. The trace is kept for the step view.
+// the fault that ended it. The trace is kept for the step view. `parts`
+// says which of the world picture (1), the normalized one (2) and the
+// tables (4) to make, the others left out (out of the page's view).
 emscripten::val stages(double world_azimuth, double world_elevation, double world_zoom, double normalized_azimuth,
-                       double normalized_elevation, double normalized_zoom, bool exact);
+                       double normalized_elevation, double normalized_zoom, bool exact, int parts = 7);
 
 // The step view of "Etapas" over the last trace: `wanted` names the step
 // to show (a StageStep, kStageStepCount for the device picture, -1 for the

@@ -25,7 +25,8 @@ bool same_viewport(const DeviceViewport& a, const DeviceViewport& b)
 }  // namespace
 
 ShownStepPicture stage_step_picture(const StepStage& stage, StageStep label_step, Projection projection,
-                                    const ViewParams& observer, int width, int height, Language language)
+                                    const ViewParams& observer, int width, int height, Language language,
+                                    int least_font_size)
 {
     ShownStepPicture out;
     out.stage = stage;
@@ -36,7 +37,7 @@ ShownStepPicture stage_step_picture(const StepStage& stage, StageStep label_step
         labels.push_back({std::string(picture_label(l.kind, label_step, projection, language)), l.at});
     }
     out.picture = step_picture(width, height, stage_lines(observer, stage.segments, height), labels,
-                               stage_legend(language));
+                               stage_legend(language), least_font_size);
     return out;
 }
 
@@ -70,15 +71,16 @@ ViewParams SteadyObservers::of(const StagesView& stages, StageStep step, const S
 }
 
 ShownStepPicture SteadyObservers::picture(const StagesView& stages, StageStep step, const StageView& view,
-                                          int width, int height, Language language)
+                                          int width, int height, Language language, int least_font_size)
 {
     const ViewParams observer = of(stages, step, view, {0, width, 0, height});
     return stage_step_picture(stages.stage_of(step), step, stages.camera().projection, observer, width, height,
-                              language);
+                              language, least_font_size);
 }
 
 std::optional<ShownStepPicture> SteadyObservers::frame(const StagesView& stages, StageStep from, StageStep to,
-                                                       double t, const StageView& view, int width, int height)
+                                                       double t, const StageView& view, int width, int height,
+                                                       int least_font_size)
 {
     const DeviceViewport viewport{0, width, 0, height};
     const ViewParams a = of(stages, from, view, viewport);
@@ -90,7 +92,7 @@ std::optional<ShownStepPicture> SteadyObservers::frame(const StagesView& stages,
     const std::optional<StepStage> between = between_steps(move_->a, move_->b, t);
     if (!between) return std::nullopt;
     return stage_step_picture(*between, t < 1 ? from : to, stages.camera().projection, between_observers(a, b, t),
-                              width, height);
+                              width, height, Language::Spanish, least_font_size);
 }
 
 }  // namespace mirador::app

@@ -44,10 +44,12 @@ struct ShownStepPicture {
 // between two) seen through `observer` on a width x height picture, its
 // labels and legend in `language`: as the renderer lays out --stage.
 // `label_step` names the labels (a frame's are those of the step it
-// leaves).
+// leaves). The labels are at least `least_font_size` pixels high (0: the
+// picture's own size, as step_picture picks it).
 [[nodiscard]] ShownStepPicture stage_step_picture(const StepStage& stage, StageStep label_step,
                                                   Projection projection, const ViewParams& observer, int width,
-                                                  int height, Language language = Language::Spanish);
+                                                  int height, Language language = Language::Spanish,
+                                                  int least_font_size = 0);
 
 // The steady observers of the redraw a StagesView shows, kept between calls
 // for the last two views (a window's pictures may share one).
@@ -58,13 +60,16 @@ public:
     // redraw did not reach, an observer that cannot hold the points).
     [[nodiscard]] ViewParams of(const StagesView& stages, StageStep step, const StageView& view,
                                 DeviceViewport viewport);
-    // The picture of `step` at width x height from `view`, as above.
+    // The picture of `step` at width x height from `view`, as above, its
+    // labels at least `least_font_size` pixels high.
     [[nodiscard]] ShownStepPicture picture(const StagesView& stages, StageStep step, const StageView& view,
-                                           int width, int height, Language language = Language::Spanish);
+                                           int width, int height, Language language = Language::Spanish,
+                                           int least_font_size = 0);
     // A frame of the move from step `from` to step `to` (neighbours whose
     // stages correspond), `t` of the way; empty when they do not correspond.
     [[nodiscard]] std::optional<ShownStepPicture> frame(const StagesView& stages, StageStep from, StageStep to,
-                                                        double t, const StageView& view, int width, int height);
+                                                        double t, const StageView& view, int width, int height,
+                                                        int least_font_size = 0);
     // Forgets what it keeps (the next call forms every observer again).
     void forget() { trace_.reset(); }
 

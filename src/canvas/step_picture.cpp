@@ -6,12 +6,12 @@
 namespace mirador {
 
 StepPicture step_picture(int width, int height, std::vector<StageLine> lines, const std::vector<SvgLabel>& labels,
-                         const StageLegend& legend)
+                         const StageLegend& legend, int least_font_size)
 {
     StepPicture out;
     out.width = width;
     out.height = height;
-    out.font_size = label_font_size(width, height);
+    out.font_size = std::max(least_font_size, label_font_size(width, height));
     out.line_width = stage_line_width(width, height);
     out.lines = std::move(lines);
 

@@ -47,8 +47,11 @@ struct StepPicture {
 
 // The layout of a width x height step picture: the labels placed by
 // lay_out_labels in their order, and a legend entry for each kind `lines`
-// draws, named by `legend`, in rows as many to a row as fit.
+// draws, named by `legend`, in rows as many to a row as fit. The labels and
+// the legend are label_font_size of the picture's sides high, and at least
+// `least_font_size` pixels (a presentation asks for larger ones).
 [[nodiscard]] StepPicture step_picture(int width, int height, std::vector<StageLine> lines,
-                                       const std::vector<SvgLabel>& labels, const StageLegend& legend);
+                                       const std::vector<SvgLabel>& labels, const StageLegend& legend,
+                                       int least_font_size = 0);
 
 }  // namespace mirador

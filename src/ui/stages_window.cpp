@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -333,6 +334,10 @@ void StagesWindow::set_layout(Layout layout)
     factor_->setFont(fixed);
     // Lines one pixel heavier than the pictures' own for the back of a room.
     for (StageViewWidget* picture : {world_, step_view_}) picture->set_line_width(presentation ? 3 : 1);
+    // Labels as large as the presentation's text, laid out again at that
+    // size.
+    label_font_size_ = presentation ? QFontInfo(larger).pixelSize() : 0;
+    if (view_.drawn()) show_step();
     // The world, hidden while the window was narrow, follows again.
     if (full) show_world(false);
 }
@@ -484,7 +489,8 @@ void StagesWindow::show_frame(const app::StageMotion& frame)
     const int side = step_view_->side();
     try {
         std::optional<app::ShownStepPicture> shown = observers_.frame(
-            view_, *view_.step_at(frame.from), *view_.step_at(frame.to), frame.t, step_view_->view(), side, side);
+            view_, *view_.step_at(frame.from), *view_.step_at(frame.to), frame.t, step_view_->view(), side, side,
+            label_font_size_);
         if (!shown) return;
         move_ = std::make_pair(frame.from, frame.to);
         step_view_->set_picture(std::move(*shown), view_.camera().projection);
@@ -505,7 +511,9 @@ void StagesWindow::show_world(bool following)
     }
     const int side = world_->side();
     try {
-        world_->set_picture(observers_.picture(view_, StageStep::Camera, world_->view(), side, side), projection);
+        world_->set_picture(observers_.picture(view_, StageStep::Camera, world_->view(), side, side,
+                                               Language::Spanish, label_font_size_),
+                            projection);
     } catch (const Failure& f) {
         world_->set_failure(text(app::failure_in_words(f)), projection);
     }
@@ -524,7 +532,9 @@ void StagesWindow::show_step()
     if (step) {
         const int side = step_view_->side();
         try {
-            step_view_->set_picture(observers_.picture(view_, *step, step_view_->view(), side, side), projection);
+            step_view_->set_picture(
+                observers_.picture(view_, *step, step_view_->view(), side, side, Language::Spanish, label_font_size_),
+                projection);
         } catch (const Failure& f) {
             step_view_->set_failure(text(app::failure_in_words(f)), projection);
         }

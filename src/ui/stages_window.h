@@ -83,6 +83,9 @@ public:
     enum class Layout { Full, Narrow, Presentation };
     void set_layout(Layout layout);
     Layout layout() const { return layout_; }
+    // The least pixel size of the pictures' labels: 0 (their own size)
+    // but in the presentation, where they are as large as its text.
+    int label_font_size() const { return label_font_size_; }
 
     // The factor's matrix on the clipboard, as LaTeX or tab-separated
     // numbers, in the numbers' form shown.
@@ -177,6 +180,7 @@ private:
     QBoxLayout* factor_row_;
     QHBoxLayout* slider_row_;
     Layout layout_ = Layout::Full;
+    int label_font_size_ = 0;
     int spanned_row_ = -1;
     QCheckBox* reduced_motion_;
     QElapsedTimer last_refresh_;

@@ -65,5 +65,29 @@ TEST(StepSvg, TheLegendLiesBelowTheDrawing)
     EXPECT_NE(svg.find(">a &lt; b &amp; c<"), std::string::npos);
 }
 
+TEST(StepPicture, LabelsAreAtLeastTheSizeAsked)
+{
+    const std::vector<StageLine> lines{{SegmentKind::Model, 1, {0, 0}, {239, 239}}};
+    StageLegend legend{};
+    for (int k = 0; k < kSegmentKindCount; ++k) legend[std::size_t(k)] = segment_kind_key(static_cast<SegmentKind>(k));
+    const std::vector<SvgLabel> labels{{"VRP", {120, 120}}};
+    // side, least size asked, size laid out: the picture's own size unless
+    // a larger one is asked (a presentation's).
+    const struct {
+        int side;
+        int least;
+        int size;
+    } cases[] = {{240, 0, 11}, {240, 18, 18}, {240, 8, 11}, {1200, 0, 30}, {1200, 18, 30}, {1200, 40, 40}};
+    for (const auto& c : cases) {
+        const StepPicture picture = step_picture(c.side, c.side, lines, labels, legend, c.least);
+        EXPECT_EQ(picture.font_size, c.size) << c.side << " " << c.least;
+        ASSERT_EQ(picture.labels.size(), 1u);
+        // The box holds the text at that size, and the legend's rows too.
+        EXPECT_EQ(picture.labels[0].box.width, label_size("VRP", c.size).first) << c.side << " " << c.least;
+        EXPECT_EQ(picture.labels[0].box.height, label_size("VRP", c.size).second) << c.side << " " << c.least;
+        EXPECT_GE(picture.band, text_height(c.size)) << c.side << " " << c.least;
+    }
+}
+
 }  // namespace
 }  // namespace mirador

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QTableView>
 #include <QFile>
+#include <QFontInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -411,6 +412,46 @@ private slots:
         stages.copy_factor(StagesWindow::MatrixCopy::Tabbed);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1\t0\t0\t0\n0\t1\t0\t0\n0\t0\t1.9093\t0.9093\n"
                                                                      "0\t0\t-1\t0\n"));
+    }
+
+    // For the back of a room the labels are as large as the presentation's
+    // text, laid out again at that size (their boxes too); back in the
+    // whole window, the picture's own size.
+    void presentation_labels_are_as_large_as_its_text()
+    {
+        Running run;
+        StagesWindow& stages = run.open();
+        stages.set_layout(StagesWindow::Layout::Full);
+        stages.flush();
+        const int own = stages.step_view().shown().picture.font_size;
+        QCOMPARE(own, label_font_size(stages.step_view().side(), stages.step_view().side()));
+        stages.set_layout(StagesWindow::Layout::Presentation);
+        stages.flush();
+        const int text = QFontInfo(stages.font()).pixelSize();
+        QVERIFY2(text > own, qPrintable(QStringLiteral("%1 %2").arg(text).arg(own)));
+        const StepPicture large = stages.step_view().shown().picture;
+        QCOMPARE(large.font_size, std::max(text, own));
+        QVERIFY(!large.labels.empty());
+        for (const PictureLabel& l : large.labels) {
+            if (l.box.width > 0) QCOMPARE(l.box.height, label_size(l.text, large.font_size).second);
+        }
+        // A frame of a move between steps is laid out at that size too.
+        int frames = 0;
+        for (int p = 1; p + 1 < stages.step_count(); ++p) {
+            stages.set_reduced_motion(true);
+            stages.set_step(p);
+            stages.set_reduced_motion(false);
+            stages.set_step(p + 1);
+            if (!stages.moving()) continue;
+            QTest::qWait(120);  // a frame of the move is on the screen
+            if (!stages.moving()) continue;
+            ++frames;
+            QCOMPARE(stages.step_view().shown().picture.font_size, large.font_size);
+        }
+        QVERIFY(frames > 0);
+        stages.flush();
+        stages.set_layout(StagesWindow::Layout::Full);
+        QCOMPARE(stages.step_view().shown().picture.font_size, own);
     }
 
     void a_picked_edge_or_vertex_is_marked_in_both_pictures()

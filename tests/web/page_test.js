@@ -863,19 +863,64 @@ async function stagesLayout(p) {
       const r = document.getElementById(id).getBoundingClientRect();
       return document.elementFromPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2).id === id;
     });
-    return { viewport: [innerWidth, innerHeight], dialog: box('Etapas'),
+    return { viewport: [innerWidth, innerHeight], dialog: box('Etapas'), scene: box('Form2'),
       controls: ['PasoEtapa', 'TituloPaso', 'EtapaPaso', 'FactorPaso', 'NumerosExactos', 'GuardarEtapa', 'GuardarTraza',
         'StageWorld'].map(box), reachable };
   });
 }
 
-test('"Etapas" at 1366 x 768: the step view whole on the screen, the control panel still in reach', async () => {
+test('"Etapas" at 1366 x 768: beside the scene, the step view whole on the screen, the control panel still in reach', async () => {
   const layout = await stagesLayout(page);
-  for (const b of layout.controls.concat([layout.dialog])) {
+  // The step view and its controls; the world below it, in the box's scroll.
+  for (const b of layout.controls.slice(0, -1).concat([layout.dialog])) {
     assert.ok(b[0] >= 0 && b[1] >= 0 && b[2] <= 1366 && b[3] <= 768, JSON.stringify(layout));
   }
   assert.strictEqual(layout.reachable.length, 19, JSON.stringify(layout));
+  // The scene comes to the front on each redraw: "Etapas" and the scene
+  // window do not cover each other.
+  const [scene, stages] = [layout.scene, layout.dialog];
+  assert.ok(stages[0] >= scene[2] || stages[2] <= scene[0] || stages[1] >= scene[3] || stages[3] <= scene[1],
+    JSON.stringify(layout));
   await page.click('#EtapasClose');
+});
+
+// A drag's frames make only what of "Etapas" is in view: the tables below
+// the step view (out of view at 1366 x 768) show the drag's last redraw a
+// frame after the moves stop, the same as "Etapas" made whole.
+test('"Etapas" out of view during a drag shows the last redraw once the moves stop', async () => {
+  await initialCamera();
+  await openStages();
+  const shown = await page.evaluate(async () => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+    const cells = () => [...document.querySelectorAll('#EtapasTables td')].map((td) => td.textContent).join('|');
+    await frame();
+    await frame();
+    const box = document.getElementById('Etapas').getBoundingClientRect();
+    const tables = document.getElementById('EtapasTables').getBoundingClientRect();
+    const before = cells();
+    const scene = document.getElementById('Scene');
+    const r = scene.getBoundingClientRect();
+    let x = r.left + r.width / 2;
+    const send = (type) => scene.dispatchEvent(new PointerEvent(type, { bubbles: true, pointerId: 1,
+      pointerType: 'mouse', button: 0, buttons: type === 'pointerup' ? 0 : 1, clientX: x, clientY: r.top + 200,
+      isPrimary: true }));
+    send('pointerdown');
+    for (let k = 0; k < 12; k++) {
+      x += 4;
+      send('pointermove');
+      await frame();
+    }
+    send('pointerup');
+    await frame();
+    await frame();
+    const after = cells();
+    window.miradorPage.stages();
+    return { outOfView: tables.top >= box.bottom, before, after, whole: cells() };
+  });
+  assert.ok(shown.outOfView);
+  assert.notStrictEqual(shown.after, shown.before);
+  assert.strictEqual(shown.after, shown.whole);
+  await initialCamera();
 });
 
 test('served over HTTP, the page loads every file it names and draws the house', async () => {
