@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <new>
@@ -72,8 +72,15 @@ void place_files(const val& files)
         const std::optional<std::string> name = bare_name(file["name"].as<std::string>());
         const val bytes = file["bytes"];
         if (!name || bytes.isNull() || bytes.isUndefined()) continue;
-        std::ofstream(std::string(kExerciseFolder) + "/" + *name, std::ios::binary | std::ios::trunc)
-            << bytes.as<std::string>();
+        // Through C's files: an iostream would bring every locale facet of
+        // the C++ library into the module (some 60 KB). A file not written
+        // whole is removed, so that reading it names it as missing.
+        const std::string path = std::string(kExerciseFolder) + "/" + *name;
+        const std::string content = bytes.as<std::string>();
+        if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
+            const bool whole = std::fwrite(content.data(), 1, content.size(), out) == content.size();
+            if (std::fclose(out) != 0 || !whole) unlink(path.c_str());
+        }
     }
 }
 

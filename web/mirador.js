@@ -228,10 +228,15 @@
   function sceneWorker() {
     const SLICE = 1 << 20;
     const REPORT_MILLISECONDS = 50;
-    const started = createMiradorModule();
     // A failure of the module is the worker's error, which the page sees.
     self.onunhandledrejection = (event) => { throw event.reason; };
+    let started = null;
     self.onmessage = async (event) => {
+      // The first message: the module's WebAssembly, compiled by the page.
+      if (started === null) {
+        started = createMiradorModule({ wasmModule: event.data.wasm });
+        return;
+      }
       const module = await started;
       const { name, file, model } = event.data;
       const reader = new FileReaderSync();
@@ -278,8 +283,9 @@
   }
 
   // The worker, made once and kept; a cancelled load ends it. Its script
-  // is the module's own (the function createMiradorModule, which holds the
-  // WebAssembly) and sceneWorker, so that it starts also from a folder.
+  // is the module's own (the function createMiradorModule) and sceneWorker,
+  // so that it starts also from a folder; the page's compiled WebAssembly is
+  // its first message.
   let workerUrl = null;
   function newWorker() {
     if (!workerUrl) {
@@ -287,7 +293,9 @@
         ';\n(' + sceneWorker.toString() + ')();\n';
       workerUrl = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     }
-    return new Worker(workerUrl);
+    const worker = new Worker(workerUrl);
+    worker.postMessage({ wasm: state.module.wasmModule });
+    return worker;
   }
 
   const loading = { id: 0, worker: null, cancel: null };

@@ -101,7 +101,9 @@ function desktop() {
     for (let i = 0; i < 5; i++) pairs.push({ page: await pageRedraws(), desktop: desktop() });
   }
   await browser.close();
-  const module = fs.statSync(path.join(folder, 'mirador3d-module.js')).size;
+  // The module a served page downloads: its script and its WebAssembly.
+  const module = ['mirador3d-module.js', 'mirador3d-module.wasm']
+    .reduce((sum, f) => sum + fs.statSync(path.join(folder, f)).size, 0);
   for (const [name, f, first] of [['house', alone.all.house, 'just loaded'],
     ['grid100 (100/100)', alone.all.grid100, 'just opened']]) {
     console.log(`redraw, ${name}: median ${f.steady.toFixed(1)} us over ${rounds} batches ` +
@@ -118,5 +120,5 @@ function desktop() {
       `ratio ${(m.grid100.moving / p.desktop.moving.grid100).toFixed(2)}`);
   }
   console.log(`page load to first drawing: median ${median(loads).toFixed(1)} ms over ${loads.length} loads`);
-  console.log(`module: ${(module / 1024).toFixed(0)} KiB (mirador3d-module.js, WebAssembly embedded)`);
+  console.log(`module: ${(module / 1024).toFixed(0)} KiB (mirador3d-module.js and mirador3d-module.wasm)`);
 })();

@@ -923,28 +923,40 @@ test('"Etapas" out of view during a drag shows the last redraw once the moves st
   await initialCamera();
 });
 
-test('served over HTTP, the page loads every file it names and draws the house', async () => {
-  const http = require('node:http');
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' };
-  const server = http.createServer((request, response) => {
-    const file = path.join(s.pageDir, path.normalize(decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname)));
-    if (!file.startsWith(s.pageDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
+// Served, the page compiles mirador3d-module.wasm as it comes (or once it is
+// all here, where the server calls it anything but application/wasm) and
+// never asks for its base64 copy, which is for the page opened from a folder.
+for (const wasmType of ['application/wasm', 'application/octet-stream']) {
+  test(`served over HTTP (the WebAssembly as ${wasmType}), the page loads the files it names, not the embedded copy, and draws the house`, async () => {
+    const http = require('node:http');
+    const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml',
+      '.wasm': wasmType };
+    const asked = [];
+    const server = http.createServer((request, response) => {
+      const name = path.normalize(decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname));
+      asked.push(name);
+      const file = path.join(s.pageDir, name);
+      if (!file.startsWith(s.pageDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      response.end(fs.readFileSync(file));
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const served = await s.openPage('en-US', undefined, `http://127.0.0.1:${server.address().port}/`);
+    try {
+      assert.deepStrictEqual(served.page.failedRequests, []);
+      assert.deepStrictEqual(served.page.errors, []);
+      assert.ok(asked.includes('/mirador3d-module.wasm'), asked.join(' '));
+      assert.ok(!asked.includes('/mirador3d-module-embedded.js'), asked.join(' '));
+      assert.strictEqual(await s.sceneDigest(served.page), s.sha256(s.decodePng(house.bytes).rgba));
+    } finally {
+      await served.browser.close();
+      server.close();
     }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    response.end(fs.readFileSync(file));
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const served = await s.openPage('en-US', undefined, `http://127.0.0.1:${server.address().port}/`);
-  try {
-    assert.deepStrictEqual(served.page.failedRequests, []);
-    assert.strictEqual(await s.sceneDigest(served.page), s.sha256(s.decodePng(house.bytes).rgba));
-  } finally {
-    await served.browser.close();
-    server.close();
-  }
-});
+}
 
 test('the page works at a tablet\'s size', async () => {
   const tablet = await s.openPage('en-US', { width: 768, height: 1024 });
