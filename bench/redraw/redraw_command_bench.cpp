@@ -182,19 +182,11 @@ void bare_peer(benchmark::State& state, const std::string& scene)
     state.counters["lines"] = static_cast<double>(lines.size());
 }
 
-// The lean peer of the panned camera: as lean_peer_moving, with the lines
-// of the two cameras the pans draw.
-void lean_peer_panned(benchmark::State& state, const std::string& scene)
+// What the lean peers do each time: the picture filled, one camera's lines
+// after the other's written into it by the canvas's rasterizer, and the
+// window repainted once.
+void run_lean_peer(benchmark::State& state, const std::vector<ui::SceneWindow::Line> (&lines)[2])
 {
-    std::vector<ui::SceneWindow::Line> lines[2];
-    {
-        RunningViewer run(scene);
-        app::Viewer& viewer = run.viewer.panel().viewer();
-        viewer.pan({1.0, 0});
-        lines[1] = run.viewer.scene().lines();
-        viewer.pan({-1.0, 0});
-        lines[0] = run.viewer.scene().lines();
-    }
     BareWindow window;
     for (int i = 0; i < 50; ++i) settle();
     bool moved = false;
@@ -209,6 +201,22 @@ void lean_peer_panned(benchmark::State& state, const std::string& scene)
         settle();
         wait_for_pixels(window);
     }
+}
+
+// The lean peer of the panned camera: as lean_peer_moving, with the lines
+// of the two cameras the pans draw.
+void lean_peer_panned(benchmark::State& state, const std::string& scene)
+{
+    std::vector<ui::SceneWindow::Line> lines[2];
+    {
+        RunningViewer run(scene);
+        app::Viewer& viewer = run.viewer.panel().viewer();
+        viewer.pan({1.0, 0});
+        lines[1] = run.viewer.scene().lines();
+        viewer.pan({-1.0, 0});
+        lines[0] = run.viewer.scene().lines();
+    }
+    run_lean_peer(state, lines);
 }
 
 // The lean peer of a moving camera: the two cameras' lines computed once,
@@ -226,20 +234,7 @@ void lean_peer_moving(benchmark::State& state, const std::string& scene)
         run.viewer.panel().redraw_command();
         lines[1] = run.viewer.scene().lines();
     }
-    BareWindow window;
-    for (int i = 0; i < 50; ++i) settle();
-    bool moved = false;
-    for (auto _ : state) {
-        moved = !moved;
-        QImage& picture = window.screen();
-        picture.fill(QColor(0xef, 0xef, 0xef));
-        const PixelRows32 rows{reinterpret_cast<std::uint32_t*>(picture.bits()), picture.width(), picture.height(),
-                               picture.bytesPerLine() / 4};
-        for (const auto& line : lines[moved ? 1 : 0]) draw_line(rows, line.from, line.to, 0xff000000u);
-        window.repaint();
-        settle();
-        wait_for_pixels(window);
-    }
+    run_lean_peer(state, lines);
 }
 
 }  // namespace

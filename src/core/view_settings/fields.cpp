@@ -5,20 +5,29 @@
 
 namespace mirador {
 
+namespace {
+
+// The number field `edit`'s text reads as; a failure names the field.
+double field_number(int edit, std::string_view text, std::string_view sep)
+{
+    try {
+        return text_to_number(text, sep);
+    } catch (ConversionError& error) {
+        error.set_field(edit);
+        throw;
+    } catch (FloatFault& fault) {
+        fault.set_step(FaultStep::FieldValue);
+        fault.set_number(edit);
+        throw;
+    }
+}
+
+}  // namespace
+
 void read_fields(ViewParams& params, const FieldTextViews& texts, std::string_view sep)
 {
     for (const int edit : kFieldReadOrder) {
-        try {
-            field_descriptor(edit).value(params) =
-                text_to_number(texts[static_cast<std::size_t>(edit - 1)], sep);
-        } catch (ConversionError& error) {
-            error.set_field(edit);
-            throw;
-        } catch (FloatFault& fault) {
-            fault.set_step(FaultStep::FieldValue);
-            fault.set_number(edit);
-            throw;
-        }
+        field_descriptor(edit).value(params) = field_number(edit, texts[static_cast<std::size_t>(edit - 1)], sep);
     }
 }
 
@@ -27,16 +36,7 @@ void read_fields(ViewParams& params, const FieldTexts& texts, std::string_view s
     for (const int edit : kFieldReadOrder) {
         const auto i = static_cast<std::size_t>(edit - 1);
         if (!readings.read[i] || readings.texts[i] != texts[i]) {
-            try {
-                readings.values[i] = text_to_number(texts[i], sep);
-            } catch (ConversionError& error) {
-                error.set_field(edit);
-                throw;
-            } catch (FloatFault& fault) {
-                fault.set_step(FaultStep::FieldValue);
-                fault.set_number(edit);
-                throw;
-            }
+            readings.values[i] = field_number(edit, texts[i], sep);
             readings.texts[i] = texts[i];
             readings.read[i] = true;
         }
