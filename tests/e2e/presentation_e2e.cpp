@@ -39,22 +39,8 @@ int main(int argc, char* argv[])
     QDir().mkpath(out.path());
     XvfbSession display(QStringLiteral("1024x768x24"));
     if (!start_with_tools(display, {"Xvfb", "openbox", "xdotool", "xwininfo", "import"})) return kSkipped;
-    QTemporaryDir home;
     const QProcessEnvironment env = display.environment();
-    QProcessEnvironment wm_env = env;
-    wm_env.insert(QStringLiteral("HOME"), home.path());
-    wm_env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    QProcess wm;
-    wm.setProcessEnvironment(wm_env);
-    wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    check(wm.waitForStarted(10000), "openbox starts");
-    check(wait_until([&] {
-              QProcess query;
-              query.setProcessEnvironment(env);
-              query.start(QStringLiteral("xdotool"), {QStringLiteral("get_desktop")});
-              return query.waitForFinished(10000) && query.exitCode() == 0 && query.readAllStandardError().isEmpty();
-          }, 10000),
-          "openbox manages the display");
+    const mirador::testing::WindowManager wm(display);
 
     const auto window = [&](const QString& caption) {
         const QStringList ids = display.visible_windows(QStringLiteral("^") + caption + "$");
@@ -130,8 +116,6 @@ int main(int argc, char* argv[])
 
     viewer.kill();
     viewer.waitForFinished(5000);
-    wm.terminate();
-    wm.waitForFinished(5000);
     std::printf("%d check(s) failed; screenshots in %s\n", failures, qPrintable(out.path()));
     return failures == 0 ? 0 : 1;
 }

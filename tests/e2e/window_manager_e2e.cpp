@@ -129,26 +129,8 @@ int main(int argc, char* argv[])
     if (!start_with_tools(display, {"Xvfb", "openbox", "xdotool", "xprop", "import"})) {
         return kSkipped;
     }
-    // The window manager keeps its settings in a home of its own.
-    QTemporaryDir home;
     const QProcessEnvironment env = display.environment();
-    QProcessEnvironment wm_env = env;
-    wm_env.insert(QStringLiteral("HOME"), home.path());
-    wm_env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    QProcess wm;
-    wm.setProcessEnvironment(wm_env);
-    wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    check(wm.waitForStarted(10000), "openbox starts");
-    // xdotool reads the current desktop from the window manager, and says
-    // so on its error output while there is none.
-    check(wait_until([&] {
-              QProcess query;
-              query.setProcessEnvironment(env);
-              query.start(QStringLiteral("xdotool"), {QStringLiteral("get_desktop")});
-              return query.waitForFinished(10000) && query.exitCode() == 0 &&
-                     query.readAllStandardError().isEmpty();
-          }, 10000),
-          "openbox manages the display");
+    const mirador::testing::WindowManager wm(display);
 
     const Session session(display, out);
     const auto& house = mirador::testing::kHousePerspectiveSegments;
@@ -360,8 +342,6 @@ int main(int argc, char* argv[])
         viewer.kill();
         viewer.waitForFinished(5000);
     }
-    wm.terminate();
-    wm.waitForFinished(5000);
     std::printf("%d check(s) failed; screenshots in %s\n", failures, qPrintable(out.path()));
     return failures == 0 ? 0 : 1;
 }

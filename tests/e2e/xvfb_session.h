@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace mirador::testing {
@@ -172,6 +173,43 @@ inline bool start_with_tools(XvfbSession& display, std::initializer_list<const c
     }
     return true;
 }
+
+// openbox managing `display`, with its settings in a home of its own; ends
+// when it goes out of scope.
+class WindowManager {
+public:
+    explicit WindowManager(const XvfbSession& display)
+    {
+        const QProcessEnvironment env = display.environment();
+        QProcessEnvironment wm_env = env;
+        wm_env.insert(QStringLiteral("HOME"), home_.path());
+        wm_env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.filePath(QStringLiteral("config")));
+        process_.setProcessEnvironment(wm_env);
+        process_.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        check(process_.waitForStarted(10000), "openbox starts");
+        // xdotool reads the current desktop from the window manager, and says
+        // so on its error output while there is none.
+        check(wait_until([&] {
+                  QProcess query;
+                  query.setProcessEnvironment(env);
+                  query.start(QStringLiteral("xdotool"), {QStringLiteral("get_desktop")});
+                  return query.waitForFinished(10000) && query.exitCode() == 0 &&
+                         query.readAllStandardError().isEmpty();
+              }, 10000),
+              "openbox manages the display");
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    ~WindowManager()
+    {
+        process_.terminate();
+        process_.waitForFinished(5000);
+    }
+
+private:
+    QTemporaryDir home_;
+    QProcess process_;
+};
 
 // Pixel by pixel, ignoring what a format keeps in the unused alpha byte.
 inline bool same_pixels(const QImage& a, const QImage& b)
