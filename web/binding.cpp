@@ -390,4 +390,6 @@ EMSCRIPTEN_BINDINGS(mirador)
     emscripten::function("saveTrace", &save_trace_command);
     emscripten::function("stagesTexts", &stages_texts);
     emscripten::function("observerMoved", &observer_moved);
+    emscripten::function("setStagePresentation", &set_stage_presentation);
+    emscripten::function("copiedFactor", &copied_factor);
 }

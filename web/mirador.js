@@ -25,6 +25,7 @@
     stageViews: null,
     busy: false,  // a modal box is open
     step: -1,  // the step view's step, as the core numbers it
+    presenting: false,  // "Ver > Modo presentación"
   };
   const timings = { loadToFirstDrawing: null, lastRedraw: null };
 
@@ -876,9 +877,12 @@
   // aria-keyshortcuts).
   function caption(text) { return text.replace('&', ''); }
 
-  function reducedMotion() {
+  // "Sin animación", checked from the start where the system asks for
+  // reduced motion.
+  function systemReducedMotion() {
     return Boolean(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches);
   }
+  function reducedMotion() { return $('SinAnimacion').checked || systemReducedMotion(); }
 
   // Ends the frames of a move: the step itself shows.
   function endMove() {
@@ -926,10 +930,12 @@
   // following; the end is the step itself.
   function stepChanged() {
     const position = Number($('PasoEtapa').value);
+    // The move starts from the step shown until now (showing the new one
+    // makes it the view's).
+    const motion = state.module.stageMoveTo(position, performance.now(), reducedMotion());
     state.step = stepAt(position);
     const shown = showStep();
     if (!shown) return;
-    const motion = state.module.stageMoveTo(position, performance.now(), reducedMotion());
     const v = state.stageViews.step;
     if (motion.moving) followMotion(state.module.stageTick(performance.now(), v.azimuth, v.elevation, v.zoom, stepSide()));
   }
@@ -1068,6 +1074,10 @@
   // neither then covers the other), else where the style puts it.
   const BESIDE_LEAST = 400;
   function placeStages() {
+    if (state.presenting) {
+      placePresentation();
+      return;
+    }
     const box = $('Etapas');
     const scene = $('Scene').closest('.window') || $('Scene');
     const left = Math.ceil(scene.getBoundingClientRect().right) + 8;
@@ -1084,6 +1094,155 @@
     if (!box.open) box.show();
     watchStageParts();
     showStages();
+  }
+
+  // ---- "Ver > Modo presentación" ----
+
+  // The panel, the scene and "Etapas" (its step picture over its matrix,
+  // larger) side by side across the screen, none over another, as the
+  // desktop's presentation arranges its windows; again, the usual "Etapas".
+  // The step picture takes what the screen leaves (the arrangement fits
+  // 1024 x 768).
+  const PRESENTATION_GAP = 8;
+  function placePresentation() {
+    const box = $('Etapas');
+    const scene = $('Scene').closest('.window') || $('Scene');
+    const rect = scene.getBoundingClientRect();
+    const top = Math.max(0, Math.floor($('Form1').getBoundingClientRect().top));
+    const left = Math.ceil(rect.right) + PRESENTATION_GAP;
+    const room = document.documentElement.clientWidth - left - PRESENTATION_GAP;
+    // Beside the scene where there is room for the least picture, else
+    // where the style puts "Etapas".
+    const beside = room >= 280;
+    box.classList.toggle('presentbeside', beside);
+    box.style.setProperty('--present-left', `${left}px`);
+    box.style.setProperty('--present-top', `${top}px`);
+    // The picture as large as the box's width allows, then smaller by what
+    // the rest of "Etapas" leaves no room for under it.
+    const width = beside ? room : box.clientWidth;
+    let side = Math.max(240, Math.min(720, Math.floor(width - 26)));
+    box.style.setProperty('--present-side', `${side}px`);
+    // (Its texts wrap anew at each side: measured until it fits.)
+    for (let i = 0; i < 3; i++) {
+      const over = box.scrollHeight - box.clientHeight;
+      if (over <= 0 || side <= 240) break;
+      side = Math.max(240, side - over);
+      box.style.setProperty('--present-side', `${side}px`);
+    }
+    measuredSide = 0;
+  }
+
+  function presentationCommand(on) {
+    if (on === state.presenting) return;
+    state.presenting = on;
+    const entry = $('ModoPresentacion1');
+    entry.setAttribute('aria-checked', String(on));
+    document.body.classList.toggle('presenting', on);
+    const box = $('Etapas');
+    box.classList.toggle('presentation', on);
+    if (!on) {
+      box.classList.remove('presentbeside');
+      state.module.setStagePresentation(false, 0);
+      measuredSide = 0;
+      if (box.open) {
+        placeStages();
+        showStep();
+      }
+      return;
+    }
+    // The labels as large as the mode's text.
+    const size = Math.round(parseFloat(getComputedStyle($('TituloPaso')).fontSize) || 15);
+    state.module.setStagePresentation(true, size);
+    stagesCommand();
+    // Measured again now that "Etapas" shows its step at the mode's sizes.
+    placePresentation();
+    showStep();
+  }
+
+  // "Copiar como LaTeX" and "Copiar como CSV (tabulado)": the factor's
+  // matrix on the clipboard, from the factor's menu (its context menu, or
+  // the menu key or Shift+F10 on it).
+  function copyText(text) {
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      return navigator.clipboard.writeText(text).catch(() => copyThroughSelection(text));
+    }
+    copyThroughSelection(text);
+    return Promise.resolve();
+  }
+  function copyThroughSelection(text) {
+    const area = document.createElement('textarea');
+    area.value = text;
+    area.setAttribute('readonly', '');
+    area.style.position = 'fixed';
+    area.style.opacity = '0';
+    (document.querySelector('dialog[open]') || document.body).appendChild(area);
+    area.select();
+    try { document.execCommand('copy'); } catch (e) { /* nothing to copy to */ }
+    area.remove();
+  }
+  function closeCopyMenu(refocus) {
+    const menu = $('CopiarMenu');
+    if (menu.hidden) return;
+    menu.hidden = true;
+    if (refocus) $('FactorPaso').focus();
+  }
+  function openCopyMenu(x, y, fromKeyboard) {
+    const menu = $('CopiarMenu');
+    const none = state.module.copiedFactor(true) === '';
+    for (const id of ['CopiarLatex', 'CopiarCsv']) $(id).disabled = none;
+    menu.hidden = false;
+    const w = menu.offsetWidth;
+    const h = menu.offsetHeight;
+    menu.style.left = `${Math.max(0, Math.min(x, document.documentElement.clientWidth - w))}px`;
+    menu.style.top = `${Math.max(0, Math.min(y, document.documentElement.clientHeight - h))}px`;
+    if (fromKeyboard || !none) (none ? menu : $('CopiarLatex')).focus();
+  }
+  function bindCopyMenu() {
+    const factor = $('FactorPaso');
+    factor.addEventListener('contextmenu', (e) => {
+      e.preventDefault();
+      openCopyMenu(e.clientX, e.clientY, false);
+    });
+    factor.addEventListener('keydown', (e) => {
+      if (e.key === 'ContextMenu' || (e.key === 'F10' && e.shiftKey)) {
+        e.preventDefault();
+        const r = factor.getBoundingClientRect();
+        openCopyMenu(r.left + 8, r.top + 8, true);
+      }
+    });
+    const menu = $('CopiarMenu');
+    menu.addEventListener('keydown', (e) => {
+      const items = [...menu.querySelectorAll('button')].filter((b) => !b.disabled);
+      if ((e.key === 'ArrowDown' || e.key === 'ArrowUp') && items.length > 0) {
+        e.preventDefault();
+        const j = items.indexOf(document.activeElement);
+        items[(j + (e.key === 'ArrowDown' ? 1 : items.length - 1) + (j < 0 ? 1 : 0)) % items.length].focus();
+      } else if (e.key === 'Escape' || e.key === 'Tab') {
+        e.preventDefault();
+        e.stopPropagation();
+        closeCopyMenu(true);
+      }
+    });
+    const copy = (latex) => {
+      const text = state.module.copiedFactor(latex);
+      closeCopyMenu(true);
+      if (text) copyText(text);
+    };
+    $('CopiarLatex').addEventListener('click', () => copy(true));
+    $('CopiarCsv').addEventListener('click', () => copy(false));
+    document.addEventListener('pointerdown', (e) => { if (!e.target.closest('#CopiarMenu')) closeCopyMenu(false); });
+  }
+
+  // The texts of the presentation's entry, "Sin animación" and the copy
+  // menu, which come with the module.
+  function bindStageExtras() {
+    const t = state.stagesTexts;
+    setCaption($('ModoPresentacion1'), t.presentation);
+    setCaption($('SinAnimacionTexto'), t.reducedMotion);
+    $('SinAnimacion').title = t.reducedMotionHelp;
+    $('SinAnimacion').checked = systemReducedMotion();
+    setCaption($('CopiarLatex'), t.copyLatex);
+    setCaption($('CopiarCsv'), t.copyCsv);
   }
 
   // ---- "Archivo > Abrir ejercicio..." and the panel "Ejercicio" ----
@@ -1405,6 +1564,7 @@
     command('AjustarAlModelo1', fitCommand);
     command('CamaraInicial1', initialCameraCommand);
     command('EtapasDelProceso1', stagesCommand);
+    command('ModoPresentacion1', () => presentationCommand(!state.presenting));
     command('Deshacer1', undoCommand);
     command('Rehacer1', redoCommand);
     // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z anywhere on the page, also in a field,
@@ -1447,6 +1607,7 @@
       const key = e.key.toLowerCase();
       if (key === 'p') $('PasoEtapa').focus();
       else if (key === 'x') $('NumerosExactos').click();
+      else if (key === 'n') $('SinAnimacion').click();
       else if (key === 'e') $('GuardarEtapa').click();
       else if (key === 't') $('GuardarTraza').click();
       else if (key === 'r') $('Reproducir').click();
@@ -1455,7 +1616,12 @@
       e.stopPropagation();
     });
     $('EtapasClose').addEventListener('click', () => $('Etapas').close());
-    $('Etapas').addEventListener('close', () => state.module.setStagesShown(false));
+    $('Etapas').addEventListener('close', () => {
+      // The presentation is of "Etapas": it ends with it.
+      presentationCommand(false);
+      state.module.setStagesShown(false);
+    });
+    bindCopyMenu();
     // The step picture grows with the window: laid out again at its new side.
     window.addEventListener('resize', () => {
       measuredSide = 0;
@@ -1542,6 +1708,7 @@
     $('Reproducir').title = state.stagesTexts.playHelp;
     $('GuardarLadoTexto').textContent = state.stagesTexts.side;
     $('EtapasTablesTitle').textContent = state.stagesTexts.pane;
+    bindStageExtras();
     // The legend of the stage pictures, in their own colours.
     $('Leyenda').replaceChildren(...state.module.legend().map((k) => {
       const entry = document.createElement('span');
@@ -1573,6 +1740,7 @@
     fit: fitCommand,
     pngBytes,
     stages: () => { stagesCommand(); },
+    presentation: (on) => { presentationCommand(on); },
     // Resolves when the step view's move between two steps has ended.
     stepSettled: () => move.done,
     // "Etapas" brought up to date now if a drag's last redraw waits for

@@ -117,6 +117,10 @@ struct Page {
         std::string failure;
     };
     StepShown step_shown;
+    // "Ver > Modo presentación": the step view's labels at least this many
+    // pixels high and its lines this wide (0: the picture's own).
+    int stage_label_size = 0;
+    int stage_line_width = 0;
     // The steady observers of the step view's redraw, and the move between
     // two neighbouring steps whose frames are drawn.
     app::SteadyObservers observers;

@@ -164,12 +164,14 @@ std::string colour_text(Rgb rgb)
 }
 
 // The lines of a step picture's layout on `image` (as wide as the layout
-// says), and with `band` the legend's band below: its rule and each
-// entry's swatch. The texts are the page's to write, in their boxes.
-void draw_layout(Image& image, const StepPicture& p, bool band)
+// says, or `least_width` if wider), and with `band` the legend's band
+// below: its rule and each entry's swatch. The texts are the page's to
+// write, in their boxes.
+void draw_layout(Image& image, const StepPicture& p, bool band, int least_width = 0)
 {
     image.fill(0);
-    for (const StageLine& l : p.lines) draw_wide_line(image, l.from, l.to, stage_pen(l.kind), p.line_width);
+    const int width = std::max(p.line_width, least_width);
+    for (const StageLine& l : p.lines) draw_wide_line(image, l.from, l.to, stage_pen(l.kind), width);
     if (!band) return;
     const auto text_colour = static_cast<ColourIndex>(kSegmentKindCount + 1);
     for (const PictureLabel& l : p.labels) {
@@ -412,8 +414,9 @@ val step_view(int wanted, double azimuth, double elevation, double zoom, bool ex
         try {
             // Through the steady observer, laid out as the renderer lays
             // out the step.
-            shown.layout = p.observers.picture(view, *step, shown.view, side, side);
-            draw_layout(shown.picture, shown.layout.picture, false);
+            shown.layout = p.observers.picture(view, *step, shown.view, side, side, Language::Spanish,
+                                               p.stage_label_size);
+            draw_layout(shown.picture, shown.layout.picture, false, p.stage_line_width);
             shown.lines = shown.layout.picture.lines;
         } catch (const Failure& f) {
             shown.failure = app::failure_in_words(f);
@@ -458,7 +461,7 @@ val motion_picture(const app::StageMotion& frame, const StageView& observer, int
     std::optional<app::ShownStepPicture> between;
     try {
         between = p.observers.frame(view, *view.step_at(frame.from), *view.step_at(frame.to), frame.t, observer, side,
-                                    side);
+                                    side, p.stage_label_size);
     } catch (const Failure&) {
         return val::null();
     }
@@ -472,7 +475,7 @@ val motion_picture(const app::StageMotion& frame, const StageView& observer, int
     shown.step = frame.t < 1 ? *view.step_at(frame.from) : *view.step_at(frame.to);
     shown.layout = std::move(*between);
     shown.lines = shown.layout.picture.lines;
-    draw_layout(shown.picture, shown.layout.picture, false);
+    draw_layout(shown.picture, shown.layout.picture, false, p.stage_line_width);
     return shown_step(shown);
 }
 
@@ -638,9 +641,30 @@ val stages_texts()
     out.set("stop", app::stages_controls().stop);
     out.set("playHelp", app::stages_controls().play_help);
     out.set("side", app::stage_side_dialog().label);
+    out.set("copyLatex", app::stages_controls().copy_latex);
+    out.set("copyCsv", app::stages_controls().copy_csv);
+    out.set("reducedMotion", app::stages_controls().reduced_motion);
+    out.set("reducedMotionHelp", app::stages_controls().reduced_motion_help);
+    out.set("presentation", app::stages_controls().presentation);
     out.set("stage", dialog(app::SaveDialog::Stage));
     out.set("trace", dialog(app::SaveDialog::Trace));
     return out;
+}
+
+void set_stage_presentation(bool on, int label_size)
+{
+    Page& p = page();
+    p.stage_label_size = on ? std::clamp(label_size, 0, 64) : 0;
+    // For the back of a room, as the desktop's presentation draws them.
+    p.stage_line_width = on ? 3 : 0;
+}
+
+std::string copied_factor(bool latex)
+{
+    const app::StagesView& view = page().stages;
+    const std::optional<Matrix4> m = view.factor_matrix();
+    if (!m) return {};
+    return latex ? app::matrix_latex(*m, view.numbers()) : app::matrix_tabbed(*m, view.numbers());
 }
 
 // A picture's observer turned or zoomed as the user asks, as the desktop

@@ -66,6 +66,16 @@ emscripten::val save_trace_command(bool json);
 // text], ...]} for "stage" and "trace".
 emscripten::val stages_texts();
 
+// "Ver > Modo presentación" on or off: the step view's labels at least
+// `label_size` pixels high (the mode's text) and its lines 3 pixels wide, as
+// the desktop's presentation draws them; off, the pictures' own.
+void set_stage_presentation(bool on, int label_size);
+
+// The factor's matrix of the step shown, as "Copiar como LaTeX" (`latex`)
+// or "Copiar como CSV (tabulado)" puts it on the clipboard, in the numbers
+// shown (rounded or exact); empty where the step has no factor.
+std::string copied_factor(bool latex);
+
 // A picture's observer turned or zoomed as the user asks, as the desktop
 // does it: `how` is "drag" (by dx = a, dy = b pixels), "wheel" (a notches,
 // > 0 zooms in) or a key ("ArrowLeft", "ArrowRight", "ArrowUp",
