@@ -1071,8 +1071,10 @@
 
   // "Etapas" beside the scene window where the screen has room there for
   // its step picture (the scene comes to the front on each redraw, so
-  // neither then covers the other), else where the style puts it.
-  const BESIDE_LEAST = 400;
+  // neither then covers the other), narrow where it must (1024 x 768: the
+  // pictures one over another, the step first), else where the style puts
+  // it.
+  const BESIDE_LEAST = 280;
   function placeStages() {
     if (state.presenting) {
       placePresentation();

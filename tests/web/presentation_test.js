@@ -30,6 +30,8 @@ async function arrangement(p) {
       scrolls: stages.scrollHeight > stages.clientHeight,
       world: document.getElementById('StageWorld').getClientRects().length,
       text: parseFloat(getComputedStyle(document.getElementById('TituloPaso')).fontSize),
+      steps: ['PasoEtapa', 'TituloPaso', 'EtapaPaso', 'FactorPaso', 'NumerosExactos', 'GuardarTraza'].map(box),
+      captionWhole: document.getElementById('TituloPaso').scrollHeight <= document.getElementById('TituloPaso').clientHeight,
     };
   });
 }
@@ -40,6 +42,11 @@ test('at 1024 x 768 the presentation shows the three windows side by side, large
   ({ browser, page } = await openPage('es-ES', { width: 1024, height: 768 }));
   await page.evaluate(() => window.miradorPage.stages());
   const before = await arrangement(page);
+  // Even without it, "Etapas" stands beside the scene, narrow, its step
+  // view and caption whole on the screen.
+  assert.ok(before.windows.slice(0, 2).every((w) => disjoint(w, before.windows[2])), JSON.stringify(before.windows));
+  assert.ok(before.steps.every((b) => b[0] >= 0 && b[1] >= 0 && b[2] <= 1024 && b[3] <= 768), JSON.stringify(before.steps));
+  assert.ok(before.captionWhole);
   // Through the menu, as a user turns it on.
   await page.click('#Ver1');
   await page.click('#ModoPresentacion1');
@@ -53,8 +60,9 @@ test('at 1024 x 768 the presentation shows the three windows side by side, large
   // Labels as large as the mode's text, which is larger than the usual.
   assert.ok(shown.text > before.text, `${shown.text} > ${before.text}`);
   assert.ok(shown.fontSize >= Math.round(shown.text) && shown.fontSize > before.fontSize, JSON.stringify([shown.fontSize, before.fontSize]));
-  // Heavier lines: more of the picture inked, per pixel of its area.
-  assert.ok(shown.inked / shown.width ** 2 > 1.5 * before.inked / before.width ** 2, JSON.stringify([shown.inked, before.inked]));
+  // Heavier lines: more of the picture inked, per pixel of its area (3 px
+  // lines over the 2 px of a picture of this side, where they cross).
+  assert.ok(shown.inked / shown.width ** 2 > 1.2 * before.inked / before.width ** 2, JSON.stringify([shown.inked, before.inked]));
   // Every label inside the picture, none over another.
   for (const [i, a] of shown.labels.entries()) {
     assert.ok(a[0] >= 0 && a[1] >= 0 && a[0] + a[2] <= shown.width && a[1] + a[3] <= shown.width, JSON.stringify(a));
