@@ -48,6 +48,16 @@ using Extended = long double;
 inline Extended floor(Extended value) { return std::floor(value); }
 #endif
 
+// A double that several steps take as an operand, entered into the extended
+// format once: the portable type converts a double at every step that takes
+// one, where the x87 loads it as it multiplies or adds. The value is the
+// same either way.
+#if MIRADOR_PORTABLE_EXTENDED
+using Entered = Extended;
+#else
+using Entered = double;
+#endif
+
 enum class FaultKind { InvalidOperation, DivisionByZero, Overflow };
 
 // One of the three arithmetic faults, with its fixed message and the step

@@ -465,9 +465,12 @@ constexpr PortableExtended::PortableExtended(double value) noexcept
     negative_ = bits >> 63 != 0;
     const int biased = static_cast<int>(bits >> 52 & 0x7ff);
     const std::uint64_t fraction = bits & ((std::uint64_t(1) << 52) - 1);
-    if (biased != 0 && biased != 0x7ff) [[likely]] {  // (2^52 + fraction) * 2^(biased - 1075)
+    // Every step converts its double operands: the usual case in one test
+    // (biased 1 to 0x7fe) and its significand in two instructions, the
+    // shift leaving the exponent's lowest bit where the integer bit goes.
+    if (static_cast<unsigned>(biased - 1) < 0x7fe) [[likely]] {  // (2^52 + fraction) * 2^(biased - 1075)
         exponent_ = biased - 1023;
-        significand_ = (fraction | std::uint64_t(1) << 52) << 11;
+        significand_ = bits << 11 | std::uint64_t(1) << 63;
     } else if (biased == 0x7ff) {
         exponent_ = kInfinityExponent;
         significand_ = fraction != 0 ? 1 : 0;
