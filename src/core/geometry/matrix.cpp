@@ -2,6 +2,7 @@
 #include "geometry/matrix.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "geometry/numeric.h"
 
@@ -9,13 +10,29 @@ namespace mirador {
 
 namespace {
 
-// A matrix's elements entered once (see Entered).
+// The software types gain from leaving out products they know the result
+// of; the x87 products cost less than the tests.
+#if MIRADOR_PORTABLE_EXTENDED
+constexpr bool kKnownProducts = true;
+#else
+constexpr bool kKnownProducts = false;
+#endif
+
+// A matrix's elements entered once (see Entered), which of them are zero,
+// and whether all are finite.
 struct EnteredMatrix {
     Entered m[4][4];
+    bool zero[4][4];
+    bool finite = true;
+
     explicit EnteredMatrix(const Matrix4& source)
     {
         for (int i = 0; i < 4; ++i) {
-            for (int j = 0; j < 4; ++j) m[i][j] = source[i][j];
+            for (int j = 0; j < 4; ++j) {
+                m[i][j] = source[i][j];
+                zero[i][j] = source[i][j] == 0;
+                finite = finite && std::isfinite(source[i][j]);
+            }
         }
     }
 };
@@ -25,16 +42,38 @@ struct EnteredMatrix {
 Matrix4 matrix_product(const Matrix4& a, const Matrix4& b)
 {
     const EnteredMatrix ea(a), eb(b);
+    // A zero factor beside a finite one makes a zero product, whose sum
+    // with s is exact: s + that zero in double is what the extended sum
+    // stored gives, zeros' signs and all.
+    const bool known = kKnownProducts && ea.finite && eb.finite;
     Matrix4 c;
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
             double s = +0.0;
-            for (int k = 0; k < 4; ++k) s = store(Extended(ea.m[i][k]) * eb.m[k][j] + s);
+            for (int k = 0; k < 4; ++k) {
+                if (known && (ea.zero[i][k] || eb.zero[k][j])) {
+                    s = s + a[i][k] * b[k][j];
+                } else {
+                    s = store(Extended(ea.m[i][k]) * eb.m[k][j] + s);
+                }
+            }
             c[i][j] = s;
         }
     }
     return c;
 }
+
+namespace {
+
+// Component r of M p: ((m1 x + m2 y) + m3 z) + m4 w, where w = 1 makes m4
+// itself the last term (the product by 1 is exact).
+[[gnu::always_inline]] inline double component(const EnteredMatrix& e, int r, const Entered (&p)[4], bool w_is_one)
+{
+    const Extended last = kKnownProducts && w_is_one ? Extended(e.m[r][3]) : Extended(e.m[r][3]) * p[3];
+    return store(((Extended(e.m[r][0]) * p[0] + Extended(e.m[r][1]) * p[1]) + Extended(e.m[r][2]) * p[2]) + last);
+}
+
+}  // namespace
 
 void transform_vertices(std::span<const Vec4> source, const Matrix4& m, std::span<Vec4> dest,
                         std::int32_t count)
@@ -43,13 +82,13 @@ void transform_vertices(std::span<const Vec4> source, const Matrix4& m, std::spa
     const int n = std::min<std::int32_t>(count, capacity);
     const EnteredMatrix e(m);
     for (int i = 0; i < n; ++i) {
-        const Vec4 p = source[i];
-        const Entered x = p.x, y = p.y, z = p.z, w = p.w;
+        const Vec4 v = source[i];
+        const Entered p[4] = {v.x, v.y, v.z, v.w};
+        const bool w_is_one = v.w == 1;
         double out[4];
         try {
             for (int r = 0; r < 4; ++r) {
-                out[r] = store(((Extended(e.m[r][0]) * x + Extended(e.m[r][1]) * y) + Extended(e.m[r][2]) * z) +
-                               Extended(e.m[r][3]) * w);
+                out[r] = component(e, r, p, w_is_one);
             }
         } catch (FloatFault& fault) {
             fault.set_step(FaultStep::VertexTransform);

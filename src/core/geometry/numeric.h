@@ -161,13 +161,19 @@ template <typename Step>
 // `step`.
 [[nodiscard]] inline std::int32_t round_to_int32(Extended value, FaultStep step = FaultStep::Unknown)
 {
+#if MIRADOR_PORTABLE_EXTENDED
+    // The range told from the integer itself, without two comparisons.
+    std::int32_t nearest = 0;
+    if (!nearest_int32(value, nearest)) raise_fault(FaultKind::InvalidOperation, step);
+    return nearest;
+#else
     // Exactly the values that round (to nearest, ties to even) into the 32-bit
     // range: -2^31 - 0.5 goes to the even -2^31, while 2^31 - 0.5 goes to 2^31.
     // Both bounds are exact doubles.
     if (!(value >= -2147483648.5 && value < 2147483647.5)) {
         raise_fault(FaultKind::InvalidOperation, step);
     }
-#if MIRADOR_PORTABLE_EXTENDED || MIRADOR_MPFR_EXTENDED
+#if MIRADOR_MPFR_EXTENDED
     return static_cast<std::int32_t>(nearest_integer(value));
 #else
     // The processor's own conversion rounds in the current mode, which the
@@ -177,6 +183,7 @@ template <typename Step>
     long long rounded = 0;
     __asm__("fistpll %0" : "=m"(rounded) : "t"(value) : "st");
     return static_cast<std::int32_t>(rounded);
+#endif
 #endif
 }
 

@@ -250,6 +250,10 @@ public:
     friend constexpr PortableExtended sqrt(PortableExtended a) noexcept;
     friend constexpr PortableExtended floor(PortableExtended a) noexcept;
     friend constexpr std::int64_t nearest_integer(PortableExtended a) noexcept;
+    // The nearest integer, halves to even, where it lies in the 32-bit range
+    // (a value in [-2^31 - 1/2, 2^31 - 1/2)); false for any other value,
+    // infinities and NaN included.
+    friend constexpr bool nearest_int32(PortableExtended a, std::int32_t& result) noexcept;
 
     // (-1)^negative * magnitude * 2^exponent rounded once to the format,
     // where the lowest bit of a magnitude of 66 bits or more may stand for
@@ -787,6 +791,21 @@ constexpr std::int64_t nearest_integer(PortableExtended a) noexcept
     constexpr std::uint64_t half = std::uint64_t(1) << 63;
     if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
     return a.negative_ ? static_cast<std::int64_t>(0 - whole) : static_cast<std::int64_t>(whole);
+}
+
+constexpr bool nearest_int32(PortableExtended a, std::int32_t& result) noexcept
+{
+    if (a.zero()) {
+        result = 0;
+        return true;
+    }
+    // Below 2^32 in magnitude: the nearest integer has at most 33 bits, so
+    // its range is told exactly from it.
+    if (!a.regular() || a.exponent_ > 31) return false;
+    const std::int64_t n = nearest_integer(a);
+    if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) return false;
+    result = static_cast<std::int32_t>(n);
+    return true;
 }
 
 // Parses a decimal number as std::from_chars parses one for long double

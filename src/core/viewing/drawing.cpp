@@ -83,6 +83,9 @@ struct DeviceRows {
     Entered factor[3][4];
     bool zero[3][4];
     bool one[3][4];
+    // The shape viewport_matrix() gives: X' = a x + b w, Y' = c y + d w and
+    // W' = w, whatever a, b, c and d are.
+    bool plain = false;
 
     explicit DeviceRows(const Matrix4& viewport)
     {
@@ -94,6 +97,8 @@ struct DeviceRows {
                 one[r][k] = f == 1;
             }
         }
+        plain = zero[0][1] && zero[0][2] && zero[1][0] && zero[1][2] && zero[2][0] && zero[2][1] && zero[2][2] &&
+                one[2][3];
     }
 };
 
@@ -129,9 +134,16 @@ Pixel device_point(const Matrix4& viewport, const DeviceRows* rows, const Vec4& 
     double x = 0, y = 0, w = 0;
     if (finite) {
         const Entered coordinates[4] = {point.x, point.y, point.z, point.w};
-        x = row_times_nonzero(*rows, 0, coordinates);
-        y = row_times_nonzero(*rows, 1, coordinates);
-        w = row_times_nonzero(*rows, 2, coordinates);
+        if (rows->plain) {
+            // row_times_nonzero's terms, in straight code.
+            x = store(Extended(rows->factor[0][0]) * coordinates[0] + Extended(rows->factor[0][3]) * coordinates[3]);
+            y = store(Extended(rows->factor[1][1]) * coordinates[1] + Extended(rows->factor[1][3]) * coordinates[3]);
+            w = point.w;
+        } else {
+            x = row_times_nonzero(*rows, 0, coordinates);
+            y = row_times_nonzero(*rows, 1, coordinates);
+            w = row_times_nonzero(*rows, 2, coordinates);
+        }
     } else {
         x = row_times(viewport, 0, point);
         y = row_times(viewport, 1, point);
