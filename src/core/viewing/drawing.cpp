@@ -121,6 +121,32 @@ double row_times_nonzero(const DeviceRows& rows, int r, const Entered (&coordina
     return store(sum);
 }
 
+// round_to_int32(divide(x, w)) of two doubles, for the software types,
+// through the processor's double quotient q where that gives the same
+// integer: where |q| < 2^30 and q is not halfway between two integers.
+// Rounding is monotonic and every half-integer below 2^30 is a double, so
+// the exact quotient and its extended rounding lie on q's side of every
+// half-integer; and where the extended quotient is a half-integer h, the
+// exact one is within 2^-64 |h| of h, so q is h too. Elsewhere (w = 0 among
+// them) the extended steps.
+std::int32_t pixel_coordinate(double x, double w)
+{
+    if constexpr (kSkipZeroTerms) {
+        if (w != 0) {
+            const double q = x / w;
+            if (std::fabs(q) < 0x1p30) {
+                // Both exact: q's whole part, toward zero, and its fraction.
+                const auto whole = static_cast<std::int32_t>(q);
+                const double fraction = q - whole;
+                const double off = std::fabs(fraction) - 0.5;
+                if (off < 0) return whole;
+                if (off > 0) return fraction < 0 ? whole - 1 : whole + 1;
+            }
+        }
+    }
+    return round_to_int32(divide(x, w), FaultStep::PixelRange);
+}
+
 // to_device_point, with the viewport matrix's rows entered once where the
 // drawing of many points takes them.
 Pixel device_point(const Matrix4& viewport, const DeviceRows* rows, const Vec4& point, const Surface& surface)
@@ -152,8 +178,8 @@ Pixel device_point(const Matrix4& viewport, const DeviceRows* rows, const Vec4& 
     // A pixel beyond 32 bits names its step here; the faults before it (W' = 0
     // is a clipped end at the eye) are named by the drawing of the edge.
     Pixel pixel;
-    pixel.x = round_to_int32(divide(x, w), FaultStep::PixelRange);
-    const std::int32_t row = round_to_int32(divide(y, w), FaultStep::PixelRange);
+    pixel.x = pixel_coordinate(x, w);
+    const std::int32_t row = pixel_coordinate(y, w);
     const std::int64_t flipped = std::int64_t(surface.client_height()) - row;
     if (flipped < std::numeric_limits<std::int32_t>::min() ||
         flipped > std::numeric_limits<std::int32_t>::max()) {
