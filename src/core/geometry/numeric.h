@@ -152,6 +152,43 @@ template <typename Step>
     return a / b;
 }
 
+// a / b of two doubles in extended precision, stored: store(Extended(a) / b).
+// For the portable type, the processor's double quotient d where it is
+// that. The extended quotient, rounded once more to double, is d unless it
+// is a midpoint between d and a neighbour, which it is only where the exact
+// quotient lies within 2^-12 of d's last place of that midpoint; and even
+// then it is d where d is even, the midpoint going to the even neighbour.
+// The exact residual a - d b tells how far it is, in 128 bits; where it is
+// near beside an odd d (about one quotient in two thousand), or anything
+// lies outside the normal range, the extended steps.
+[[nodiscard, gnu::always_inline]] inline double stored_quotient(double a, double b)
+{
+#if MIRADOR_PORTABLE_EXTENDED && (defined(__x86_64__) || defined(__aarch64__))
+    const double d = a / b;
+    const auto bits = [](double x) { return __builtin_bit_cast(std::uint64_t, x); };
+    const std::uint64_t ua = bits(a), ub = bits(b), ud = bits(d);
+    const int ea = static_cast<int>(ua >> 52 & 0x7ff), eb = static_cast<int>(ub >> 52 & 0x7ff);
+    const int ed = static_cast<int>(ud >> 52 & 0x7ff);
+    // a, b and d as integers times powers of two: m 2^(e - 1075).
+    constexpr std::uint64_t fraction = (std::uint64_t(1) << 52) - 1, lead = std::uint64_t(1) << 52;
+    // a in units of 2^(ed + eb - 2151), half d's last place times b's: d is
+    // about a / b, so the shift is 52 to 54.
+    const int shift = ea - ed - eb + 1076;
+    if (static_cast<unsigned>(ea - 1) < 0x7fe && static_cast<unsigned>(eb - 1) < 0x7fe &&
+        static_cast<unsigned>(ed - 64) < 0x7ff - 128 && static_cast<unsigned>(shift - 52) <= 2) [[likely]] {
+        if ((ud & 1) == 0) return d;
+        __extension__ typedef unsigned __int128 Wide;
+        const std::uint64_t ma = (ua & fraction) | lead, mb = (ub & fraction) | lead, md = (ud & fraction) | lead;
+        // a - d b in those units: at most mb in magnitude, d being a rounded
+        // to nearest; mb where the exact quotient is halfway to a neighbour.
+        const Wide scaled = Wide(ma) << shift, product = Wide(md) * mb * 2;
+        const Wide residual = scaled >= product ? scaled - product : product - scaled;
+        if (residual < mb - (mb >> 10)) return d;
+    }
+#endif
+    return store(Extended(a) / b);
+}
+
 // The square root in extended precision; a negative operand is invalid.
 [[nodiscard]] Extended square_root(Extended a);
 
