@@ -303,6 +303,11 @@ private:
     static constexpr PortableExtended nan_value() noexcept { return {true, kInfinityExponent, 1}; }
 
     [[nodiscard]] constexpr bool regular() const noexcept { return significand_ >> 63 != 0; }
+    // Both regular, in one test of the two top bits.
+    static constexpr bool both_regular(PortableExtended a, PortableExtended b) noexcept
+    {
+        return (a.significand_ & b.significand_) >> 63 != 0;
+    }
     [[nodiscard]] constexpr bool zero() const noexcept { return significand_ == 0 && exponent_ == kZeroExponent; }
     [[nodiscard]] constexpr bool nan() const noexcept { return significand_ == 1; }
     [[nodiscard]] constexpr bool infinite() const noexcept
@@ -583,7 +588,7 @@ constexpr double PortableExtended::to_double_outside_normal() const noexcept
 
 MIRADOR_EXTENDED_STEP constexpr PortableExtended PortableExtended::add(PortableExtended a, PortableExtended b, bool b_negative) noexcept
 {
-    if (!(a.regular() && b.regular())) [[unlikely]] {
+    if (!both_regular(a, b)) [[unlikely]] {
         if (b.zero() && a.regular()) return a;
         if (a.zero() && b.regular()) return {b_negative, b.exponent_, b.significand_};
         if (a.zero() && b.zero()) return zero(a.negative_ && b_negative);
@@ -605,7 +610,7 @@ MIRADOR_EXTENDED_STEP constexpr PortableExtended PortableExtended::add(PortableE
         a.exponent_ < kMaxExponent - 1) [[likely]] {
         constexpr std::uint64_t half = std::uint64_t(1) << 63;
         const std::uint64_t aligned = b.significand_ >> distance;
-        const std::uint64_t below = distance == 0 ? 0 : b.significand_ << (64 - distance);
+        const std::uint64_t below = b.significand_ << (63 - distance) << 1;  // 0 for distance 0
         std::uint64_t kept = 0, rest = 0;
         std::int32_t e = a.exponent_;
         if (!subtract) {
@@ -682,7 +687,7 @@ MIRADOR_EXTENDED_STEP constexpr PortableExtended operator*(PortableExtended a, P
 {
     using Wide = extended_detail::Wide;
     const bool negative = a.negative_ != b.negative_;
-    if (!(a.regular() && b.regular())) [[unlikely]] {
+    if (!PortableExtended::both_regular(a, b)) [[unlikely]] {
         if (a.finite() && b.finite()) return PortableExtended::zero(negative);
         return PortableExtended::special(PortableExtended::Step::Product, a, b);
     }
@@ -702,7 +707,7 @@ MIRADOR_EXTENDED_STEP constexpr PortableExtended operator/(PortableExtended a, P
 {
     using Wide = extended_detail::Wide;
     const bool negative = a.negative_ != b.negative_;
-    if (!(a.regular() && b.regular())) [[unlikely]] {
+    if (!PortableExtended::both_regular(a, b)) [[unlikely]] {
         return PortableExtended::special(PortableExtended::Step::Quotient, a, b);
     }
     // 2^64 a / b has 64 or 65 bits: its top bit (a >= b), then 64 bits of
