@@ -27,13 +27,18 @@ struct EnteredMatrix {
 
     explicit EnteredMatrix(const Matrix4& source)
     {
+        // (All finite gathered in a local: as a member beside the stores
+        // of the elements it would go through memory at every element.)
+        bool all_finite = true;
         for (int i = 0; i < 4; ++i) {
             for (int j = 0; j < 4; ++j) {
-                m[i][j] = source[i][j];
-                zero[i][j] = source[i][j] == 0;
-                finite = finite && std::isfinite(source[i][j]);
+                const double element = source[i][j];
+                m[i][j] = element;
+                zero[i][j] = element == 0;
+                all_finite = all_finite & std::isfinite(element);
             }
         }
+        finite = all_finite;
     }
 };
 
