@@ -47,9 +47,11 @@ struct EnteredMatrix {
 Matrix4 matrix_product(const Matrix4& a, const Matrix4& b)
 {
     const EnteredMatrix ea(a), eb(b);
-    // A zero factor beside a finite one makes a zero product, whose sum
-    // with s is exact: s + that zero in double is what the extended sum
-    // stored gives, zeros' signs and all.
+    // Where all factors are finite: a zero factor makes a zero product,
+    // whose sum with s is exact, so s + that zero in double is what the
+    // extended sum stored gives, zeros' signs and all. Beside an s of zero
+    // the sum is the product of two non-zero doubles (never zero in the
+    // extended range), stored; the other factor itself beside a factor 1.
     const bool known = kKnownProducts && ea.finite && eb.finite;
     Matrix4 c;
     for (int i = 0; i < 4; ++i) {
@@ -58,6 +60,8 @@ Matrix4 matrix_product(const Matrix4& a, const Matrix4& b)
             for (int k = 0; k < 4; ++k) {
                 if (known && (ea.zero[i][k] || eb.zero[k][j])) {
                     s = s + a[i][k] * b[k][j];
+                } else if (known && s == 0) {
+                    s = a[i][k] == 1 ? b[k][j] : b[k][j] == 1 ? a[i][k] : store(Extended(ea.m[i][k]) * eb.m[k][j]);
                 } else {
                     s = store(Extended(ea.m[i][k]) * eb.m[k][j] + s);
                 }

@@ -98,7 +98,8 @@ TEST(Matrices, ProductRoundsItsRunningSumAtEachStep)
 
 // A zero factor's product is a zero whose sign still counts where the
 // running sum is a zero: a tiny negative sum stored is -0, which a -0
-// product keeps and a +0 one makes +0. Beside an infinity a zero makes NaN.
+// product keeps and a +0 one makes +0; beside a zero sum a product is
+// still rounded twice. Beside an infinity a zero makes NaN.
 TEST(Matrices, ProductOfZeroFactors)
 {
     struct Case {
@@ -112,6 +113,10 @@ TEST(Matrices, ProductOfZeroFactors)
         {{-0x1p-600, -0.0, 0, -0.0}, {0x1p-500, 3, 5, 7}, 0.0},
         {{0, 0, 0, 0}, {-1, -1, -1, -1}, 0.0},
         {{0, 2, 0, 0}, {-1, 0x1p-1074, -1, -1}, 0x1p-1073},
+        // Beside a running sum of zero, a product that rounds twice: to 64
+        // bits, then to the even double below the product rounded once.
+        {{0, 0x1.606040b76f84ep+0, 0, 0}, {1, 0x1.f0f7e912309dap+0, 1, 1}, 0x1.5607dd893ed24p+1},
+        {{-0x1p-600, 0x1.606040b76f84ep+0, 0, 0}, {0x1p-500, 0x1.f0f7e912309dap+0, 1, 1}, 0x1.5607dd893ed24p+1},
     };
     for (const Case& c : cases) {
         Matrix4 a, b;
