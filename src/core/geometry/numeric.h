@@ -48,6 +48,16 @@ using Extended = long double;
 inline Extended floor(Extended value) { return std::floor(value); }
 #endif
 
+// A double that several steps take as an operand, entered into the extended
+// format once: the portable type converts a double at every step that takes
+// one, where the x87 loads it as it multiplies or adds. The value is the
+// same either way.
+#if MIRADOR_PORTABLE_EXTENDED
+using Entered = Extended;
+#else
+using Entered = double;
+#endif
+
 enum class FaultKind { InvalidOperation, DivisionByZero, Overflow };
 
 // One of the three arithmetic faults, with its fixed message and the step
@@ -142,6 +152,43 @@ template <typename Step>
     return a / b;
 }
 
+// a / b of two doubles in extended precision, stored: store(Extended(a) / b).
+// For the portable type, the processor's double quotient d where it is
+// that. The extended quotient, rounded once more to double, is d unless it
+// is a midpoint between d and a neighbour, which it is only where the exact
+// quotient lies within 2^-12 of d's last place of that midpoint; and even
+// then it is d where d is even, the midpoint going to the even neighbour.
+// The exact residual a - d b tells how far it is, in 128 bits; where it is
+// near beside an odd d (about one quotient in two thousand), or anything
+// lies outside the normal range, the extended steps.
+[[nodiscard, gnu::always_inline]] inline double stored_quotient(double a, double b)
+{
+#if MIRADOR_PORTABLE_EXTENDED && (defined(__x86_64__) || defined(__aarch64__))
+    const double d = a / b;
+    const auto bits = [](double x) { return __builtin_bit_cast(std::uint64_t, x); };
+    const std::uint64_t ua = bits(a), ub = bits(b), ud = bits(d);
+    const int ea = static_cast<int>(ua >> 52 & 0x7ff), eb = static_cast<int>(ub >> 52 & 0x7ff);
+    const int ed = static_cast<int>(ud >> 52 & 0x7ff);
+    // a, b and d as integers times powers of two: m 2^(e - 1075).
+    constexpr std::uint64_t fraction = (std::uint64_t(1) << 52) - 1, lead = std::uint64_t(1) << 52;
+    // a in units of 2^(ed + eb - 2151), half d's last place times b's: d is
+    // about a / b, so the shift is 52 to 54.
+    const int shift = ea - ed - eb + 1076;
+    if (static_cast<unsigned>(ea - 1) < 0x7fe && static_cast<unsigned>(eb - 1) < 0x7fe &&
+        static_cast<unsigned>(ed - 64) < 0x7ff - 128 && static_cast<unsigned>(shift - 52) <= 2) [[likely]] {
+        if ((ud & 1) == 0) return d;
+        __extension__ typedef unsigned __int128 Wide;
+        const std::uint64_t ma = (ua & fraction) | lead, mb = (ub & fraction) | lead, md = (ud & fraction) | lead;
+        // a - d b in those units: at most mb in magnitude, d being a rounded
+        // to nearest; mb where the exact quotient is halfway to a neighbour.
+        const Wide scaled = Wide(ma) << shift, product = Wide(md) * mb * 2;
+        const Wide residual = scaled >= product ? scaled - product : product - scaled;
+        if (residual < mb - (mb >> 10)) return d;
+    }
+#endif
+    return store(Extended(a) / b);
+}
+
 // The square root in extended precision; a negative operand is invalid.
 [[nodiscard]] Extended square_root(Extended a);
 
@@ -151,13 +198,19 @@ template <typename Step>
 // `step`.
 [[nodiscard]] inline std::int32_t round_to_int32(Extended value, FaultStep step = FaultStep::Unknown)
 {
+#if MIRADOR_PORTABLE_EXTENDED
+    // The range told from the integer itself, without two comparisons.
+    std::int32_t nearest = 0;
+    if (!nearest_int32(value, nearest)) raise_fault(FaultKind::InvalidOperation, step);
+    return nearest;
+#else
     // Exactly the values that round (to nearest, ties to even) into the 32-bit
     // range: -2^31 - 0.5 goes to the even -2^31, while 2^31 - 0.5 goes to 2^31.
     // Both bounds are exact doubles.
     if (!(value >= -2147483648.5 && value < 2147483647.5)) {
         raise_fault(FaultKind::InvalidOperation, step);
     }
-#if MIRADOR_PORTABLE_EXTENDED || MIRADOR_MPFR_EXTENDED
+#if MIRADOR_MPFR_EXTENDED
     return static_cast<std::int32_t>(nearest_integer(value));
 #else
     // The processor's own conversion rounds in the current mode, which the
@@ -167,6 +220,7 @@ template <typename Step>
     long long rounded = 0;
     __asm__("fistpll %0" : "=m"(rounded) : "t"(value) : "st");
     return static_cast<std::int32_t>(rounded);
+#endif
 #endif
 }
 

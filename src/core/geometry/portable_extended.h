@@ -250,6 +250,10 @@ public:
     friend constexpr PortableExtended sqrt(PortableExtended a) noexcept;
     friend constexpr PortableExtended floor(PortableExtended a) noexcept;
     friend constexpr std::int64_t nearest_integer(PortableExtended a) noexcept;
+    // The nearest integer, halves to even, where it lies in the 32-bit range
+    // (a value in [-2^31 - 1/2, 2^31 - 1/2)); false for any other value,
+    // infinities and NaN included.
+    friend constexpr bool nearest_int32(PortableExtended a, std::int32_t& result) noexcept;
 
     // (-1)^negative * magnitude * 2^exponent rounded once to the format,
     // where the lowest bit of a magnitude of 66 bits or more may stand for
@@ -299,6 +303,11 @@ private:
     static constexpr PortableExtended nan_value() noexcept { return {true, kInfinityExponent, 1}; }
 
     [[nodiscard]] constexpr bool regular() const noexcept { return significand_ >> 63 != 0; }
+    // Both regular, in one test of the two top bits.
+    static constexpr bool both_regular(PortableExtended a, PortableExtended b) noexcept
+    {
+        return (a.significand_ & b.significand_) >> 63 != 0;
+    }
     [[nodiscard]] constexpr bool zero() const noexcept { return significand_ == 0 && exponent_ == kZeroExponent; }
     [[nodiscard]] constexpr bool nan() const noexcept { return significand_ == 1; }
     [[nodiscard]] constexpr bool infinite() const noexcept
@@ -465,9 +474,12 @@ constexpr PortableExtended::PortableExtended(double value) noexcept
     negative_ = bits >> 63 != 0;
     const int biased = static_cast<int>(bits >> 52 & 0x7ff);
     const std::uint64_t fraction = bits & ((std::uint64_t(1) << 52) - 1);
-    if (biased != 0 && biased != 0x7ff) [[likely]] {  // (2^52 + fraction) * 2^(biased - 1075)
+    // Every step converts its double operands: the usual case in one test
+    // (biased 1 to 0x7fe) and its significand in two instructions, the
+    // shift leaving the exponent's lowest bit where the integer bit goes.
+    if (static_cast<unsigned>(biased - 1) < 0x7fe) [[likely]] {  // (2^52 + fraction) * 2^(biased - 1075)
         exponent_ = biased - 1023;
-        significand_ = (fraction | std::uint64_t(1) << 52) << 11;
+        significand_ = bits << 11 | std::uint64_t(1) << 63;
     } else if (biased == 0x7ff) {
         exponent_ = kInfinityExponent;
         significand_ = fraction != 0 ? 1 : 0;
@@ -576,7 +588,7 @@ constexpr double PortableExtended::to_double_outside_normal() const noexcept
 
 MIRADOR_EXTENDED_STEP constexpr PortableExtended PortableExtended::add(PortableExtended a, PortableExtended b, bool b_negative) noexcept
 {
-    if (!(a.regular() && b.regular())) [[unlikely]] {
+    if (!both_regular(a, b)) [[unlikely]] {
         if (b.zero() && a.regular()) return a;
         if (a.zero() && b.regular()) return {b_negative, b.exponent_, b.significand_};
         if (a.zero() && b.zero()) return zero(a.negative_ && b_negative);
@@ -598,7 +610,7 @@ MIRADOR_EXTENDED_STEP constexpr PortableExtended PortableExtended::add(PortableE
         a.exponent_ < kMaxExponent - 1) [[likely]] {
         constexpr std::uint64_t half = std::uint64_t(1) << 63;
         const std::uint64_t aligned = b.significand_ >> distance;
-        const std::uint64_t below = distance == 0 ? 0 : b.significand_ << (64 - distance);
+        const std::uint64_t below = b.significand_ << (63 - distance) << 1;  // 0 for distance 0
         std::uint64_t kept = 0, rest = 0;
         std::int32_t e = a.exponent_;
         if (!subtract) {
@@ -675,7 +687,7 @@ MIRADOR_EXTENDED_STEP constexpr PortableExtended operator*(PortableExtended a, P
 {
     using Wide = extended_detail::Wide;
     const bool negative = a.negative_ != b.negative_;
-    if (!(a.regular() && b.regular())) [[unlikely]] {
+    if (!PortableExtended::both_regular(a, b)) [[unlikely]] {
         if (a.finite() && b.finite()) return PortableExtended::zero(negative);
         return PortableExtended::special(PortableExtended::Step::Product, a, b);
     }
@@ -695,7 +707,7 @@ MIRADOR_EXTENDED_STEP constexpr PortableExtended operator/(PortableExtended a, P
 {
     using Wide = extended_detail::Wide;
     const bool negative = a.negative_ != b.negative_;
-    if (!(a.regular() && b.regular())) [[unlikely]] {
+    if (!PortableExtended::both_regular(a, b)) [[unlikely]] {
         return PortableExtended::special(PortableExtended::Step::Quotient, a, b);
     }
     // 2^64 a / b has 64 or 65 bits: its top bit (a >= b), then 64 bits of
@@ -784,6 +796,21 @@ constexpr std::int64_t nearest_integer(PortableExtended a) noexcept
     constexpr std::uint64_t half = std::uint64_t(1) << 63;
     if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
     return a.negative_ ? static_cast<std::int64_t>(0 - whole) : static_cast<std::int64_t>(whole);
+}
+
+constexpr bool nearest_int32(PortableExtended a, std::int32_t& result) noexcept
+{
+    if (a.zero()) {
+        result = 0;
+        return true;
+    }
+    // Below 2^32 in magnitude: the nearest integer has at most 33 bits, so
+    // its range is told exactly from it.
+    if (!a.regular() || a.exponent_ > 31) return false;
+    const std::int64_t n = nearest_integer(a);
+    if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max()) return false;
+    result = static_cast<std::int32_t>(n);
+    return true;
 }
 
 // Parses a decimal number as std::from_chars parses one for long double

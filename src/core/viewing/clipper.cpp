@@ -11,13 +11,13 @@ namespace {
 [[gnu::always_inline]] inline bool clip_test(double p, double q, double& t_enter, double& t_leave)
 {
     if (p < 0) {  // from the outer to the inner side as t grows
-        const double t = store(Extended(q) / p);
+        const double t = stored_quotient(q, p);
         if (t > t_leave) return false;
         if (t > t_enter) t_enter = t;
         return true;
     }
     if (p > 0) {  // from the inner to the outer side
-        const double t = store(Extended(q) / p);
+        const double t = stored_quotient(q, p);
         if (t < t_enter) return false;
         if (t < t_leave) t_leave = t;
         return true;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "geometry/numeric.h"
 #include "viewing/clipper.h"
@@ -74,42 +75,111 @@ constexpr bool kSkipZeroTerms = true;
 constexpr bool kSkipZeroTerms = false;
 #endif
 
+// The rows of the viewport matrix that make a pixel (row 3 plays no part),
+// as the software types' pixels take them: the factors entered once for the
+// whole drawing, and which of them are 0 or 1.
+struct DeviceRows {
+    static constexpr int kRows[3] = {0, 1, 3};
+    Entered factor[3][4];
+    bool zero[3][4];
+    bool one[3][4];
+    // The shape viewport_matrix() gives: X' = a x + b w, Y' = c y + d w and
+    // W' = w, whatever a, b, c and d are.
+    bool plain = false;
+
+    explicit DeviceRows(const Matrix4& viewport)
+    {
+        for (int r = 0; r < 3; ++r) {
+            for (int k = 0; k < 4; ++k) {
+                const double f = viewport[kRows[r]][k];
+                factor[r][k] = f;
+                zero[r][k] = f == 0;
+                one[r][k] = f == 1;
+            }
+        }
+        plain = zero[0][1] && zero[0][2] && zero[1][0] && zero[1][2] && zero[2][0] && zero[2][1] && zero[2][2] &&
+                one[2][3];
+    }
+};
+
 // row_times without the terms whose factor of the matrix is zero, for a
 // point of finite coordinates: each such term is a zero, which leaves every
 // non-zero sum as it is, so the result differs from row_times' at most in
-// the sign of a zero result. The viewport matrix is mostly zeros.
-double row_times_nonzero(const Matrix4& v, int row, const Vec4& p)
+// the sign of a zero result. A factor 1 makes its coordinate the term
+// exactly, without the product. The viewport matrix is mostly zeros and
+// ones.
+double row_times_nonzero(const DeviceRows& rows, int r, const Entered (&coordinates)[4])
 {
-    const double coordinates[4] = {p.x, p.y, p.z, p.w};
     Extended sum = 0;
     bool any = false;
     for (int k = 0; k < 4; ++k) {
-        if (v[row][k] == 0) continue;
-        const Extended term = Extended(v[row][k]) * coordinates[k];
+        if (rows.zero[r][k]) continue;
+        const Extended term = rows.one[r][k] ? Extended(coordinates[k]) : Extended(rows.factor[r][k]) * coordinates[k];
         sum = any ? sum + term : term;
         any = true;
     }
     return store(sum);
 }
 
-}  // namespace
+// round_to_int32(divide(x, w)) of two doubles, for the software types,
+// through the processor's double quotient q where that gives the same
+// integer: where |q| < 2^30 and q is not halfway between two integers.
+// Rounding is monotonic and every half-integer below 2^30 is a double, so
+// the exact quotient and its extended rounding lie on q's side of every
+// half-integer; and where the extended quotient is a half-integer h, the
+// exact one is within 2^-64 |h| of h, so q is h too. Elsewhere (w = 0 among
+// them) the extended steps.
+std::int32_t pixel_coordinate(double x, double w)
+{
+    if constexpr (kSkipZeroTerms) {
+        if (w != 0) {
+            const double q = x / w;
+            if (std::fabs(q) < 0x1p30) {
+                // Both exact: q's whole part, toward zero, and its fraction.
+                const auto whole = static_cast<std::int32_t>(q);
+                const double fraction = q - whole;
+                const double off = std::fabs(fraction) - 0.5;
+                if (off < 0) return whole;
+                if (off > 0) return fraction < 0 ? whole - 1 : whole + 1;
+            }
+        }
+    }
+    return round_to_int32(divide(x, w), FaultStep::PixelRange);
+}
 
-Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface& surface)
+// to_device_point, with the viewport matrix's rows entered once where the
+// drawing of many points takes them.
+Pixel device_point(const Matrix4& viewport, const DeviceRows* rows, const Vec4& point, const Surface& surface)
 {
     // Row 3 of the viewport matrix plays no part in a pixel. A zero's sign
     // plays none either: a pixel of -0 is a pixel of +0, and a W' of either
     // zero is the same fault. So the zero terms of a finite point (every
     // point the clipper gives) are left out.
-    const bool finite = kSkipZeroTerms && std::isfinite(point.x) && std::isfinite(point.y) &&
+    const bool finite = kSkipZeroTerms && rows && std::isfinite(point.x) && std::isfinite(point.y) &&
                         std::isfinite(point.z) && std::isfinite(point.w);
-    const double x = finite ? row_times_nonzero(viewport, 0, point) : row_times(viewport, 0, point);
-    const double y = finite ? row_times_nonzero(viewport, 1, point) : row_times(viewport, 1, point);
-    const double w = finite ? row_times_nonzero(viewport, 3, point) : row_times(viewport, 3, point);
+    double x = 0, y = 0, w = 0;
+    if (finite) {
+        const Entered coordinates[4] = {point.x, point.y, point.z, point.w};
+        if (rows->plain) {
+            // row_times_nonzero's terms, in straight code.
+            x = store(Extended(rows->factor[0][0]) * coordinates[0] + Extended(rows->factor[0][3]) * coordinates[3]);
+            y = store(Extended(rows->factor[1][1]) * coordinates[1] + Extended(rows->factor[1][3]) * coordinates[3]);
+            w = point.w;
+        } else {
+            x = row_times_nonzero(*rows, 0, coordinates);
+            y = row_times_nonzero(*rows, 1, coordinates);
+            w = row_times_nonzero(*rows, 2, coordinates);
+        }
+    } else {
+        x = row_times(viewport, 0, point);
+        y = row_times(viewport, 1, point);
+        w = row_times(viewport, 3, point);
+    }
     // A pixel beyond 32 bits names its step here; the faults before it (W' = 0
     // is a clipped end at the eye) are named by the drawing of the edge.
     Pixel pixel;
-    pixel.x = round_to_int32(divide(x, w), FaultStep::PixelRange);
-    const std::int32_t row = round_to_int32(divide(y, w), FaultStep::PixelRange);
+    pixel.x = pixel_coordinate(x, w);
+    const std::int32_t row = pixel_coordinate(y, w);
     const std::int64_t flipped = std::int64_t(surface.client_height()) - row;
     if (flipped < std::numeric_limits<std::int32_t>::min() ||
         flipped > std::numeric_limits<std::int32_t>::max()) {
@@ -117,6 +187,18 @@ Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface&
     }
     pixel.y = static_cast<std::int32_t>(flipped);
     return pixel;
+}
+
+}  // namespace
+
+Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface& surface)
+{
+    if constexpr (kSkipZeroTerms) {
+        const DeviceRows rows(viewport);
+        return device_point(viewport, &rows, point, surface);
+    } else {
+        return device_point(viewport, nullptr, point, surface);
+    }
 }
 
 namespace {
@@ -131,6 +213,9 @@ void draw_edges(const WireModel& model, const VertexArray& working, const Matrix
 {
     const int vertices = std::clamp<std::int32_t>(model.vertex_count, 0, kMaxVertices);
     const int edges = std::min<std::int32_t>(model.edge_count, kMaxEdges);
+    const std::optional<DeviceRows> prepared =
+        kSkipZeroTerms ? std::optional<DeviceRows>(std::in_place, device) : std::nullopt;
+    const DeviceRows* rows = prepared ? &*prepared : nullptr;
     int i = 0;
     FaultStep step = FaultStep::Clip;
     try {
@@ -156,8 +241,8 @@ void draw_edges(const WireModel& model, const VertexArray& working, const Matrix
             }
             if (!visible) continue;
             step = FaultStep::DevicePoint;
-            const Pixel a = to_device_point(device, visible->p0, surface);
-            const Pixel b = to_device_point(device, visible->p1, surface);
+            const Pixel a = device_point(device, rows, visible->p0, surface);
+            const Pixel b = device_point(device, rows, visible->p1, surface);
             surface.begin_edge(i + 1);
             surface.move_to(a);
             surface.line_to(b);

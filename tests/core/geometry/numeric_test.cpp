@@ -89,6 +89,52 @@ TEST(Numeric, StoredSumIsTheStoredExtendedSum)
     EXPECT_EQ(std::bit_cast<std::uint64_t>(stored_sum(0.5, -0.5)), std::bit_cast<std::uint64_t>(0.0));
 }
 
+// stored_quotient is store(Extended(a) / b) bit for bit, faults included:
+// on quotients of every range, exact ones, powers of two, and the quotients
+// that round twice (their extended quotient a midpoint between doubles),
+// which a sample of this size holds by the hundred.
+TEST(Numeric, StoredQuotientIsTheStoredExtendedQuotient)
+{
+    std::mt19937_64 rng(2027);
+    const auto any = [&rng] {
+        const int exponent = [&rng] {
+            switch (rng() % 6) {
+            case 0: return 1023 + int(rng() % 40) - 20;
+            case 1: return int(rng() % 3);        // zero, subnormal, the smallest normal
+            case 2: return 2046 - int(rng() % 2);  // the largest
+            case 3: return 1023;                   // [1, 2)
+            default: return int(rng() % 2047);
+            }
+        }();
+        std::uint64_t fraction = rng() & 0x800fffffffffffffu;
+        if (rng() % 8 == 0) fraction &= ~std::uint64_t(0) << (rng() % 53);  // few bits: exact quotients
+        return std::bit_cast<double>(fraction | std::uint64_t(exponent) << 52);
+    };
+    const auto outcome = [](auto quotient) -> std::pair<std::uint64_t, int> {
+        try {
+            return {std::bit_cast<std::uint64_t>(quotient()), -1};
+        } catch (const FloatFault& fault) {
+            return {0, static_cast<int>(fault.kind())};
+        }
+    };
+    int differences = 0, rounded_twice = 0;
+    for (int i = 0; i < 1000000 && differences < 5; ++i) {
+        const double a = any();
+        const double b = any();
+        if (b == 0) continue;
+        const auto fast = outcome([&] { return stored_quotient(a, b); });
+        const auto extended = outcome([&] { return store(Extended(a) / b); });
+        if (fast != extended) {
+            ++differences;
+            ADD_FAILURE() << std::hexfloat << a << " / " << b;
+        }
+        if (extended.second < 0 && std::bit_cast<double>(extended.first) != a / b) ++rounded_twice;
+    }
+    EXPECT_GT(rounded_twice, 100);
+    EXPECT_TRUE(raises(FaultKind::Overflow, [] { (void)stored_quotient(DBL_MAX, 0.5); }));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(stored_quotient(-0.0, 3)), std::bit_cast<std::uint64_t>(-0.0));
+}
+
 TEST(Numeric, Faults)
 {
     EXPECT_STREQ(FloatFault(FaultKind::InvalidOperation).what(), "Invalid floating point operation");

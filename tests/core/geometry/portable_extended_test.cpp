@@ -436,6 +436,10 @@ TYPED_TEST(SoftExtended, NearestInteger)
             a = n / d;
         }
         if (o.coin()) a = o.between(-1 << 30, 1 << 30) * 0.5L + (o.between(-1, 1) * 0x1p-40L);
+        if (o.below(4) == 0) {  // at the ends of the 32-bit range, and at 2^32
+            const long double ends[] = {2147483647.5L, -2147483648.5L, 0x1p32L, -0x1p32L};
+            a = ends[o.below(4)] + o.between(-4, 4) * 0.25L + o.between(-1, 1) * 0x1p-32L;
+        }
         const TypeParam p = portable<TypeParam>(a);
         const bool x87_in = a >= -2147483648.5 && a < 2147483647.5;
         const bool soft_in = p >= -2147483648.5 && p < 2147483647.5;
@@ -446,6 +450,15 @@ TYPED_TEST(SoftExtended, NearestInteger)
         if (x87_in && std::llrint(a) != nearest_integer(p)) {
             ADD_FAILURE() << "nearest integer to " << describe(a);
             return false;
+        }
+        if constexpr (std::is_same_v<TypeParam, PortableExtended>) {
+            // The portable type's own range test and integer in one step.
+            std::int32_t n = 12345;
+            const bool in = nearest_int32(p, n);
+            if (in != x87_in || (in && n != std::llrint(a))) {
+                ADD_FAILURE() << "nearest 32-bit integer to " << describe(a);
+                return false;
+            }
         }
         return true;
     });

@@ -96,6 +96,41 @@ TEST(Matrices, ProductRoundsItsRunningSumAtEachStep)
     EXPECT_EQ(matrix_product(a, b)[0][0], 1.0);
 }
 
+// A zero factor's product is a zero whose sign still counts where the
+// running sum is a zero: a tiny negative sum stored is -0, which a -0
+// product keeps and a +0 one makes +0; beside a zero sum a product is
+// still rounded twice. Beside an infinity a zero makes NaN.
+TEST(Matrices, ProductOfZeroFactors)
+{
+    struct Case {
+        std::array<double, 4> row, column;
+        double expected;
+    };
+    const Case cases[] = {
+        {{-0x1p-600, 1, 0, 0}, {0x1p-500, -0.0, -1, -1}, -0.0},
+        {{-0x1p-600, 1, 0, 0}, {0x1p-500, 0.0, -1, -1}, 0.0},
+        {{-0x1p-600, -0.0, -0.0, -0.0}, {0x1p-500, 3, 5, 7}, -0.0},
+        {{-0x1p-600, -0.0, 0, -0.0}, {0x1p-500, 3, 5, 7}, 0.0},
+        {{0, 0, 0, 0}, {-1, -1, -1, -1}, 0.0},
+        {{0, 2, 0, 0}, {-1, 0x1p-1074, -1, -1}, 0x1p-1073},
+        // Beside a running sum of zero, a product that rounds twice: to 64
+        // bits, then to the even double below the product rounded once.
+        {{0, 0x1.606040b76f84ep+0, 0, 0}, {1, 0x1.f0f7e912309dap+0, 1, 1}, 0x1.5607dd893ed24p+1},
+        {{-0x1p-600, 0x1.606040b76f84ep+0, 0, 0}, {0x1p-500, 0x1.f0f7e912309dap+0, 1, 1}, 0x1.5607dd893ed24p+1},
+    };
+    for (const Case& c : cases) {
+        Matrix4 a, b;
+        a[0] = c.row;
+        for (int k = 0; k < 4; ++k) b[k][0] = c.column[static_cast<std::size_t>(k)];
+        const double product = matrix_product(a, b)[0][0];
+        EXPECT_EQ(product, c.expected);
+        EXPECT_EQ(std::signbit(product), std::signbit(c.expected)) << c.row[0] << " " << c.column[1];
+    }
+    Matrix4 a, b;
+    b[1][2] = INFINITY;
+    EXPECT_TRUE(testing::raises(FaultKind::InvalidOperation, [&] { (void)matrix_product(a, b); }));
+}
+
 TEST(Matrices, ProductOverAFactor)
 {
     const Matrix4 a = sample(0.3), b = sample(-1.7);

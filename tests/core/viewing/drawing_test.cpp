@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "core/viewer_state.h"
@@ -194,6 +197,28 @@ TEST(ToDevicePoint, QuotientGoesStraightToTheInteger)
     EXPECT_EQ(to_device_point(v, {200.5, 0, 0, 1}, surface).x, 200);
     EXPECT_EQ(to_device_point(v, {201.5, 0, 0, 1}, surface).x, 202);
     EXPECT_EQ(to_device_point(v, {-200.5, 0, 0, 1}, surface).x, -200);
+}
+
+// Quotients a few units of the last place from halfway between two
+// integers, and at it, as X'/W' of the plain viewport: each pixel is the
+// extended quotient's nearest integer.
+TEST(ToDevicePoint, QuotientsNearHalvesAsTheExtendedSteps)
+{
+    Matrix4 v = identity_matrix();
+    v[2][2] = 0;
+    const RecordingSurface surface(0);
+    std::mt19937_64 rng(0x9e3779b97f4a7c15);
+    for (int i = 0; i < 20000; ++i) {
+        const double w = std::ldexp(1 + static_cast<double>(rng() % 1000000) / 1000000, static_cast<int>(rng() % 9) - 4);
+        const double half = static_cast<double>(static_cast<std::int64_t>(rng() % 4000) - 2000) + 0.5;
+        double x = half * w;
+        for (std::uint64_t steps = rng() % 7; steps > 0; --steps) {
+            x = std::nextafter(x, (rng() & 1) != 0 ? INFINITY : -INFINITY);
+        }
+        const std::int32_t expected = round_to_int32(divide(x, w));
+        ASSERT_EQ(to_device_point(v, {x, 0, 0, w}, surface).x, expected) << std::hexfloat << x << " / " << w;
+        ASSERT_EQ(to_device_point(v, {-x, 0, 0, w}, surface).x, -expected) << std::hexfloat << -x << " / " << w;
+    }
 }
 
 TEST(ToDevicePoint, Faults)
