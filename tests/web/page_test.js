@@ -76,6 +76,34 @@ test('in Spanish the fields use the decimal comma and the house is the same', as
   }
 });
 
+test('the page\'s table of decimal separators gives what the browser\'s number format gives', async () => {
+  // Every language the number format has data for, alone and with every
+  // region (two letters, three digits), then tags the table leaves to the
+  // number format: languages it has no data for, scripts, extensions, and
+  // tags that are not ones.
+  const differences = await page.evaluate(() => {
+    const letters = 'abcdefghijklmnopqrstuvwxyz';
+    const pairs = [...letters].flatMap((a) => [...letters].map((b) => a + b));
+    const triples = pairs.flatMap((p) => [...letters].map((c) => p + c));
+    const languages = Intl.NumberFormat.supportedLocalesOf([...pairs, ...triples], { localeMatcher: 'lookup' })
+      .filter((tag) => /^[a-z]+$/.test(tag));
+    const regions = pairs.map((r) => r.toUpperCase()).concat(Array.from({ length: 1000 }, (_, n) => String(n).padStart(3, '0')));
+    const tags = languages.flatMap((l) => [l].concat(regions.map((r) => l + '-' + r)))
+      .concat(['eu', 'gsw-CH', 'xx', 'xx-ES', 'es-mx', 'ES-MX', 'sr-Latn', 'zh-Hant-TW', 'de-CH-1996', 'ar-EG-u-nu-latn',
+        'en-US-u-nu-arab', 'x-private', 'i-klingon', 'iw', 'es_ES', '12', '']);
+    const numberFormat = (tag) => {
+      try {
+        const part = new Intl.NumberFormat(tag || 'en').formatToParts(1.5).find((p) => p.type === 'decimal');
+        return part ? part.value : '.';
+      } catch (e) {
+        return '.';
+      }
+    };
+    return tags.filter((t) => miradorSeparatorOf(t) !== numberFormat(t)).map((t) => [t, miradorSeparatorOf(t), numberFormat(t)]);
+  });
+  assert.deepStrictEqual(differences, []);
+});
+
 test('bad texts and faults: the error box and the field focused after it', async () => {
   const cases = [
     { set: { 1: 'abc' }, message: "'abc' is not a valid floating point value.", details: 'El texto de VRP x no es un número.', focus: 'Edit1' },
