@@ -1425,9 +1425,9 @@
     }, true);
   }
 
-  // The page's controls, made while the module's script still loads (it
-  // comes after this one): the fields, the menus, "Etapas" and every
-  // handler that needs no module.
+  // The page's controls, made while the module starts (index.html started
+  // it): the fields, the menus, "Etapas" and every handler that needs no
+  // module.
   function prepare() {
     state.separator = decimalSeparator();
     buildFields();
@@ -1513,11 +1513,11 @@
     });
   }
 
-  // Once the module's script has run: the module, its first drawing, then
-  // the rest of the page.
+  // Once the module has started: its first drawing, then the rest of the
+  // page.
   async function start() {
     const loadStart = performance.now();
-    state.module = await createMiradorModule();
+    state.module = await miradorModule;
     const started = state.module.start(state.separator);
     state.descriptions = state.module.fieldDescriptions();
     state.descriptions.forEach((d, i) => state.fields[i].setAttribute('aria-label', d));
@@ -1595,9 +1595,6 @@
   });
   const pngWriter = Promise.all([script('pako_deflate.min.js'), script('png.js')]);
   prepare();
-  window.miradorPage.ready = new Promise((resolve, reject) => {
-    const run = () => start().then(() => pngWriter).then(resolve, reject);
-    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', run);
-    else run();
-  });
+  // The page's last element is this script: every control is there.
+  window.miradorPage.ready = start().then(() => pngWriter);
 })();
