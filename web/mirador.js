@@ -1594,8 +1594,7 @@
     stepPicture: () => state.stepPicture,
   };
   // The PNG writer and its deflate (needed only to save a picture) load,
-  // in this order, beside the module and the first drawing; the page is
-  // ready with them.
+  // in this order, after the first drawing; the page is ready with them.
   const script = (src) => new Promise((resolve, reject) => {
     const element = document.createElement('script');
     element.src = src;
@@ -1604,8 +1603,7 @@
     element.addEventListener('error', () => reject(new Error(src + ' did not load')), { once: true });
     document.body.appendChild(element);
   });
-  const pngWriter = Promise.all([script('pako_deflate.min.js'), script('png.js')]);
   prepare();
   // The page's last element is this script: every control is there.
-  window.miradorPage.ready = start().then(() => pngWriter);
+  window.miradorPage.ready = start().then(() => Promise.all([script('pako_deflate.min.js'), script('png.js')]));
 })();
