@@ -986,6 +986,46 @@ for (const wasmType of ['application/wasm', 'application/octet-stream']) {
   });
 }
 
+// A page whose WebAssembly does not come (its base64 copy gone from the
+// folder, or the server without the .wasm file) fails its start with the
+// file's name rather than waiting for it.
+for (const [how, gone, reason] of [
+  ['from its folder', 'mirador3d-module-embedded.js', 'mirador3d-module-embedded.js did not load'],
+  ['served', 'mirador3d-module.wasm', 'mirador3d-module.wasm: 404']]) {
+  test(`opened ${how} without ${gone}, the page's start fails and names it`, async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-page-'));
+    for (const f of fs.readdirSync(s.pageDir)) {
+      if (f !== gone && fs.statSync(path.join(s.pageDir, f)).isFile()) fs.copyFileSync(path.join(s.pageDir, f), path.join(folder, f));
+    }
+    const http = require('node:http');
+    const server = how === 'served' ? http.createServer((request, response) => {
+      const file = path.join(folder, path.normalize(decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname)));
+      if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': file.endsWith('.wasm') ? 'application/wasm' : file.endsWith('.html') ? 'text/html' : 'text/javascript' });
+      response.end(fs.readFileSync(file));
+    }) : null;
+    if (server) await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const browser = await require(path.join(__dirname, '..', '..', 'node_modules', 'puppeteer-core')).launch({
+      executablePath: process.env.MIRADOR_CHROMIUM || '/usr/bin/chromium', headless: true,
+      args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'] });
+    try {
+      const tab = await browser.newPage();
+      await tab.goto(server ? `http://127.0.0.1:${server.address().port}/index.html` : 'file://' + path.join(folder, 'index.html'));
+      const outcome = await tab.evaluate(() => Promise.race([
+        window.miradorPage.ready.then(() => 'ready', (e) => e.message),
+        new Promise((resolve) => setTimeout(() => resolve('still waiting'), 10000))]));
+      assert.strictEqual(outcome, reason);
+    } finally {
+      await browser.close();
+      if (server) server.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  });
+}
+
 test('the page works at a tablet\'s size', async () => {
   const tablet = await s.openPage('en-US', { width: 768, height: 1024 });
   try {
