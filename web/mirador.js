@@ -1587,12 +1587,21 @@
     }, true);
   }
 
-  // The page's controls, made while the module's script still loads (it
-  // comes after this one): the fields, the menus, "Etapas" and every
-  // handler that needs no module.
+  // What the first drawing needs, made while the module starts (index.html
+  // started it): the fields, which hold the texts drawn, and the scene's
+  // canvas.
   function prepare() {
     state.separator = decimalSeparator();
     buildFields();
+    // The scene is opaque: its pixels go in as they are, with nothing to
+    // premultiply.
+    sceneContext = $('Scene').getContext('2d', { alpha: false });
+  }
+
+  // The handlers of the menus, "Etapas", the buttons, the dialogs and the
+  // page, bound right after the first drawing, in its task (no event comes
+  // before them).
+  function bindControls() {
     bindMenus();
     resetStageViews();
     bindStageView('StageWorld', 'world', WORLD_VIEW);
@@ -1661,9 +1670,6 @@
       const file = $('OpenDialog1').files[0];
       if (file) openFile(file);
     });
-    // The scene is opaque: its pixels go in as they are, with nothing to
-    // premultiply.
-    sceneContext = $('Scene').getContext('2d', { alpha: false });
     // A file dropped anywhere on the page is opened, as on either window of
     // the desktop.
     document.addEventListener('dragover', (e) => {
@@ -1681,22 +1687,27 @@
     });
   }
 
-  // Once the module's script has run: the module, its first drawing, then
-  // the rest of the page.
+  // Once the module has started: its first drawing, then the rest of the
+  // page.
   async function start() {
     const loadStart = performance.now();
-    state.module = await createMiradorModule();
+    state.module = await miradorModule;
     const started = state.module.start(state.separator);
-    state.descriptions = state.module.fieldDescriptions();
-    state.descriptions.forEach((d, i) => state.fields[i].setAttribute('aria-label', d));
     showTexts(started.texts);
-    $('Button1').focus();
     // The first drawing, as the desktop's first repaint of the panel.
     apply(state.module.firstDrawing(joinedTexts()));
     timings.loadToFirstDrawing = performance.now();
     // Then, in the same task (no event comes between), what the first
-    // drawing does not need: the classic projections' entries, the scene's
-    // gestures, the texts of "Etapas".
+    // drawing does not need: the fields' names, the focus on "Redibujar"
+    // (which lays the page out), the controls' handlers, the classic
+    // projections' entries, the scene's gestures, the texts of "Etapas".
+    state.descriptions = state.module.fieldDescriptions();
+    state.descriptions.forEach((d, i) => {
+      state.fields[i].setAttribute('aria-label', d);
+      state.fields[i].title = tooltip(i + 1, state.fields[i].value);
+    });
+    $('Button1').focus();
+    bindControls();
     addPresetEntries();
     state.exerciseTexts = state.module.exerciseTexts();
     bindExercise();
@@ -1753,8 +1764,7 @@
     stepPicture: () => state.stepPicture,
   };
   // The PNG writer and its deflate (needed only to save a picture) load,
-  // in this order, beside the module and the first drawing; the page is
-  // ready with them.
+  // in this order, after the first drawing; the page is ready with them.
   const script = (src) => new Promise((resolve, reject) => {
     const element = document.createElement('script');
     element.src = src;
@@ -1763,11 +1773,7 @@
     element.addEventListener('error', () => reject(new Error(src + ' did not load')), { once: true });
     document.body.appendChild(element);
   });
-  const pngWriter = Promise.all([script('pako_deflate.min.js'), script('png.js')]);
   prepare();
-  window.miradorPage.ready = new Promise((resolve, reject) => {
-    const run = () => start().then(() => pngWriter).then(resolve, reject);
-    if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', run);
-    else run();
-  });
+  // The page's last element is this script: every control is there.
+  window.miradorPage.ready = start().then(() => Promise.all([script('pako_deflate.min.js'), script('png.js')]));
 })();

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Where the module's WebAssembly comes from (a part of the module's runtime,
 // run before it: readyPromiseReject, err and wasmBinaryFile are the
-// runtime's). The page asks for it in its head (index.html): served, the
-// answer for mirador3d-module.wasm, compiled while it downloads; opened from
-// a folder, the bytes of its base64 copy in mirador3d-module-embedded.js, a
-// script loaded only then. Either is compiled and instantiated in one step,
-// with the imports known: a module compiled before them redrew 1.6 times
-// slower in the page's redraw benchmark. A worker of the page is given the module the page compiled;
-// under Node.js the file beside the script is read.
+// runtime's). The page asks for it and compiles it in its head
+// (index.html), before the runtime has its imports: served, the answer for
+// mirador3d-module.wasm, compiled while it downloads; opened from a folder,
+// the bytes of its base64 copy in mirador3d-module-embedded.js, a script
+// loaded only then. Here it is instantiated with them (in the page's redraw
+// benchmark it redraws as fast as one compiled and instantiated in one
+// step). A worker of the page is given the module the page compiled; under
+// Node.js the file beside the script is read.
 if (!Module['instantiateWasm']) {
   Module['instantiateWasm'] = function (imports, receiveInstance) {
     var started;
@@ -28,6 +29,11 @@ if (!Module['instantiateWasm']) {
         });
       }
       started = source.then(function (wasm) {
+        if (wasm instanceof WebAssembly.Module) {
+          return WebAssembly.instantiate(wasm, imports).then(function (instance) {
+            return { instance: instance, module: wasm };
+          });
+        }
         return typeof Response !== 'undefined' && wasm instanceof Response
           ? WebAssembly.instantiateStreaming(wasm, imports) : WebAssembly.instantiate(wasm, imports);
       });

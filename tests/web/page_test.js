@@ -76,6 +76,34 @@ test('in Spanish the fields use the decimal comma and the house is the same', as
   }
 });
 
+test('the page\'s table of decimal separators gives what the browser\'s number format gives', async () => {
+  // Every language the number format has data for, alone and with every
+  // region (two letters, three digits), then tags the table leaves to the
+  // number format: languages it has no data for, scripts, extensions, and
+  // tags that are not ones.
+  const differences = await page.evaluate(() => {
+    const letters = 'abcdefghijklmnopqrstuvwxyz';
+    const pairs = [...letters].flatMap((a) => [...letters].map((b) => a + b));
+    const triples = pairs.flatMap((p) => [...letters].map((c) => p + c));
+    const languages = Intl.NumberFormat.supportedLocalesOf([...pairs, ...triples], { localeMatcher: 'lookup' })
+      .filter((tag) => /^[a-z]+$/.test(tag));
+    const regions = pairs.map((r) => r.toUpperCase()).concat(Array.from({ length: 1000 }, (_, n) => String(n).padStart(3, '0')));
+    const tags = languages.flatMap((l) => [l].concat(regions.map((r) => l + '-' + r)))
+      .concat(['eu', 'gsw-CH', 'xx', 'xx-ES', 'es-mx', 'ES-MX', 'sr-Latn', 'zh-Hant-TW', 'de-CH-1996', 'ar-EG-u-nu-latn',
+        'en-US-u-nu-arab', 'x-private', 'i-klingon', 'iw', 'es_ES', '12', '']);
+    const numberFormat = (tag) => {
+      try {
+        const part = new Intl.NumberFormat(tag || 'en').formatToParts(1.5).find((p) => p.type === 'decimal');
+        return part ? part.value : '.';
+      } catch (e) {
+        return '.';
+      }
+    };
+    return tags.filter((t) => miradorSeparatorOf(t) !== numberFormat(t)).map((t) => [t, miradorSeparatorOf(t), numberFormat(t)]);
+  });
+  assert.deepStrictEqual(differences, []);
+});
+
 test('bad texts and faults: the error box and the field focused after it', async () => {
   const cases = [
     { set: { 1: 'abc' }, message: "'abc' is not a valid floating point value.", details: 'El texto de VRP x no es un número.', focus: 'Edit1' },
@@ -954,6 +982,46 @@ for (const wasmType of ['application/wasm', 'application/octet-stream']) {
     } finally {
       await served.browser.close();
       server.close();
+    }
+  });
+}
+
+// A page whose WebAssembly does not come (its base64 copy gone from the
+// folder, or the server without the .wasm file) fails its start with the
+// file's name rather than waiting for it.
+for (const [how, gone, reason] of [
+  ['from its folder', 'mirador3d-module-embedded.js', 'mirador3d-module-embedded.js did not load'],
+  ['served', 'mirador3d-module.wasm', 'mirador3d-module.wasm: 404']]) {
+  test(`opened ${how} without ${gone}, the page's start fails and names it`, async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'mirador-page-'));
+    for (const f of fs.readdirSync(s.pageDir)) {
+      if (f !== gone && fs.statSync(path.join(s.pageDir, f)).isFile()) fs.copyFileSync(path.join(s.pageDir, f), path.join(folder, f));
+    }
+    const http = require('node:http');
+    const server = how === 'served' ? http.createServer((request, response) => {
+      const file = path.join(folder, path.normalize(decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname)));
+      if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': file.endsWith('.wasm') ? 'application/wasm' : file.endsWith('.html') ? 'text/html' : 'text/javascript' });
+      response.end(fs.readFileSync(file));
+    }) : null;
+    if (server) await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    const browser = await require(path.join(__dirname, '..', '..', 'node_modules', 'puppeteer-core')).launch({
+      executablePath: process.env.MIRADOR_CHROMIUM || '/usr/bin/chromium', headless: true,
+      args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'] });
+    try {
+      const tab = await browser.newPage();
+      await tab.goto(server ? `http://127.0.0.1:${server.address().port}/index.html` : 'file://' + path.join(folder, 'index.html'));
+      const outcome = await tab.evaluate(() => Promise.race([
+        window.miradorPage.ready.then(() => 'ready', (e) => e.message),
+        new Promise((resolve) => setTimeout(() => resolve('still waiting'), 10000))]));
+      assert.strictEqual(outcome, reason);
+    } finally {
+      await browser.close();
+      if (server) server.close();
+      fs.rmSync(folder, { recursive: true, force: true });
     }
   });
 }
