@@ -2,7 +2,9 @@
 #include "viewing/drawing.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "geometry/numeric.h"
@@ -94,7 +96,16 @@ double row_times_nonzero(const Matrix4& v, int row, const Vec4& p)
 
 }  // namespace
 
-Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface& surface)
+namespace {
+
+// A point's column and its row before the flip against the client height:
+// the part of to_device_point that depends on the point alone.
+struct DeviceColumnRow {
+    std::int32_t x = 0;
+    std::int32_t row = 0;
+};
+
+DeviceColumnRow device_column_row(const Matrix4& viewport, const Vec4& point)
 {
     // Row 3 of the viewport matrix plays no part in a pixel. A zero's sign
     // plays none either: a pixel of -0 is a pixel of +0, and a W' of either
@@ -107,30 +118,64 @@ Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface&
     const double w = finite ? row_times_nonzero(viewport, 3, point) : row_times(viewport, 3, point);
     // A pixel beyond 32 bits names its step here; the faults before it (W' = 0
     // is a clipped end at the eye) are named by the drawing of the edge.
-    Pixel pixel;
-    pixel.x = round_to_int32(divide(x, w), FaultStep::PixelRange);
-    const std::int32_t row = round_to_int32(divide(y, w), FaultStep::PixelRange);
-    const std::int64_t flipped = std::int64_t(surface.client_height()) - row;
+    DeviceColumnRow out;
+    out.x = round_to_int32(divide(x, w), FaultStep::PixelRange);
+    out.row = round_to_int32(divide(y, w), FaultStep::PixelRange);
+    return out;
+}
+
+Pixel flipped(DeviceColumnRow point, const Surface& surface)
+{
+    const std::int64_t flipped = std::int64_t(surface.client_height()) - point.row;
     if (flipped < std::numeric_limits<std::int32_t>::min() ||
         flipped > std::numeric_limits<std::int32_t>::max()) {
         raise_fault(FaultKind::InvalidOperation, FaultStep::PixelRange);
     }
-    pixel.y = static_cast<std::int32_t>(flipped);
-    return pixel;
+    return Pixel{point.x, static_cast<std::int32_t>(flipped)};
+}
+
+}  // namespace
+
+Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface& surface)
+{
+    return flipped(device_column_row(viewport, point), surface);
 }
 
 namespace {
+
+// Whether two points hold the same bits (a zero's sign and a NaN's payload
+// count).
+bool same_bits(const Vec4& a, const Vec4& b)
+{
+    return std::memcmp(&a, &b, sizeof(Vec4)) == 0;
+}
 
 // Clips and draws every edge. Only the vertices transformed by render_scene
 // may be used: an edge that names any other is skipped. A fault names the
 // edge and the step it was at. Without an observer (Observed false) the loop
 // is the plain drawing, with no test of its own.
+//
+// An end the clipper left where it was is the vertex itself, bit for bit,
+// and its column and row are those of the vertex: each vertex's are worked
+// out once, at the first edge that ends unclipped there, however many edges
+// meet at it. The flip against the client height is done at every end.
 template <bool Observed>
 void draw_edges(const WireModel& model, const VertexArray& working, const Matrix4& device, Surface& surface,
                 [[maybe_unused]] DrawingObserver* observer)
 {
     const int vertices = std::clamp<std::int32_t>(model.vertex_count, 0, kMaxVertices);
     const int edges = std::min<std::int32_t>(model.edge_count, kMaxEdges);
+    std::array<DeviceColumnRow, kMaxVertices> vertex_points;
+    std::array<bool, kMaxVertices> vertex_known{};
+    const auto end_pixel = [&](const Vec4& end, std::int32_t vertex) {
+        const auto k = static_cast<std::size_t>(vertex - 1);
+        if (!same_bits(end, working[k])) return to_device_point(device, end, surface);
+        if (!vertex_known[k]) {
+            vertex_points[k] = device_column_row(device, end);
+            vertex_known[k] = true;
+        }
+        return flipped(vertex_points[k], surface);
+    };
     int i = 0;
     FaultStep step = FaultStep::Clip;
     try {
@@ -156,8 +201,8 @@ void draw_edges(const WireModel& model, const VertexArray& working, const Matrix
             }
             if (!visible) continue;
             step = FaultStep::DevicePoint;
-            const Pixel a = to_device_point(device, visible->p0, surface);
-            const Pixel b = to_device_point(device, visible->p1, surface);
+            const Pixel a = end_pixel(visible->p0, e.from);
+            const Pixel b = end_pixel(visible->p1, e.to);
             surface.begin_edge(i + 1);
             surface.move_to(a);
             surface.line_to(b);

@@ -221,6 +221,34 @@ TEST(ToDevicePoint, Faults)
     }
 }
 
+// A client height that grows by one at every reading.
+class GrowingHeight : public RecordingSurface {
+public:
+    GrowingHeight() : RecordingSurface(400) {}
+    std::int32_t client_height() const override { return 400 + readings_++; }
+
+private:
+    mutable std::int32_t readings_ = 0;
+};
+
+TEST(Redraw, EveryEndIsFlippedAsItIsConverted)
+{
+    // Vertices shared by several edges, an edge drawn twice and an end
+    // clipped at x = w: each end's row comes from the height read for it.
+    const WireModel m = model_of({{-0.5, -0.5, -0.5, 1}, {0.5, -0.5, -0.5, 1}, {0.5, 0.5, -0.5, 1}, {2, 0.5, -0.5, 1}},
+                                 {{1, 2}, {2, 3}, {3, 1}, {3, 4}, {1, 2}});
+    GrowingHeight surface;
+    redraw(identity_camera(), m, surface);
+    const std::vector<Call> expected = {
+        {Call::MoveTo, {100, 400 - 100}}, {Call::LineTo, {300, 401 - 100}},  // 1-2
+        {Call::MoveTo, {300, 402 - 100}}, {Call::LineTo, {300, 403 - 300}},  // 2-3
+        {Call::MoveTo, {300, 404 - 300}}, {Call::LineTo, {100, 405 - 100}},  // 3-1
+        {Call::MoveTo, {300, 406 - 300}}, {Call::LineTo, {400, 407 - 300}},  // 3 to x = w
+        {Call::MoveTo, {100, 408 - 100}}, {Call::LineTo, {300, 409 - 100}},  // 1-2 again
+    };
+    EXPECT_EQ(surface.calls(), expected);
+}
+
 TEST(Redraw, AFaultKeepsTheLinesDrawnBeforeIt)
 {
     // The second edge ends at a vertex with w = 0 after clipping: the point
