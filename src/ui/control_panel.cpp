@@ -224,6 +224,12 @@ void ControlPanel::build_controls()
         // that five characters such as 28.28 show whole.
         edit->setTextMargins(-1, 0, -2, 0);
         edit->setStyle(field_style());
+        // The field paints its own background in the panel's colour, the
+        // pixels the panel would paint behind its frame: a field whose text
+        // changes then repaints alone, not the panel and its client area
+        // under it.
+        edit->setBackgroundRole(QPalette::Window);
+        edit->setAutoFillBackground(true);
         const int number = descriptor.edit;
         connect(edit, &QLineEdit::textChanged, this, [this, edit, number](const QString& text) {
             std::string& shown = shown_texts_[static_cast<std::size_t>(number - 1)];
