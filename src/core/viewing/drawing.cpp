@@ -143,6 +143,25 @@ Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface&
 
 namespace {
 
+// viewport_matrix of the viewport drawn last, kept: a window keeps its size
+// from one redraw to the next. A viewport whose matrix faults is not kept.
+const Matrix4& viewport_matrix_of(DeviceViewport viewport)
+{
+    struct Kept {
+        bool known = false;
+        DeviceViewport viewport;
+        Matrix4 matrix;
+    };
+    thread_local Kept kept;
+    if (!kept.known || !(kept.viewport == viewport)) {
+        kept.known = false;
+        kept.matrix = viewport_matrix(viewport);
+        kept.viewport = viewport;
+        kept.known = true;
+    }
+    return kept.matrix;
+}
+
 // Whether two points hold the same bits (a zero's sign and a NaN's payload
 // count).
 bool same_bits(const Vec4& a, const Vec4& b)
@@ -227,7 +246,7 @@ void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
     VertexArray working{};
     transform_vertices(model.vertices, total, working, model.vertex_count);
     if (observer) tell_vertices(*observer, model, view_orientation, working);
-    const Matrix4 device = viewport_matrix(viewport);
+    const Matrix4& device = viewport_matrix_of(viewport);
     if (observer) observer->matrix(MatrixStep::Viewport, device);
 
     if (observer) {

@@ -130,6 +130,24 @@ TEST(Redraw, IdentityCameraMapsTheCanonicalSquareOntoTheViewport)
     EXPECT_EQ(draw(identity_camera(), m), expected);
 }
 
+TEST(Redraw, EachRedrawMapsOntoItsOwnViewport)
+{
+    // The corners (-1, 1) and (1, -1) land on (x_min, y_max) and (x_max,
+    // y_min), rows flipped against the client height 400; a viewport again
+    // after another maps as it did the first time.
+    const WireModel m = model_of({{-1, 1, -0.5, 1}, {1, -1, -0.5, 1}}, {{1, 2}});
+    const DeviceViewport viewports[] = {
+        {0, 400, 0, 400}, {0, 200, 0, 100}, {0, 400, 0, 400}, {10, 30, 5, 25}, {10, 30, 5, 26}, {0, 200, 0, 100},
+    };
+    for (const DeviceViewport& v : viewports) {
+        ViewParams p = identity_camera();
+        p.viewport = v;
+        const std::vector<Call> expected = {{Call::MoveTo, {v.x_min, 400 - v.y_max}},
+                                            {Call::LineTo, {v.x_max, 400 - v.y_min}}};
+        EXPECT_EQ(draw(p, m), expected) << v.x_min << " " << v.x_max << " " << v.y_min << " " << v.y_max;
+    }
+}
+
 TEST(Redraw, EdgesOutsideTheVolumeOrTheModelDrawNothing)
 {
     WireModel m = model_of({{-1, 1, -0.5, 1}, {1, -1, -0.5, 1}, {5, 5, -0.5, 1}, {6, 5, -0.5, 1}},
