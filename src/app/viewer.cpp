@@ -380,7 +380,7 @@ void Viewer::initial_camera()
 
 void Viewer::drew_camera()
 {
-    history_.drew({texts_, state_.params.projection});
+    history_.drew(texts_, state_.params.projection);
     drawn_params_ = state_.params;
 }
 
