@@ -105,17 +105,38 @@ struct DeviceColumnRow {
     std::int32_t row = 0;
 };
 
-DeviceColumnRow device_column_row(const Matrix4& viewport, const Vec4& point)
+// Whether the rows of a viewport matrix that make a pixel are those
+// viewport_matrix makes: (sx 0 0 tx), (0 sy 0 ty) and (0 0 0 1).
+bool plain_viewport(const Matrix4& v)
+{
+    return v[0][1] == 0 && v[0][2] == 0 && v[1][0] == 0 && v[1][2] == 0 && v[3][0] == 0 && v[3][1] == 0 &&
+           v[3][2] == 0 && v[3][3] == 1;
+}
+
+DeviceColumnRow device_column_row(const Matrix4& viewport, const Vec4& point, bool plain)
 {
     // Row 3 of the viewport matrix plays no part in a pixel. A zero's sign
     // plays none either: a pixel of -0 is a pixel of +0, and a W' of either
     // zero is the same fault. So the zero terms of a finite point (every
-    // point the clipper gives) are left out.
-    const bool finite = kSkipZeroTerms && std::isfinite(point.x) && std::isfinite(point.y) &&
-                        std::isfinite(point.z) && std::isfinite(point.w);
-    const double x = finite ? row_times_nonzero(viewport, 0, point) : row_times(viewport, 0, point);
-    const double y = finite ? row_times_nonzero(viewport, 1, point) : row_times(viewport, 1, point);
-    const double w = finite ? row_times_nonzero(viewport, 3, point) : row_times(viewport, 3, point);
+    // point the clipper gives) are left out: for a plain viewport matrix
+    // known to hold them (X' is sx X + tx W, Y' is sy Y + ty W, W' is W),
+    // and for the software types wherever a factor is zero.
+    const bool finite =
+        std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z) && std::isfinite(point.w);
+    double x = 0, y = 0, w = 0;
+    if (plain && finite) {
+        x = store(Extended(viewport[0][0]) * point.x + Extended(viewport[0][3]) * point.w);
+        y = store(Extended(viewport[1][1]) * point.y + Extended(viewport[1][3]) * point.w);
+        w = point.w;
+    } else if (kSkipZeroTerms && finite) {
+        x = row_times_nonzero(viewport, 0, point);
+        y = row_times_nonzero(viewport, 1, point);
+        w = row_times_nonzero(viewport, 3, point);
+    } else {
+        x = row_times(viewport, 0, point);
+        y = row_times(viewport, 1, point);
+        w = row_times(viewport, 3, point);
+    }
     // A pixel beyond 32 bits names its step here; the faults before it (W' = 0
     // is a clipped end at the eye) are named by the drawing of the edge.
     DeviceColumnRow out;
@@ -138,7 +159,7 @@ Pixel flipped(DeviceColumnRow point, const Surface& surface)
 
 Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface& surface)
 {
-    return flipped(device_column_row(viewport, point), surface);
+    return flipped(device_column_row(viewport, point, plain_viewport(viewport)), surface);
 }
 
 namespace {
@@ -184,13 +205,14 @@ void draw_edges(const WireModel& model, const VertexArray& working, const Matrix
 {
     const int vertices = std::clamp<std::int32_t>(model.vertex_count, 0, kMaxVertices);
     const int edges = std::min<std::int32_t>(model.edge_count, kMaxEdges);
+    const bool plain = plain_viewport(device);
     std::array<DeviceColumnRow, kMaxVertices> vertex_points;
     std::array<bool, kMaxVertices> vertex_known{};
     const auto end_pixel = [&](const Vec4& end, std::int32_t vertex) {
         const auto k = static_cast<std::size_t>(vertex - 1);
-        if (!same_bits(end, working[k])) return to_device_point(device, end, surface);
+        if (!same_bits(end, working[k])) return flipped(device_column_row(device, end, plain), surface);
         if (!vertex_known[k]) {
-            vertex_points[k] = device_column_row(device, end);
+            vertex_points[k] = device_column_row(device, end, plain);
             vertex_known[k] = true;
         }
         return flipped(vertex_points[k], surface);

@@ -214,6 +214,20 @@ TEST(ToDevicePoint, QuotientGoesStraightToTheInteger)
     EXPECT_EQ(to_device_point(v, {-200.5, 0, 0, 1}, surface).x, -200);
 }
 
+TEST(ToDevicePoint, SumsInExtendedPrecision)
+{
+    // On the 400 x 400 viewport X' = 200 x + 200 w: for x = -0x1.f999999999999p-1
+    // and w = 1 it is 2.50000000000001332 in extended precision, which goes to
+    // 3; a product rounded to double first would make it 2.5, and then the
+    // even 2. The same for Y' (its row flipped against 400).
+    const Matrix4 v = viewport_matrix({0, 400, 0, 400});
+    const RecordingSurface surface(400);
+    const double x = -0x1.f999999999999p-1;
+    EXPECT_EQ(to_device_point(v, {x, 0, 0, 1}, surface), (Pixel{3, 200}));
+    EXPECT_EQ(to_device_point(v, {0, x, 0, 1}, surface), (Pixel{200, 397}));
+    EXPECT_EQ(to_device_point(v, {x, 0, -0.5, 1}, surface).x, 3);
+}
+
 TEST(ToDevicePoint, Faults)
 {
     using testing::raises;
