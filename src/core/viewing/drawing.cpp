@@ -278,12 +278,68 @@ void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
     }
 }
 
+namespace {
+
+template <typename T>
+bool same_bytes(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The camera's matrices that depend on some of its parameters only, kept
+// from the redraw before while those are the same bit for bit: a camera
+// moved along its view plane (a pan, a typed VRP) keeps its rotation and its
+// normalizing matrix. Matrices that fault are not kept: the next redraw
+// forms them again, and faults again in the same place.
+const Matrix4& rotation_of(const ViewParams& p)
+{
+    struct Kept {
+        bool known = false;
+        Vec3 vpn, vup;
+        Matrix4 matrix;
+    };
+    thread_local Kept kept;
+    if (!kept.known || !same_bytes(kept.vpn, p.vpn) || !same_bytes(kept.vup, p.vup)) {
+        kept.known = false;
+        kept.matrix = rotation_matrix(p.vpn, p.vup);
+        kept.vpn = p.vpn;
+        kept.vup = p.vup;
+        kept.known = true;
+    }
+    return kept.matrix;
+}
+
+const Matrix4& normalizing_of(const ViewParams& p)
+{
+    struct Kept {
+        bool known = false;
+        Projection projection = Projection::Perspective;
+        Vec3 prp;
+        ViewWindow window;
+        ClipPlanes planes;
+        Matrix4 matrix;
+    };
+    thread_local Kept kept;
+    if (!kept.known || kept.projection != p.projection || !same_bytes(kept.prp, p.prp) ||
+        !same_bytes(kept.window, p.window) || !same_bytes(kept.planes, p.planes)) {
+        kept.known = false;
+        kept.matrix = normalizing_matrix(p.projection, p.prp, p.window, p.planes);
+        kept.projection = p.projection;
+        kept.prp = p.prp;
+        kept.window = p.window;
+        kept.planes = p.planes;
+        kept.known = true;
+    }
+    return kept.matrix;
+}
+
+}  // namespace
+
 void redraw(const ViewParams& params, const WireModel& model, Surface& surface, DrawingObserver* observer)
 {
     if (!observer) {
-        const Matrix4 view_orientation = view_orientation_matrix(params.vrp, params.vpn, params.vup);
-        const Matrix4 normalizing =
-            normalizing_matrix(params.projection, params.prp, params.window, params.planes);
+        const Matrix4 view_orientation = view_orientation_matrix(params.vrp, rotation_of(params));
+        const Matrix4& normalizing = normalizing_of(params);
         render_scene(view_orientation, normalizing, model, params.viewport, surface);
         return;
     }

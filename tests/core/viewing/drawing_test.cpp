@@ -14,6 +14,7 @@
 #include "house_table.h"
 #include "recording_surface.h"
 #include "view_settings/fields.h"
+#include "viewing/trace.h"
 
 namespace mirador {
 namespace {
@@ -116,6 +117,64 @@ WireModel model_of(std::vector<Vec4> vertices, std::vector<Edge> edges)
     std::copy(vertices.begin(), vertices.end(), m.vertices.begin());
     std::copy(edges.begin(), edges.end(), m.edges.begin());
     return m;
+}
+
+// Redraws of cameras one after another, each changed in one parameter from
+// the one before (and back), draw what the same camera draws when its steps
+// are followed by an observer, every matrix formed afresh; so does a camera
+// after one that faults.
+TEST(Redraw, ASequenceOfCamerasDrawsAsEachCameraAlone)
+{
+    using Change = void (*)(ViewParams&);
+    const Change changes[] = {
+        [](ViewParams&) {},
+        [](ViewParams& p) { p.vrp.x += 1; },
+        [](ViewParams& p) { p.prp.z = 20; },
+        [](ViewParams& p) { p.prp.x = 3; },
+        [](ViewParams& p) { p.window.u_max = 10; },
+        [](ViewParams& p) { p.window.v_min = -12; },
+        [](ViewParams& p) { p.planes.front = -5; },
+        [](ViewParams& p) { p.planes.back = -20; },
+        [](ViewParams& p) { p.projection = Projection::Parallel; },
+        [](ViewParams& p) { p.vup = {0.25, 1, 0}; },
+        [](ViewParams& p) { p.vpn = {1, 0.5, 1}; },
+        [](ViewParams& p) { p.prp.z = 0; },  // on the view plane: the shear divides by zero
+        [](ViewParams& p) { p.vpn = {0, 0, 0}; },  // no normal: the rotation faults
+        [](ViewParams&) {},
+    };
+    int faults = 0;
+    std::vector<Call> previous;
+    bool previous_fault = false;
+    for (const Change& change : changes) {
+        ViewParams p = house_camera();
+        change(p);
+        RecordingSurface plain(400), followed(400);
+        TraceRecorder recorder;
+        bool plain_fault = false, followed_fault = false;
+        try {
+            redraw(p, house(), plain);
+        } catch (const Failure&) {
+            plain_fault = true;
+        }
+        try {
+            redraw(p, house(), followed, &recorder);
+        } catch (const Failure&) {
+            followed_fault = true;
+        }
+        EXPECT_EQ(plain_fault, followed_fault) << &change - changes;
+        EXPECT_EQ(plain.calls(), followed.calls()) << &change - changes;
+        if (!plain_fault) {
+            EXPECT_FALSE(plain.calls().empty()) << &change - changes;
+            // Each change shows in the drawing.
+            if (&change != changes && !previous_fault) {
+                EXPECT_NE(plain.calls(), previous) << &change - changes;
+            }
+        }
+        previous = plain.calls();
+        previous_fault = plain_fault;
+        faults += plain_fault;
+    }
+    EXPECT_EQ(faults, 2);
 }
 
 TEST(Redraw, IdentityCameraMapsTheCanonicalSquareOntoTheViewport)
