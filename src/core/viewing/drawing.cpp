@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -187,7 +189,8 @@ const Matrix4& viewport_matrix_of(DeviceViewport viewport)
 // count).
 bool same_bits(const Vec4& a, const Vec4& b)
 {
-    return std::memcmp(&a, &b, sizeof(Vec4)) == 0;
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    return bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y) && bits(a.z) == bits(b.z) && bits(a.w) == bits(b.w);
 }
 
 // Clips and draws every edge. Only the vertices transformed by render_scene
