@@ -38,6 +38,7 @@
 #include "ui/viewer.h"
 #include "app/viewer.h"
 #include "viewing/drawing.h"
+#include "viewing/trace.h"
 
 namespace {
 
@@ -237,6 +238,33 @@ void lean_peer_moving(benchmark::State& state, const std::string& scene)
     run_lean_peer(state, lines);
 }
 
+// Not a peer but a measure of what the peers leave out: the pipeline's
+// arithmetic alone (both camera matrices, 100 vertices transformed, 100
+// edges clipped and converted to pixels) for the two cameras of
+// redraw_command_moving in turn, onto a surface that keeps nothing.
+void pipeline_moving(benchmark::State& state, const std::string& scene)
+{
+    ViewParams cameras[2];
+    WireModel model;
+    {
+        RunningViewer run(scene);
+        app::Viewer& viewer = run.viewer.panel().viewer();
+        cameras[0] = viewer.state().params;
+        auto* field = run.viewer.panel().findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        field->setText(QString::number(field->text().toDouble() + 0.25, 'g', 17));
+        run.viewer.panel().redraw_command();
+        cameras[1] = viewer.state().params;
+        model = viewer.state().model;
+    }
+    NoPicture surface(cameras[0].viewport.y_max);
+    bool moved = false;
+    for (auto _ : state) {
+        moved = !moved;
+        redraw(cameras[moved ? 1 : 0], model, surface);
+        benchmark::ClobberMemory();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -266,6 +294,8 @@ int main(int argc, char* argv[])
                                      scene)
             ->Unit(benchmark::kMicrosecond)->Apply(bench::fixed_iterations);
         benchmark::RegisterBenchmark((std::string("lean_peer_panned/") + name).c_str(), lean_peer_panned, scene)
+            ->Unit(benchmark::kMicrosecond)->Apply(bench::fixed_iterations);
+        benchmark::RegisterBenchmark((std::string("pipeline_moving/") + name).c_str(), pipeline_moving, scene)
             ->Unit(benchmark::kMicrosecond)->Apply(bench::fixed_iterations);
     }
     benchmark::RunSpecifiedBenchmarks();

@@ -5,18 +5,21 @@
 
 namespace mirador::app {
 
-void CameraHistory::step_from(const CameraTexts& before)
+void CameraHistory::step_from(CameraTexts before)
 {
     if (undo_.size() == kLimit) undo_.pop_front();
-    undo_.push_back(before);
+    undo_.push_back(std::move(before));
     redo_.clear();
 }
 
-void CameraHistory::drew(const CameraTexts& drawn)
+void CameraHistory::drew(const FieldTexts& texts, Projection projection)
 {
-    if (drawn == current_) return;
-    if (!gesture_) step_from(current_);
-    current_ = drawn;
+    // Compared where it stands: a redraw of the camera drawn last copies
+    // nothing, and a new step moves the one before into the history.
+    if (current_.texts == texts && current_.projection == projection) return;
+    if (!gesture_) step_from(std::move(current_));
+    current_.texts = texts;
+    current_.projection = projection;
 }
 
 void CameraHistory::begin_gesture()

@@ -33,7 +33,8 @@ public:
 
     // The viewer drew `drawn`: a step, unless it is the camera drawn last or
     // a gesture is under way. A new step forgets what could be redone.
-    void drew(const CameraTexts& drawn);
+    void drew(const CameraTexts& drawn) { drew(drawn.texts, drawn.projection); }
+    void drew(const FieldTexts& texts, Projection projection);
 
     // A gesture begins: the cameras it draws are one step, from the camera
     // drawn before it to the last one it draws.
@@ -50,7 +51,7 @@ public:
     std::optional<CameraTexts> redo();
 
 private:
-    void step_from(const CameraTexts& before);
+    void step_from(CameraTexts before);
 
     CameraTexts current_;
     std::optional<CameraTexts> gesture_;  // the camera before the gesture

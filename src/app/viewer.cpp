@@ -2,6 +2,7 @@
 #include "app/viewer.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "core/open_scene.h"
 #include "core/printable.h"
 #include "core/report.h"
+#include "geometry/number_chars.h"
 #include "viewing/trace.h"
 
 namespace mirador::app {
@@ -380,8 +382,27 @@ void Viewer::initial_camera()
 
 void Viewer::drew_camera()
 {
-    history_.drew({texts_, state_.params.projection});
+    history_.drew(texts_, state_.params.projection);
     drawn_params_ = state_.params;
+}
+
+const FieldTexts& Viewer::texts_of_moved(const ViewParams& moved)
+{
+    CameraFile one;
+    ViewParams p = moved;
+    for (const FieldDescriptor& field : kFields) {
+        const auto i = static_cast<std::size_t>(field.edit - 1);
+        const double value = field.value(p);
+        const auto bits = std::bit_cast<std::uint64_t>(value);
+        if (moved_written_[i] && moved_bits_[i] == bits) continue;
+        // The field's text as camera_file_of and field_texts_of write it.
+        one.texts[i] = shortest_chars(value);
+        moved_texts_[i] = field_texts_of(one, separator_)[i];
+        one.texts[i].clear();
+        moved_bits_[i] = bits;
+        moved_written_[i] = true;
+    }
+    return moved_texts_;
 }
 
 void Viewer::move_to(const std::function<ViewParams(const ViewParams&)>& move)
@@ -391,7 +412,7 @@ void Viewer::move_to(const std::function<ViewParams(const ViewParams&)>& move)
         report(*failure, Origin::Command);
         return;
     }
-    show_texts(field_texts_of(camera_file_of(*moved), separator_));
+    show_texts(texts_of_moved(*moved));
     if (moved->projection != state_.params.projection) face_.show_projection(moved->projection);
     state_.params.projection = moved->projection;
     redraw(Origin::Command);

@@ -18,6 +18,7 @@
 //   fitted here.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <exception>
@@ -212,6 +213,10 @@ private:
     [[nodiscard]] std::vector<std::string> warnings(const Trace& trace) const;
     void drew_camera();
     void move_to(const std::function<ViewParams(const ViewParams&)>& move);
+    // field_texts_of(camera_file_of(moved)): each field's text written
+    // again only where its value differs, bit for bit, from the one it was
+    // last written for by a move.
+    const FieldTexts& texts_of_moved(const ViewParams& moved);
     void restore(const CameraTexts& camera);
     [[nodiscard]] bool drawn_texts_shown() const;
 
@@ -221,6 +226,10 @@ private:
     FieldTexts texts_;
     // The texts the last redraw read, with their numbers.
     FieldReadings readings_;
+    // The texts the last move wrote, and the values they were written for.
+    FieldTexts moved_texts_;
+    std::array<std::uint64_t, kFieldCount> moved_bits_{};
+    std::array<bool, kFieldCount> moved_written_{};
     std::int32_t client_height_ = 0;  // of the scene window at the last redraw
     std::optional<std::string> open_after_start_;
     bool loading_ = false;

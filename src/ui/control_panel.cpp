@@ -224,9 +224,17 @@ void ControlPanel::build_controls()
         // that five characters such as 28.28 show whole.
         edit->setTextMargins(-1, 0, -2, 0);
         edit->setStyle(field_style());
+        // The field paints its own background in the panel's colour, the
+        // pixels the panel would paint behind its frame: a field whose text
+        // changes then repaints alone, not the panel and its client area
+        // under it.
+        edit->setBackgroundRole(QPalette::Window);
+        edit->setAutoFillBackground(true);
         const int number = descriptor.edit;
         connect(edit, &QLineEdit::textChanged, this, [this, edit, number](const QString& text) {
-            viewer_.set_field_text(number, text.toStdString());
+            std::string& shown = shown_texts_[static_cast<std::size_t>(number - 1)];
+            shown = text.toStdString();
+            viewer_.set_field_text(number, shown);
             edit->setToolTip(field_tooltip(number, text));
         });
         connect(edit, &QLineEdit::returnPressed, this, &ControlPanel::redraw_command);
@@ -542,8 +550,10 @@ void ControlPanel::present_scene()
 
 void ControlPanel::show_field_texts(const FieldTexts& texts)
 {
+    // Compared with the texts as the fields hold them, kept as they change:
+    // the fields' own texts need not be converted for each comparison.
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (fields_[i]->text().toStdString() != texts[i]) set_field_text(fields_[i], texts[i]);
+        if (shown_texts_[i] != texts[i]) set_field_text(fields_[i], texts[i]);
     }
 }
 

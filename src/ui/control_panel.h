@@ -166,6 +166,8 @@ private:
     QAction* presentation_action_ = nullptr;
 
     std::array<QLineEdit*, kFieldCount> fields_{};
+    // Each field's text as it last changed (textChanged), in UTF-8.
+    std::array<std::string, kFieldCount> shown_texts_{};
     QPushButton* redraw_button_ = nullptr;
     QPushButton* exit_button_ = nullptr;
     QButtonGroup* projection_ = nullptr;

@@ -58,6 +58,23 @@ QColor SceneWindow::background() const
     return QColor::fromRgb(QRgb(image_.palette()[kBackgroundIndex]));
 }
 
+namespace {
+
+// Whether the platform keeps its windows in a stack that raise() changes.
+// The platforms that draw into memory only (offscreen, minimal) have none:
+// there raise() would change nothing and only write a warning, on every
+// redraw.
+bool windows_stack()
+{
+    static const bool stacked = [] {
+        const QString platform = QGuiApplication::platformName();
+        return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    }();
+    return stacked;
+}
+
+}  // namespace
+
 void SceneWindow::show_without_activating(bool raise_window)
 {
     if (isMinimized()) {
@@ -71,7 +88,7 @@ void SceneWindow::show_without_activating(bool raise_window)
         }
     }
     show();
-    if (raise_window) {
+    if (raise_window && windows_stack()) {
         raise();
     }
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The viewer's rules, through a face with no windows.
+#include <functional>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +211,45 @@ TEST(ViewerRules, UndoBringsBackEveryCameraDrawnWithItsExactTexts)
     run.viewer.redraw();
     EXPECT_EQ(picture_of(run.face.scene), redone);
     EXPECT_TRUE(run.face.boxes.empty());
+}
+
+// After every move the fields show the moved camera's numbers as a camera
+// file writes them, with the viewer's separator, whatever texts they held
+// and however many moves wrote them before.
+TEST(ViewerRules, AMoveShowsTheMovedCamerasNumbersInFull)
+{
+    for (const std::string separator : {".", ","}) {
+        LayerViewer run(separator);
+        const BoundingBox box = run.viewer.state().box;
+        // Each step moves the camera drawn last, or types VRP x and redraws.
+        using Move = std::function<ViewParams(const ViewParams&)>;
+        const std::pair<std::function<void()>, Move> steps[] = {
+            {[&] { run.viewer.pan({1, 0}); }, [](const ViewParams& p) { return pan(p, 1, 0); }},
+            {[&] { run.viewer.pan({-1, 0}); }, [](const ViewParams& p) { return pan(p, -1, 0); }},
+            {[&] { run.viewer.orbit({10, 5}); }, [&](const ViewParams& p) { return orbit(p, box, 10, 5); }},
+            {[&] {
+                 run.face.shown_texts[0] = "16" + separator + "000";  // typed, as the field shows it
+                 run.viewer.set_field_text(1, run.face.shown_texts[0]);
+                 run.viewer.redraw();
+             },
+             nullptr},
+            {[&] { run.viewer.pan({0, 0.5}); }, [](const ViewParams& p) { return pan(p, 0, 0.5); }},
+            {[&] { run.viewer.zoom(2); }, [](const ViewParams& p) { return zoom(p, 2); }},
+            {[&] { run.viewer.pan({0, -0.5}); }, [](const ViewParams& p) { return pan(p, 0, -0.5); }},
+            {[&] { run.viewer.orbit({-10, -5}); }, [&](const ViewParams& p) { return orbit(p, box, -10, -5); }},
+        };
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            const auto& [step, move] = steps[i];
+            const ViewParams before = run.viewer.state().params;
+            step();
+            EXPECT_EQ(run.face.shown_texts, run.viewer.field_texts()) << separator << " " << i;
+            if (move) {
+                EXPECT_EQ(run.face.shown_texts, field_texts_of(camera_file_of(move(before)), separator))
+                    << separator << " " << i;
+            }
+        }
+        EXPECT_TRUE(run.face.boxes.empty());
+    }
 }
 
 }  // namespace

@@ -294,6 +294,21 @@ private slots:
         QCOMPARE(run.scene().screen(), drawn(kHousePerspective));
     }
 
+    // Redraws write nothing to the log: showing the scene window in front
+    // on a platform without a window stack asks nothing of it.
+    void redraws_write_no_warnings()
+    {
+        Running run;
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { messages << text; });
+        for (int i = 0; i < 3; ++i) run.click_redraw();
+        qInstallMessageHandler(before);
+        QCOMPARE(run.scene().screen(), drawn(kHousePerspective));
+        QCOMPARE(messages, QStringList{});
+    }
+
     void enter_in_a_field_redraws()
     {
         Running run;

@@ -194,9 +194,10 @@ private slots:
     }
 
     // The fields draw their panel from a copy made once for each size and
-    // state: the panel shows the very pixels the application's style draws,
-    // with a field in the keyboard's focus and selected, a long text, an
-    // empty one, and the panel resized.
+    // state, over a background of their own: the panel shows the very pixels
+    // the application's style draws on a plain field over the panel, with a
+    // field in the keyboard's focus and selected, a long text, an empty one,
+    // and the panel resized.
     void fields_show_the_styles_own_pixels()
     {
         Running run;
@@ -207,7 +208,12 @@ private slots:
             return panel.QWidget::screen()->grabWindow(panel.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         };
         const auto with_style = [&run](QStyle* style) {
-            for (int n = 1; n <= 18; ++n) run.edit(n)->setStyle(style);
+            for (int n = 1; n <= 18; ++n) {
+                QLineEdit* edit = run.edit(n);
+                edit->setStyle(style);
+                edit->setAutoFillBackground(style != nullptr);
+                edit->setBackgroundRole(style != nullptr ? QPalette::Window : QPalette::Base);
+            }
         };
         QStyle* fields = run.edit(1)->style();
         QVERIFY(fields != panel.style());
@@ -221,14 +227,26 @@ private slots:
             [&] { run.edit(9)->clear(); },
             [&] { panel.resize(300, 480); },
         };
+        // Painted larger, where no copy serves: the style draws each field
+        // over the field's own background.
+        const auto scaled = [&panel] {
+            QImage image(panel.size() * 2, QImage::Format_RGB32);
+            QPainter painter(&image);
+            painter.scale(2, 2);
+            panel.render(&painter);
+            return image;
+        };
         for (const auto& state : states) {
             state();
             const QImage copied = shown();
+            const QImage copied_scaled = scaled();
             with_style(nullptr);
             const QImage drawn = shown();
+            const QImage drawn_scaled = scaled();
             with_style(fields);
             QVERIFY(!copied.isNull());
             QCOMPARE(copied, drawn);
+            QCOMPARE(copied_scaled, drawn_scaled);
         }
     }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "viewing/clipper.h"
 
+#include <cstdint>
+
 #include "geometry/numeric.h"
 
 namespace mirador {
@@ -25,6 +27,29 @@ namespace {
     return !(q < 0);  // parallel to the boundary
 }
 
+// Whether q / p is finite however it rounds: q finite, p normal, and q's
+// exponent at most 1000 above p's, so that |q / p| < 2^1001.
+[[gnu::always_inline]] inline bool quotient_finite(double q, double p)
+{
+    const auto biased = [](double x) {
+        return static_cast<int>(__builtin_bit_cast(std::uint64_t, x) >> 52 & 0x7ff);
+    };
+    const int eq = biased(q), ep = biased(p);
+    return eq != 0x7ff && ep != 0 && ep != 0x7ff && eq - ep <= 1000;
+}
+
+// clip_test within the clipper's own bounds, 0 <= t_enter <= t_leave <= 1:
+// where the end points' side of the boundary already tells that the
+// crossing lies outside [0, 1] (at or before 0 as the segment comes in, at
+// or after 1 as it goes out) and the quotient cannot overflow, it would move
+// neither bound, and it is not computed. Rounding keeps a quotient of signs
+// q >= 0 > p at or below 0, and one of q >= p > 0 at or above 1.
+[[gnu::always_inline]] inline bool clip_test_in_unit(double p, double q, double& t_enter, double& t_leave)
+{
+    if ((p < 0 ? q >= 0 : p > 0 && q >= p) && quotient_finite(q, p)) return true;
+    return clip_test(p, q, t_enter, t_leave);
+}
+
 }  // namespace
 
 bool clip_t(double p, double q, double& t_enter, double& t_leave) { return clip_test(p, q, t_enter, t_leave); }
@@ -40,11 +65,11 @@ struct Notes {
     bool test(double p, double q, double& t_enter, double& t_leave, [[maybe_unused]] Boundary boundary)
     {
         if constexpr (!Reporting) {
-            return clip_test(p, q, t_enter, t_leave);
+            return clip_test_in_unit(p, q, t_enter, t_leave);
         } else {
             const double enter = t_enter;
             const double leave = t_leave;
-            const bool kept = clip_test(p, q, t_enter, t_leave);
+            const bool kept = clip_test_in_unit(p, q, t_enter, t_leave);
             if (!kept) report->rejected_by = boundary;
             if (t_enter != enter) report->enter_by = boundary;
             if (t_leave != leave) report->leave_by = boundary;

@@ -2,7 +2,11 @@
 #include "viewing/drawing.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -147,18 +151,39 @@ std::int32_t pixel_coordinate(double x, double w)
     return round_to_int32(divide(x, w), FaultStep::PixelRange);
 }
 
-// to_device_point, with the viewport matrix's rows entered once where the
-// drawing of many points takes them.
-Pixel device_point(const Matrix4& viewport, const DeviceRows* rows, const Vec4& point, const Surface& surface)
+}  // namespace
+
+namespace {
+
+// A point's column and its row before the flip against the client height:
+// the part of to_device_point that depends on the point alone.
+struct DeviceColumnRow {
+    std::int32_t x = 0;
+    std::int32_t row = 0;
+};
+
+// Whether the rows of a viewport matrix that make a pixel are those
+// viewport_matrix makes: (sx 0 0 tx), (0 sy 0 ty) and (0 0 0 1).
+bool plain_viewport(const Matrix4& v)
+{
+    return v[0][1] == 0 && v[0][2] == 0 && v[1][0] == 0 && v[1][2] == 0 && v[3][0] == 0 && v[3][1] == 0 &&
+           v[3][2] == 0 && v[3][3] == 1;
+}
+
+// `rows`: the software types' rows of `viewport` (DeviceRows), null for
+// x87; `plain`: whether `viewport` is plain_viewport.
+DeviceColumnRow device_column_row(const Matrix4& viewport, const DeviceRows* rows, const Vec4& point, bool plain)
 {
     // Row 3 of the viewport matrix plays no part in a pixel. A zero's sign
     // plays none either: a pixel of -0 is a pixel of +0, and a W' of either
     // zero is the same fault. So the zero terms of a finite point (every
-    // point the clipper gives) are left out.
-    const bool finite = kSkipZeroTerms && rows && std::isfinite(point.x) && std::isfinite(point.y) &&
-                        std::isfinite(point.z) && std::isfinite(point.w);
+    // point the clipper gives) are left out: for a plain viewport matrix
+    // known to hold them (X' is sx X + tx W, Y' is sy Y + ty W, W' is W),
+    // and for the software types wherever a factor is zero.
+    const bool finite =
+        std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z) && std::isfinite(point.w);
     double x = 0, y = 0, w = 0;
-    if (finite) {
+    if (kSkipZeroTerms && rows && finite) {
         const Entered coordinates[4] = {point.x, point.y, point.z, point.w};
         if (rows->plain) {
             // row_times_nonzero's terms, in straight code.
@@ -170,6 +195,10 @@ Pixel device_point(const Matrix4& viewport, const DeviceRows* rows, const Vec4& 
             y = row_times_nonzero(*rows, 1, coordinates);
             w = row_times_nonzero(*rows, 2, coordinates);
         }
+    } else if (plain && finite) {
+        x = store(Extended(viewport[0][0]) * point.x + Extended(viewport[0][3]) * point.w);
+        y = store(Extended(viewport[1][1]) * point.y + Extended(viewport[1][3]) * point.w);
+        w = point.w;
     } else {
         x = row_times(viewport, 0, point);
         y = row_times(viewport, 1, point);
@@ -177,16 +206,20 @@ Pixel device_point(const Matrix4& viewport, const DeviceRows* rows, const Vec4& 
     }
     // A pixel beyond 32 bits names its step here; the faults before it (W' = 0
     // is a clipped end at the eye) are named by the drawing of the edge.
-    Pixel pixel;
-    pixel.x = pixel_coordinate(x, w);
-    const std::int32_t row = pixel_coordinate(y, w);
-    const std::int64_t flipped = std::int64_t(surface.client_height()) - row;
+    DeviceColumnRow out;
+    out.x = pixel_coordinate(x, w);
+    out.row = pixel_coordinate(y, w);
+    return out;
+}
+
+Pixel flipped(DeviceColumnRow point, const Surface& surface)
+{
+    const std::int64_t flipped = std::int64_t(surface.client_height()) - point.row;
     if (flipped < std::numeric_limits<std::int32_t>::min() ||
         flipped > std::numeric_limits<std::int32_t>::max()) {
         raise_fault(FaultKind::InvalidOperation, FaultStep::PixelRange);
     }
-    pixel.y = static_cast<std::int32_t>(flipped);
-    return pixel;
+    return Pixel{point.x, static_cast<std::int32_t>(flipped)};
 }
 
 }  // namespace
@@ -195,18 +228,50 @@ Pixel to_device_point(const Matrix4& viewport, const Vec4& point, const Surface&
 {
     if constexpr (kSkipZeroTerms) {
         const DeviceRows rows(viewport);
-        return device_point(viewport, &rows, point, surface);
+        return flipped(device_column_row(viewport, &rows, point, rows.plain), surface);
     } else {
-        return device_point(viewport, nullptr, point, surface);
+        return flipped(device_column_row(viewport, nullptr, point, plain_viewport(viewport)), surface);
     }
 }
 
 namespace {
 
+// viewport_matrix of the viewport drawn last, kept: a window keeps its size
+// from one redraw to the next. A viewport whose matrix faults is not kept.
+const Matrix4& viewport_matrix_of(DeviceViewport viewport)
+{
+    struct Kept {
+        bool known = false;
+        DeviceViewport viewport;
+        Matrix4 matrix;
+    };
+    thread_local Kept kept;
+    if (!kept.known || !(kept.viewport == viewport)) {
+        kept.known = false;
+        kept.matrix = viewport_matrix(viewport);
+        kept.viewport = viewport;
+        kept.known = true;
+    }
+    return kept.matrix;
+}
+
+// Whether two points hold the same bits (a zero's sign and a NaN's payload
+// count).
+bool same_bits(const Vec4& a, const Vec4& b)
+{
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    return bits(a.x) == bits(b.x) && bits(a.y) == bits(b.y) && bits(a.z) == bits(b.z) && bits(a.w) == bits(b.w);
+}
+
 // Clips and draws every edge. Only the vertices transformed by render_scene
 // may be used: an edge that names any other is skipped. A fault names the
 // edge and the step it was at. Without an observer (Observed false) the loop
 // is the plain drawing, with no test of its own.
+//
+// An end the clipper left where it was is the vertex itself, bit for bit,
+// and its column and row are those of the vertex: each vertex's are worked
+// out once, at the first edge that ends unclipped there, however many edges
+// meet at it. The flip against the client height is done at every end.
 template <bool Observed>
 void draw_edges(const WireModel& model, const VertexArray& working, const Matrix4& device, Surface& surface,
                 [[maybe_unused]] DrawingObserver* observer)
@@ -216,6 +281,18 @@ void draw_edges(const WireModel& model, const VertexArray& working, const Matrix
     const std::optional<DeviceRows> prepared =
         kSkipZeroTerms ? std::optional<DeviceRows>(std::in_place, device) : std::nullopt;
     const DeviceRows* rows = prepared ? &*prepared : nullptr;
+    const bool plain = plain_viewport(device);
+    std::array<DeviceColumnRow, kMaxVertices> vertex_points;
+    std::array<bool, kMaxVertices> vertex_known{};
+    const auto end_pixel = [&](const Vec4& end, std::int32_t vertex) {
+        const auto k = static_cast<std::size_t>(vertex - 1);
+        if (!same_bits(end, working[k])) return flipped(device_column_row(device, rows, end, plain), surface);
+        if (!vertex_known[k]) {
+            vertex_points[k] = device_column_row(device, rows, end, plain);
+            vertex_known[k] = true;
+        }
+        return flipped(vertex_points[k], surface);
+    };
     int i = 0;
     FaultStep step = FaultStep::Clip;
     try {
@@ -241,8 +318,8 @@ void draw_edges(const WireModel& model, const VertexArray& working, const Matrix
             }
             if (!visible) continue;
             step = FaultStep::DevicePoint;
-            const Pixel a = device_point(device, rows, visible->p0, surface);
-            const Pixel b = device_point(device, rows, visible->p1, surface);
+            const Pixel a = end_pixel(visible->p0, e.from);
+            const Pixel b = end_pixel(visible->p1, e.to);
             surface.begin_edge(i + 1);
             surface.move_to(a);
             surface.line_to(b);
@@ -267,7 +344,7 @@ void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
     VertexArray working{};
     transform_vertices(model.vertices, total, working, model.vertex_count);
     if (observer) tell_vertices(*observer, model, view_orientation, working);
-    const Matrix4 device = viewport_matrix(viewport);
+    const Matrix4& device = viewport_matrix_of(viewport);
     if (observer) observer->matrix(MatrixStep::Viewport, device);
 
     if (observer) {
@@ -277,12 +354,68 @@ void render_scene(const Matrix4& view_orientation, const Matrix4& normalizing,
     }
 }
 
+namespace {
+
+template <typename T>
+bool same_bytes(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The camera's matrices that depend on some of its parameters only, kept
+// from the redraw before while those are the same bit for bit: a camera
+// moved along its view plane (a pan, a typed VRP) keeps its rotation and its
+// normalizing matrix. Matrices that fault are not kept: the next redraw
+// forms them again, and faults again in the same place.
+const Matrix4& rotation_of(const ViewParams& p)
+{
+    struct Kept {
+        bool known = false;
+        Vec3 vpn, vup;
+        Matrix4 matrix;
+    };
+    thread_local Kept kept;
+    if (!kept.known || !same_bytes(kept.vpn, p.vpn) || !same_bytes(kept.vup, p.vup)) {
+        kept.known = false;
+        kept.matrix = rotation_matrix(p.vpn, p.vup);
+        kept.vpn = p.vpn;
+        kept.vup = p.vup;
+        kept.known = true;
+    }
+    return kept.matrix;
+}
+
+const Matrix4& normalizing_of(const ViewParams& p)
+{
+    struct Kept {
+        bool known = false;
+        Projection projection = Projection::Perspective;
+        Vec3 prp;
+        ViewWindow window;
+        ClipPlanes planes;
+        Matrix4 matrix;
+    };
+    thread_local Kept kept;
+    if (!kept.known || kept.projection != p.projection || !same_bytes(kept.prp, p.prp) ||
+        !same_bytes(kept.window, p.window) || !same_bytes(kept.planes, p.planes)) {
+        kept.known = false;
+        kept.matrix = normalizing_matrix(p.projection, p.prp, p.window, p.planes);
+        kept.projection = p.projection;
+        kept.prp = p.prp;
+        kept.window = p.window;
+        kept.planes = p.planes;
+        kept.known = true;
+    }
+    return kept.matrix;
+}
+
+}  // namespace
+
 void redraw(const ViewParams& params, const WireModel& model, Surface& surface, DrawingObserver* observer)
 {
     if (!observer) {
-        const Matrix4 view_orientation = view_orientation_matrix(params.vrp, params.vpn, params.vup);
-        const Matrix4 normalizing =
-            normalizing_matrix(params.projection, params.prp, params.window, params.planes);
+        const Matrix4 view_orientation = view_orientation_matrix(params.vrp, rotation_of(params));
+        const Matrix4& normalizing = normalizing_of(params);
         render_scene(view_orientation, normalizing, model, params.viewport, surface);
         return;
     }

@@ -32,6 +32,12 @@ Matrix4 view_orientation_matrix(Vec3 vrp, Vec3 vpn, Vec3 vup, DrawingObserver* o
     return vo;
 }
 
+Matrix4 view_orientation_matrix(Vec3 vrp, const Matrix4& rotation)
+{
+    const Matrix4 t = translation_matrix(-vrp.x, -vrp.y, -vrp.z);
+    return at_step(FaultStep::ViewOrientationProduct, [&] { return matrix_product(rotation, t); });
+}
+
 Matrix4 normalizing_matrix(Projection projection, Vec3 prp, ViewWindow window, ClipPlanes planes,
                            DrawingObserver* observer)
 {

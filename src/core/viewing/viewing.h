@@ -27,6 +27,8 @@ class DrawingObserver;  // viewing/trace.h; each function below tells it the
 // R T(-VRP): the rotation after the translation of VRP to the origin.
 [[nodiscard]] Matrix4 view_orientation_matrix(Vec3 vrp, Vec3 vpn, Vec3 vup,
                                               DrawingObserver* observer = nullptr);
+// The same with R formed already (rotation_matrix(VPN, VUP)).
+[[nodiscard]] Matrix4 view_orientation_matrix(Vec3 vrp, const Matrix4& rotation);
 
 // Parallel:    S(2/(umax-umin), 2/(vmax-vmin), 1/(F-B)) T(-CW, -F) SH
 // Perspective: Mpp S(sx, sy, sz) SH T(-PRP)

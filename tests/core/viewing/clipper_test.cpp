@@ -7,9 +7,13 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <random>
+#include <utility>
 
 #include "fault_expect.h"
+#include "geometry/numeric.h"
 
 namespace mirador {
 namespace {
@@ -113,9 +117,89 @@ TEST(ClipT, BoundsAreStrict)
 
 TEST(ClipLine, OverflowOnExtremeInput)
 {
-    EXPECT_TRUE(testing::raises(FaultKind::Overflow, [] {
-        clip_line({{-1.5e308, 0, -0.5, 1}, {1.5e308, 0, -0.5, 1}});
-    }));
+    const Segment cases[] = {
+        {{-1.5e308, 0, -0.5, 1}, {1.5e308, 0, -0.5, 1}},
+        // Both ends inside the back plane z = -w, yet the crossing, at t =
+        // 1e308 / -1e-300 before 0 (and at 1e308 / 1e-300 beyond 1), is past
+        // the largest double.
+        {{0, 0, -1e-300, 1e308}, {0, 0, 0, 1e308}},
+        {{0, 0, 0, 1e308}, {0, 0, -1e-300, 1e308}},
+    };
+    for (const Segment& segment : cases) {
+        EXPECT_TRUE(testing::raises(FaultKind::Overflow, [&] { clip_line(segment); }))
+            << segment.p0.x << " " << segment.p0.w << " " << segment.p1.w;
+    }
+}
+
+// The clipper against the six tests of clip_t, each crossing computed,
+// over segments whose coordinates come from values where the shortcuts
+// meet their edges: zeros of both signs, ends on a boundary, equal ends,
+// extreme magnitudes.
+std::optional<Segment> clip_with_every_quotient(const Segment& segment)
+{
+    const Vec4& a = segment.p0;
+    const Vec4& c = segment.p1;
+    double enter = 0.0, leave = 1.0;
+    const double dx = stored_sum(c.x, -a.x), dw = stored_sum(c.w, -a.w);
+    const double dy = stored_sum(c.y, -a.y), dz = stored_sum(c.z, -a.z);
+    const std::pair<double, double> tests[] = {
+        {stored_sum(-dx, -dw), stored_sum(a.x, a.w)}, {stored_sum(dx, -dw), stored_sum(a.w, -a.x)},
+        {stored_sum(-dy, -dw), stored_sum(a.y, a.w)}, {stored_sum(dy, -dw), stored_sum(a.w, -a.y)},
+        {dz, -a.z},                                   {stored_sum(-dz, -dw), stored_sum(a.w, a.z)},
+    };
+    for (const auto& [p, q] : tests) {
+        if (!clip_t(p, q, enter, leave)) return std::nullopt;
+    }
+    Segment out = segment;
+    const auto along = [&](double t) {
+        return Vec4{store(Extended(t) * dx + a.x), store(Extended(t) * dy + a.y), store(Extended(t) * dz + a.z),
+                    store(Extended(t) * dw + a.w)};
+    };
+    if (leave < 1.0) out.p1 = along(leave);
+    if (enter > 0.0) out.p0 = along(enter);
+    return out;
+}
+
+TEST(ClipLine, SameAsComputingEveryCrossing)
+{
+    const double values[] = {0.0, -0.0, 0.5, -0.5, 1, -1, 2, -2, 0.75, -1.25, 1e-300, -1e-300, 1e300, -1e300};
+    std::mt19937_64 random(20270101);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(values) + 1);
+    std::uniform_real_distribution<double> any(-2, 2);
+    const auto coordinate = [&] {
+        const std::size_t k = pick(random);
+        return k < std::size(values) ? values[k] : any(random);
+    };
+    int visible = 0, faults = 0;
+    for (int n = 0; n < 200000; ++n) {
+        Segment segment{{coordinate(), coordinate(), coordinate(), coordinate()},
+                        {coordinate(), coordinate(), coordinate(), coordinate()}};
+        if (n % 3 == 0) segment.p1.w = segment.p0.w;  // ends on parallel boundaries
+        std::optional<Segment> expected, got;
+        bool expected_fault = false, got_fault = false;
+        try {
+            expected = clip_with_every_quotient(segment);
+        } catch (const FloatFault&) {
+            expected_fault = true;
+        }
+        try {
+            got = clip_line(segment);
+        } catch (const FloatFault&) {
+            got_fault = true;
+        }
+        ASSERT_EQ(got_fault, expected_fault) << n;
+        faults += got_fault;
+        if (got_fault) continue;
+        ASSERT_EQ(got.has_value(), expected.has_value()) << n;
+        if (got) {
+            ASSERT_EQ(bits(got->p0), bits(expected->p0)) << n;
+            ASSERT_EQ(bits(got->p1), bits(expected->p1)) << n;
+        }
+        visible += got.has_value();
+    }
+    // Both outcomes, and faults, among the cases.
+    EXPECT_GT(visible, 1000);
+    EXPECT_GT(faults, 100);
 }
 
 }  // namespace

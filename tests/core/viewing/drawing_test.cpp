@@ -17,6 +17,7 @@
 #include "house_table.h"
 #include "recording_surface.h"
 #include "view_settings/fields.h"
+#include "viewing/trace.h"
 
 namespace mirador {
 namespace {
@@ -121,6 +122,64 @@ WireModel model_of(std::vector<Vec4> vertices, std::vector<Edge> edges)
     return m;
 }
 
+// Redraws of cameras one after another, each changed in one parameter from
+// the one before (and back), draw what the same camera draws when its steps
+// are followed by an observer, every matrix formed afresh; so does a camera
+// after one that faults.
+TEST(Redraw, ASequenceOfCamerasDrawsAsEachCameraAlone)
+{
+    using Change = void (*)(ViewParams&);
+    const Change changes[] = {
+        [](ViewParams&) {},
+        [](ViewParams& p) { p.vrp.x += 1; },
+        [](ViewParams& p) { p.prp.z = 20; },
+        [](ViewParams& p) { p.prp.x = 3; },
+        [](ViewParams& p) { p.window.u_max = 10; },
+        [](ViewParams& p) { p.window.v_min = -12; },
+        [](ViewParams& p) { p.planes.front = -5; },
+        [](ViewParams& p) { p.planes.back = -20; },
+        [](ViewParams& p) { p.projection = Projection::Parallel; },
+        [](ViewParams& p) { p.vup = {0.25, 1, 0}; },
+        [](ViewParams& p) { p.vpn = {1, 0.5, 1}; },
+        [](ViewParams& p) { p.prp.z = 0; },  // on the view plane: the shear divides by zero
+        [](ViewParams& p) { p.vpn = {0, 0, 0}; },  // no normal: the rotation faults
+        [](ViewParams&) {},
+    };
+    int faults = 0;
+    std::vector<Call> previous;
+    bool previous_fault = false;
+    for (const Change& change : changes) {
+        ViewParams p = house_camera();
+        change(p);
+        RecordingSurface plain(400), followed(400);
+        TraceRecorder recorder;
+        bool plain_fault = false, followed_fault = false;
+        try {
+            redraw(p, house(), plain);
+        } catch (const Failure&) {
+            plain_fault = true;
+        }
+        try {
+            redraw(p, house(), followed, &recorder);
+        } catch (const Failure&) {
+            followed_fault = true;
+        }
+        EXPECT_EQ(plain_fault, followed_fault) << &change - changes;
+        EXPECT_EQ(plain.calls(), followed.calls()) << &change - changes;
+        if (!plain_fault) {
+            EXPECT_FALSE(plain.calls().empty()) << &change - changes;
+            // Each change shows in the drawing.
+            if (&change != changes && !previous_fault) {
+                EXPECT_NE(plain.calls(), previous) << &change - changes;
+            }
+        }
+        previous = plain.calls();
+        previous_fault = plain_fault;
+        faults += plain_fault;
+    }
+    EXPECT_EQ(faults, 2);
+}
+
 TEST(Redraw, IdentityCameraMapsTheCanonicalSquareOntoTheViewport)
 {
     const WireModel m = model_of({{-1, 1, -0.5, 1}, {1, -1, -0.5, 1}, {0, 0, -0.5, 1}},
@@ -131,6 +190,24 @@ TEST(Redraw, IdentityCameraMapsTheCanonicalSquareOntoTheViewport)
         {Call::MoveTo, {200, 200}}, {Call::LineTo, {200, 200}},
     };
     EXPECT_EQ(draw(identity_camera(), m), expected);
+}
+
+TEST(Redraw, EachRedrawMapsOntoItsOwnViewport)
+{
+    // The corners (-1, 1) and (1, -1) land on (x_min, y_max) and (x_max,
+    // y_min), rows flipped against the client height 400; a viewport again
+    // after another maps as it did the first time.
+    const WireModel m = model_of({{-1, 1, -0.5, 1}, {1, -1, -0.5, 1}}, {{1, 2}});
+    const DeviceViewport viewports[] = {
+        {0, 400, 0, 400}, {0, 200, 0, 100}, {0, 400, 0, 400}, {10, 30, 5, 25}, {10, 30, 5, 26}, {0, 200, 0, 100},
+    };
+    for (const DeviceViewport& v : viewports) {
+        ViewParams p = identity_camera();
+        p.viewport = v;
+        const std::vector<Call> expected = {{Call::MoveTo, {v.x_min, 400 - v.y_max}},
+                                            {Call::LineTo, {v.x_max, 400 - v.y_min}}};
+        EXPECT_EQ(draw(p, m), expected) << v.x_min << " " << v.x_max << " " << v.y_min << " " << v.y_max;
+    }
 }
 
 TEST(Redraw, EdgesOutsideTheVolumeOrTheModelDrawNothing)
@@ -221,6 +298,20 @@ TEST(ToDevicePoint, QuotientsNearHalvesAsTheExtendedSteps)
     }
 }
 
+TEST(ToDevicePoint, SumsInExtendedPrecision)
+{
+    // On the 400 x 400 viewport X' = 200 x + 200 w: for x = -0x1.f999999999999p-1
+    // and w = 1 it is 2.50000000000001332 in extended precision, which goes to
+    // 3; a product rounded to double first would make it 2.5, and then the
+    // even 2. The same for Y' (its row flipped against 400).
+    const Matrix4 v = viewport_matrix({0, 400, 0, 400});
+    const RecordingSurface surface(400);
+    const double x = -0x1.f999999999999p-1;
+    EXPECT_EQ(to_device_point(v, {x, 0, 0, 1}, surface), (Pixel{3, 200}));
+    EXPECT_EQ(to_device_point(v, {0, x, 0, 1}, surface), (Pixel{200, 397}));
+    EXPECT_EQ(to_device_point(v, {x, 0, -0.5, 1}, surface).x, 3);
+}
+
 TEST(ToDevicePoint, Faults)
 {
     using testing::raises;
@@ -244,6 +335,34 @@ TEST(ToDevicePoint, Faults)
     for (const Case& c : cases) {
         EXPECT_TRUE(raises(c.kind, [&] { (void)to_device_point(v, c.point, surface); })) << c.name;
     }
+}
+
+// A client height that grows by one at every reading.
+class GrowingHeight : public RecordingSurface {
+public:
+    GrowingHeight() : RecordingSurface(400) {}
+    std::int32_t client_height() const override { return 400 + readings_++; }
+
+private:
+    mutable std::int32_t readings_ = 0;
+};
+
+TEST(Redraw, EveryEndIsFlippedAsItIsConverted)
+{
+    // Vertices shared by several edges, an edge drawn twice and an end
+    // clipped at x = w: each end's row comes from the height read for it.
+    const WireModel m = model_of({{-0.5, -0.5, -0.5, 1}, {0.5, -0.5, -0.5, 1}, {0.5, 0.5, -0.5, 1}, {2, 0.5, -0.5, 1}},
+                                 {{1, 2}, {2, 3}, {3, 1}, {3, 4}, {1, 2}});
+    GrowingHeight surface;
+    redraw(identity_camera(), m, surface);
+    const std::vector<Call> expected = {
+        {Call::MoveTo, {100, 400 - 100}}, {Call::LineTo, {300, 401 - 100}},  // 1-2
+        {Call::MoveTo, {300, 402 - 100}}, {Call::LineTo, {300, 403 - 300}},  // 2-3
+        {Call::MoveTo, {300, 404 - 300}}, {Call::LineTo, {100, 405 - 100}},  // 3-1
+        {Call::MoveTo, {300, 406 - 300}}, {Call::LineTo, {400, 407 - 300}},  // 3 to x = w
+        {Call::MoveTo, {100, 408 - 100}}, {Call::LineTo, {300, 409 - 100}},  // 1-2 again
+    };
+    EXPECT_EQ(surface.calls(), expected);
 }
 
 TEST(Redraw, AFaultKeepsTheLinesDrawnBeforeIt)
