@@ -2,10 +2,13 @@
 #include "stages.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "app/stages_view.h"
 #include "app/texts.h"
@@ -46,45 +49,41 @@ private:
     ImageSurface pen_;
 };
 
-val image_rgba(const Image& image)
+// The picture's pixels as RGBA bytes in `words` (one little-endian word
+// a pixel, each colour index looked up once in the palette's words).
+void rgba_words(const Image& image, std::vector<std::uint32_t>& words)
 {
-    std::string bytes(std::size_t(image.width()) * image.height() * 4, '\0');
+    std::array<std::uint32_t, 256> colours{};
+    const std::vector<Rgb>& palette = image.palette();
+    for (std::size_t i = 0; i < palette.size() && i < colours.size(); ++i) colours[i] = rgba_word(palette[i]);
+    const std::size_t count = std::size_t(image.width()) * image.height();
+    words.resize(count);
     const ColourIndex* px = image.pixels();
-    for (std::size_t i = 0; i < std::size_t(image.width()) * image.height(); ++i) {
-        const Rgb c = image.palette()[px[i]];
-        bytes[4 * i] = static_cast<char>(c >> 16);
-        bytes[4 * i + 1] = static_cast<char>(c >> 8);
-        bytes[4 * i + 2] = static_cast<char>(c);
-        bytes[4 * i + 3] = static_cast<char>(255);
-    }
-    return val::global("Uint8ClampedArray")
-        .new_(val(emscripten::typed_memory_view(bytes.size(),
-                                                reinterpret_cast<const unsigned char*>(bytes.data()))));
+    std::uint32_t* out = words.data();
+    for (std::size_t i = 0; i < count; ++i) out[i] = colours[px[i]];
 }
 
-// The picture's RGBA bytes in `bytes`, kept by the caller, seen from the
+val image_rgba(const Image& image)
+{
+    std::vector<std::uint32_t> words;
+    rgba_words(image, words);
+    return val::global("Uint8ClampedArray")
+        .new_(val(emscripten::typed_memory_view(words.size() * 4, reinterpret_cast<const unsigned char*>(words.data()))));
+}
+
+// The picture's RGBA bytes in `words`, kept by the caller, seen from the
 // page without a copy: a view of the module's memory, good until the next
 // call into the module, for the page to put on its canvas at once.
-val rgba_view(const Image& image, std::string& bytes)
+val rgba_view(const Image& image, std::vector<std::uint32_t>& words)
 {
-    const std::size_t count = std::size_t(image.width()) * image.height();
-    bytes.resize(count * 4);
-    const ColourIndex* px = image.pixels();
-    const Rgb* palette = image.palette().data();
-    for (std::size_t i = 0; i < count; ++i) {
-        const Rgb c = palette[px[i]];
-        bytes[4 * i] = static_cast<char>(c >> 16);
-        bytes[4 * i + 1] = static_cast<char>(c >> 8);
-        bytes[4 * i + 2] = static_cast<char>(c);
-        bytes[4 * i + 3] = static_cast<char>(255);
-    }
-    return val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data())));
+    rgba_words(image, words);
+    return val(emscripten::typed_memory_view(words.size() * 4, reinterpret_cast<const unsigned char*>(words.data())));
 }
 
 // One stage picture: {rgba} (a view, as rgba_view's, of `bytes`) or
 // {failure}.
 val stage_picture(const std::vector<StageSegment>& segments, const StageView& view, bool fit_canonical,
-                  std::string& bytes)
+                  std::vector<std::uint32_t>& bytes)
 {
     val out = val::object();
     Image image(kStageSide, kStageSide, stage_palette());
@@ -231,7 +230,7 @@ val shown_step(const Page::StepShown& shown)
 {
     val out = val::object();
     // The step picture's bytes, kept between calls.
-    static std::string bytes;
+    static std::vector<std::uint32_t> bytes;
     out.set("rgba", rgba_view(shown.picture, bytes));
     out.set("width", shown.picture.width());
     out.set("height", shown.picture.height());
@@ -276,8 +275,8 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
     view.show(last);
     const Trace& trace = view.trace();
     // The overview pictures' bytes, kept between calls.
-    static std::string world_bytes;
-    static std::string normalized_bytes;
+    static std::vector<std::uint32_t> world_bytes;
+    static std::vector<std::uint32_t> normalized_bytes;
     if ((parts & 1) != 0) {
         try {
             out.set("world", stage_picture(world_stage(p.state().params, p.state().model, trace),
