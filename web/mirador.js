@@ -599,6 +599,12 @@
 
   function exactNumbers() { return $('NumerosExactos').checked; }
 
+  // A text or a property written only when it changes: a drag's every
+  // redraw writes the same caption and status again, which the browser
+  // would lay out and paint again.
+  function setText(element, text) { if (element.textContent !== text) element.textContent = text; }
+  function setProperty(element, name, value) { if (element[name] !== value) element[name] = value; }
+
   function paintNothing(id, text) {
     const canvas = $(id);
     if (canvas.width !== 360 || canvas.height !== 360) {
@@ -728,8 +734,8 @@
       }
     }
     showStep();
-    $('EtapasStatus').textContent = s.status;
-    $('GuardarTraza').disabled = !s.traceSavable;
+    setText($('EtapasStatus'), s.status);
+    setProperty($('GuardarTraza'), 'disabled', !s.traceSavable);
     if (!s.matrices) return;  // the tables are out of view
     const specs = [];
     for (const m of s.matrices) {
@@ -768,12 +774,12 @@
     }
     stepNumbers = shown.steps;
     const slider = $('PasoEtapa');
-    slider.max = String(shown.steps.length);
-    slider.value = String(shown.position);
+    setProperty(slider, 'max', String(shown.steps.length));
+    setProperty(slider, 'value', String(shown.position));
     state.step = stepAt(shown.position);
-    slider.setAttribute('aria-valuetext', shown.caption);
-    $('TituloPaso').textContent = shown.caption;
-    $('FactorPaso').textContent = shown.factor;
+    if (slider.getAttribute('aria-valuetext') !== shown.caption) slider.setAttribute('aria-valuetext', shown.caption);
+    setText($('TituloPaso'), shown.caption);
+    setText($('FactorPaso'), shown.factor);
     paintStep(shown.picture);
     return shown;
   }
