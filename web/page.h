@@ -98,6 +98,11 @@ struct Page {
     std::string separator = ".";
     // What the viewer says the last redraw did, as "Etapas" shows it.
     std::function<app::LastRedraw()> last_redraw;
+    // The redraw the viewer gave "Etapas" to follow (it records the trace
+    // as it draws while "Etapas" is shown), until "Etapas" takes it.
+    std::optional<app::LastRedraw> redraw_to_show;
+    // Whether "Etapas" has been given a redraw since the page started.
+    bool redraw_given = false;
     // "Etapas": the last trace it showed, with the camera and the model it
     // was drawn with (the step view and the saved trace read it), its step,
     // its numbers and what it shows.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -263,16 +264,26 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
     view.set_separator(p.separator);
     view.set_exact(exact);
     val out = val::object();
-    const app::LastRedraw last = p.last_redraw();
-    if (last.stopped) {
-        view.show_stopped(*last.stopped);
+    // The last redraw the viewer gave, once; before any, asked for.
+    if (!p.redraw_given) p.redraw_to_show = p.last_redraw();
+    p.redraw_given = true;
+    if (p.redraw_to_show) {
+        std::optional<app::LastRedraw> last = std::move(p.redraw_to_show);
+        p.redraw_to_show.reset();
+        if (last->stopped) {
+            view.show_stopped(std::move(*last->stopped));
+        } else {
+            view.show(last->params, std::make_shared<const WireModel>(std::move(last->model)),
+                      std::make_shared<const Trace>(std::move(last->trace)), std::move(last->hints));
+        }
+    }
+    if (!view.drawn()) {
         val before = val::object();
         before.set("status", view.status());
         before.set("nothing", app::nothing_to_show());
         out.set("beforeDrawing", before);
         return out;
     }
-    view.show(last);
     const Trace& trace = view.trace();
     // The overview pictures' bytes, kept between calls.
     static std::vector<std::uint32_t> world_bytes;
