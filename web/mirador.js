@@ -605,7 +605,32 @@
   function setText(element, text) { if (element.textContent !== text) element.textContent = text; }
   function setProperty(element, name, value) { if (element[name] !== value) element[name] = value; }
 
+  // What each canvas of "Etapas" shows of the module's pictures: the
+  // last one it was given, whole, and the rectangles written over it since
+  // (labels); none when it shows something else. A new picture then needs
+  // only the rectangle that changed and those put again.
+  const canvasShows = new Map();
+  function putPicture(id, image, changed) {
+    const canvas = $(id);
+    const context = canvas.getContext('2d');
+    const shown = canvasShows.get(id);
+    if (!shown || canvas.width !== image.width || canvas.height !== image.height || shown.width !== image.width ||
+        shown.height !== image.height || !changed) {
+      context.putImageData(image, 0, 0);
+    } else {
+      for (const [x, y, w, h] of shown.written) context.putImageData(image, 0, 0, x, y, w, h);
+      const [x, y, w, h] = changed;
+      if (w > 0 && h > 0) context.putImageData(image, 0, 0, x, y, w, h);
+    }
+    const now = { width: image.width, height: image.height, written: [] };
+    canvasShows.set(id, now);
+    return now;
+  }
+  // The canvas shows more than a picture and the rectangles it knows of.
+  function canvasWritten(id) { canvasShows.delete(id); }
+
   function paintNothing(id, text) {
+    canvasWritten(id);
     const canvas = $(id);
     if (canvas.width !== 360 || canvas.height !== 360) {
       canvas.width = 360;
@@ -723,12 +748,14 @@
       if (!picture) continue;  // out of view
       const context = $(id).getContext('2d');
       if (picture.rgba) {
-        context.putImageData(new ImageData(pixelsOf(picture.rgba), picture.side, picture.side), 0, 0);
+        putPicture(id, new ImageData(pixelsOf(picture.rgba), picture.side, picture.side), picture.changed);
       } else {
+        canvasWritten(id);
         context.fillStyle = '#efefef';
         context.fillRect(0, 0, 360, 360);
       }
       if (picture.failure) {
+        canvasWritten(id);
         context.fillStyle = '#000';
         context.fillText(picture.failure, 8, 16);
       }
@@ -831,6 +858,27 @@
     context.restore();
   }
 
+  // Where drawTexts writes on a picture: each label's box and its leader
+  // line, with room around them for the glyphs and the lines' smoothing.
+  function writtenRectangles(picture) {
+    const out = [];
+    const room = picture.fontSize;
+    const clipped = (x0, y0, x1, y1) => {
+      const x = Math.max(0, Math.floor(x0)), y = Math.max(0, Math.floor(y0));
+      const w = Math.min(picture.width, Math.ceil(x1)) - x, h = Math.min(picture.height, Math.ceil(y1)) - y;
+      if (w > 0 && h > 0) out.push([x, y, w, h]);
+    };
+    for (const l of picture.labels) {
+      const [x, y, w, h] = l.box;
+      if (w <= 0) continue;
+      clipped(x - room, y - room, x + w + room, y + h + room);
+      if (l.leader) {
+        clipped(Math.min(l.x, l.end[0]) - 2, Math.min(l.y, l.end[1]) - 2, Math.max(l.x, l.end[0]) + 3, Math.max(l.y, l.end[1]) + 3);
+      }
+    }
+    return out;
+  }
+
   // The module's picture of the step, and over it the labels in their
   // boxes, or why it cannot be drawn.
   let stepBytes = null;
@@ -844,13 +892,18 @@
     state.stepPicture = picture;
     const canvas = $('EtapaPaso');
     if (canvas.width !== picture.width || canvas.height !== picture.height) {
+      canvasWritten('EtapaPaso');
       canvas.width = picture.width;
       canvas.height = picture.height;
     }
     const context = canvas.getContext('2d');
-    context.putImageData(new ImageData(picture.rgba, picture.width, picture.height), 0, 0);
+    const shown = putPicture('EtapaPaso', new ImageData(picture.rgba, picture.width, picture.height), picture.changed);
     context.textBaseline = 'top';
-    if (picture.labels.length > 0) drawTexts(context, picture);
+    if (picture.labels.length > 0) {
+      drawTexts(context, picture);
+      shown.written = writtenRectangles(picture);
+    }
+    if (picture.device || picture.failure) canvasWritten('EtapaPaso');
     if (picture.device) {
       // The picture is shown scaled to the view: the note keeps its size.
       const scale = picture.width / 360;

@@ -25,6 +25,7 @@
 #include "app/stages_view.h"
 #include "app/texts.h"
 #include "canvas/image.h"
+#include "canvas/rgba_copy.h"
 #include "canvas/stage_palette.h"
 #include "core/failure.h"
 #include "core/printable.h"
@@ -67,16 +68,6 @@ struct Line {
     Pixel from, to;
     friend bool operator==(const Line&, const Line&) = default;
 };
-
-// A colour as the page's RGBA bytes, read as one little-endian word.
-inline std::uint32_t rgba_word(Rgb c)
-{
-    const unsigned char bytes[4] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
-                                    static_cast<unsigned char>(c), 255};
-    std::uint32_t word = 0;
-    std::memcpy(&word, bytes, 4);
-    return word;
-}
 
 // The scene as its lines: the canvas module draws them into the RGBA
 // picture that the page shows (the same pixels as on an Image), and into

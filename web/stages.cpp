@@ -16,6 +16,7 @@
 #include "canvas/image_surface.h"
 #include "canvas/label_layout.h"
 #include "canvas/line.h"
+#include "canvas/rgba_copy.h"
 #include "canvas/step_svg.h"
 #include "canvas/svg_surface.h"
 #include "core/printable.h"
@@ -50,41 +51,36 @@ private:
     ImageSurface pen_;
 };
 
-// The picture's pixels as RGBA bytes in `words` (one little-endian word
-// a pixel, each colour index looked up once in the palette's words).
-void rgba_words(const Image& image, std::vector<std::uint32_t>& words)
-{
-    std::array<std::uint32_t, 256> colours{};
-    const std::vector<Rgb>& palette = image.palette();
-    for (std::size_t i = 0; i < palette.size() && i < colours.size(); ++i) colours[i] = rgba_word(palette[i]);
-    const std::size_t count = std::size_t(image.width()) * image.height();
-    words.resize(count);
-    const ColourIndex* px = image.pixels();
-    std::uint32_t* out = words.data();
-    for (std::size_t i = 0; i < count; ++i) out[i] = colours[px[i]];
-}
-
 val image_rgba(const Image& image)
 {
-    std::vector<std::uint32_t> words;
-    rgba_words(image, words);
+    RgbaCopy copy;
+    copy.update(image);
+    const std::vector<std::uint32_t>& words = copy.words();
     return val::global("Uint8ClampedArray")
         .new_(val(emscripten::typed_memory_view(words.size() * 4, reinterpret_cast<const unsigned char*>(words.data()))));
 }
 
-// The picture's RGBA bytes in `words`, kept by the caller, seen from the
-// page without a copy: a view of the module's memory, good until the next
-// call into the module, for the page to put on its canvas at once.
-val rgba_view(const Image& image, std::vector<std::uint32_t>& words)
+// The picture's RGBA bytes in `copy`, kept by the caller, set in `out` as
+// rgba, seen from the page without a copy (a view of the module's memory,
+// good until the next call into the module, for the page to put on its
+// canvas at once), and as changed [x, y, width, height] the rectangle
+// that differs from the last picture `copy` had, which is all the page
+// needs to put again on a canvas that shows that last picture.
+void set_rgba(val& out, const Image& image, RgbaCopy& copy)
 {
-    rgba_words(image, words);
-    return val(emscripten::typed_memory_view(words.size() * 4, reinterpret_cast<const unsigned char*>(words.data())));
+    const PixelArea changed = copy.update(image);
+    const std::vector<std::uint32_t>& words = copy.words();
+    out.set("rgba",
+            val(emscripten::typed_memory_view(words.size() * 4, reinterpret_cast<const unsigned char*>(words.data()))));
+    val area = val::array();
+    for (const int v : {changed.x, changed.y, changed.width, changed.height}) area.call<void>("push", v);
+    out.set("changed", area);
 }
 
-// One stage picture: {rgba} (a view, as rgba_view's, of `bytes`) or
-// {failure}.
+// One stage picture: {rgba, changed} (as set_rgba sets them, from
+// `copy`), with failure when it cannot be drawn.
 val stage_picture(const std::vector<StageSegment>& segments, const StageView& view, bool fit_canonical,
-                  std::vector<std::uint32_t>& bytes)
+                  RgbaCopy& copy)
 {
     val out = val::object();
     Image image(kStageSide, kStageSide, stage_palette());
@@ -95,7 +91,7 @@ val stage_picture(const std::vector<StageSegment>& segments, const StageView& vi
     } catch (const Failure& f) {
         out.set("failure", app::cannot_draw_stage(app::failure_in_words(f)));
     }
-    out.set("rgba", rgba_view(image, bytes));
+    set_rgba(out, image, copy);
     out.set("side", kStageSide);
     return out;
 }
@@ -231,8 +227,8 @@ val shown_step(const Page::StepShown& shown)
 {
     val out = val::object();
     // The step picture's bytes, kept between calls.
-    static std::vector<std::uint32_t> bytes;
-    out.set("rgba", rgba_view(shown.picture, bytes));
+    static RgbaCopy copy;
+    set_rgba(out, shown.picture, copy);
     out.set("width", shown.picture.width());
     out.set("height", shown.picture.height());
     out.set("device", !shown.step.has_value());
@@ -286,8 +282,8 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
     }
     const Trace& trace = view.trace();
     // The overview pictures' bytes, kept between calls.
-    static std::vector<std::uint32_t> world_bytes;
-    static std::vector<std::uint32_t> normalized_bytes;
+    static RgbaCopy world_bytes;
+    static RgbaCopy normalized_bytes;
     if ((parts & 1) != 0) {
         try {
             out.set("world", stage_picture(world_stage(p.state().params, p.state().model, trace),
