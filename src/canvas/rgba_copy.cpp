@@ -17,6 +17,35 @@ std::uint32_t rgba_word(Rgb colour)
     return word;
 }
 
+namespace {
+
+std::uint64_t eight(const ColourIndex* p)
+{
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The first of n pixels where the rows differ, n when they do not.
+std::int32_t first_difference(const ColourIndex* a, const ColourIndex* b, std::int32_t n)
+{
+    std::int32_t x = 0;
+    while (x + 8 <= n && eight(a + x) == eight(b + x)) x += 8;
+    while (x < n && a[x] == b[x]) ++x;
+    return x;
+}
+
+// The last pixel where the rows differ (they differ somewhere).
+std::int32_t last_difference(const ColourIndex* a, const ColourIndex* b, std::int32_t n)
+{
+    std::int32_t x = n;
+    while (x >= 8 && eight(a + x - 8) == eight(b + x - 8)) x -= 8;
+    while (x > 0 && a[x - 1] == b[x - 1]) --x;
+    return x - 1;
+}
+
+}  // namespace
+
 PixelArea RgbaCopy::update(const Image& image)
 {
     const std::int32_t w = image.width();
@@ -35,33 +64,22 @@ PixelArea RgbaCopy::update(const Image& image)
         for (std::size_t i = 0; i < count; ++i) words_[i] = colours[px[i]];
         return {0, 0, w, h};
     }
-    // The rows that differ, then within them the columns.
-    const auto row_differs = [&](std::int32_t y) {
-        return std::memcmp(px + std::size_t(y) * w, indices_.data() + std::size_t(y) * w, std::size_t(w)) != 0;
-    };
-    std::int32_t top = 0;
-    while (top < h && !row_differs(top)) ++top;
-    if (top == h) return {};
-    std::int32_t bottom = h - 1;
-    while (bottom > top && !row_differs(bottom)) --bottom;
+    // Each row's first and last pixel that differ, eight at a time.
+    std::int32_t top = -1;
+    std::int32_t bottom = -1;
     std::int32_t left = w;
     std::int32_t right = -1;
-    for (std::int32_t y = top; y <= bottom; ++y) {
+    for (std::int32_t y = 0; y < h; ++y) {
         const ColourIndex* now = px + std::size_t(y) * w;
         const ColourIndex* was = indices_.data() + std::size_t(y) * w;
-        for (std::int32_t x = 0; x < left; ++x) {
-            if (now[x] != was[x]) {
-                left = x;
-                break;
-            }
-        }
-        for (std::int32_t x = w - 1; x > right; --x) {
-            if (now[x] != was[x]) {
-                right = x;
-                break;
-            }
-        }
+        const std::int32_t first = first_difference(now, was, w);
+        if (first == w) continue;
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last_difference(now, was, w));
     }
+    if (top < 0) return {};
     for (std::int32_t y = top; y <= bottom; ++y) {
         const std::size_t row = std::size_t(y) * w;
         for (std::int32_t x = left; x <= right; ++x) {
