@@ -507,13 +507,17 @@ ViewParams steady_step_camera(StageStep step, const ViewParams& camera, const Wi
     return box_camera(step_box(all), view, viewport, Fit::Outline);
 }
 
-std::array<std::optional<ViewParams>, kStageStepCount> steady_step_cameras(const ViewParams& camera,
-                                                                          const WireModel& model, const Trace& trace,
-                                                                          const StageView& view,
-                                                                          DeviceViewport viewport)
+namespace {
+
+// The steady observers of `steps` (whole groups of steady_steps).
+std::array<std::optional<ViewParams>, kStageStepCount> steady_cameras_of(const std::vector<StageStep>& steps,
+                                                                        const ViewParams& camera,
+                                                                        const WireModel& model, const Trace& trace,
+                                                                        const StageView& view,
+                                                                        DeviceViewport viewport)
 {
     std::array<std::optional<Box>, kStageStepCount> boxes;
-    for (const StageStep step : stage_steps(camera.projection)) {
+    for (const StageStep step : steps) {
         try {
             const Box box = step_box(step_stage(step, camera, model, trace));
             static_cast<void>(box_camera(box, view, viewport));
@@ -522,7 +526,7 @@ std::array<std::optional<ViewParams>, kStageStepCount> steady_step_cameras(const
         }
     }
     std::array<std::optional<ViewParams>, kStageStepCount> out;
-    for (const StageStep step : stage_steps(camera.projection)) {
+    for (const StageStep step : steps) {
         if (!boxes[static_cast<std::size_t>(step)]) continue;
         Box all;
         for (const StageStep other : steady_steps(step, camera.projection)) {
@@ -537,6 +541,24 @@ std::array<std::optional<ViewParams>, kStageStepCount> steady_step_cameras(const
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::array<std::optional<ViewParams>, kStageStepCount> steady_step_cameras(const ViewParams& camera,
+                                                                          const WireModel& model, const Trace& trace,
+                                                                          const StageView& view,
+                                                                          DeviceViewport viewport)
+{
+    return steady_cameras_of(stage_steps(camera.projection), camera, model, trace, view, viewport);
+}
+
+std::array<std::optional<ViewParams>, kStageStepCount> steady_step_cameras(StageStep step, const ViewParams& camera,
+                                                                          const WireModel& model, const Trace& trace,
+                                                                          const StageView& view,
+                                                                          DeviceViewport viewport)
+{
+    return steady_cameras_of(steady_steps(step, camera.projection), camera, model, trace, view, viewport);
 }
 
 ViewParams between_observers(const ViewParams& a, const ViewParams& b, double t)
