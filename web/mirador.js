@@ -885,9 +885,17 @@
   function paintStep(picture) {
     // The picture is kept (to save it, or a test to read it): its bytes
     // copied out of the module's memory, which its next call overwrites,
-    // into the page's own buffer, made again only for another size.
-    if (!stepBytes || stepBytes.length !== picture.rgba.length) stepBytes = new Uint8ClampedArray(picture.rgba.length);
-    stepBytes.set(picture.rgba);
+    // into the page's own buffer, made again only for another size. It
+    // holds the module's last picture: only the rows that changed since
+    // are copied.
+    if (!stepBytes || stepBytes.length !== picture.rgba.length) {
+      stepBytes = new Uint8ClampedArray(picture.rgba.length);
+      stepBytes.set(picture.rgba);
+    } else if (picture.changed[3] > 0) {
+      const row = picture.width * 4;
+      const from = picture.changed[1] * row;
+      stepBytes.set(picture.rgba.subarray(from, from + picture.changed[3] * row), from);
+    }
     picture.rgba = stepBytes;
     state.stepPicture = picture;
     const canvas = $('EtapaPaso');
