@@ -858,6 +858,20 @@
     context.restore();
   }
 
+  // A picture's labels as the module hands them (their texts a line each,
+  // nine numbers each: the point, the box, whether a leader joins them and
+  // the leader's end) as the labels drawTexts writes: [{text, x, y, box [x,
+  // y, width, height], leader, end [x, y]}].
+  function labelsOf(picture) {
+    const n = picture.labelNumbers;
+    const texts = n.length > 0 ? picture.labelTexts.split('\n') : [];
+    return texts.map((text, i) => {
+      const k = 9 * i;
+      return { text, x: n[k], y: n[k + 1], box: [n[k + 2], n[k + 3], n[k + 4], n[k + 5]], leader: n[k + 6] !== 0,
+        end: [n[k + 7], n[k + 8]] };
+    });
+  }
+
   // Where drawTexts writes on a picture: each label's box and its leader
   // line, with room around them for the glyphs and the lines' smoothing.
   function writtenRectangles(picture) {
@@ -897,6 +911,7 @@
       stepBytes.set(picture.rgba.subarray(from, from + picture.changed[3] * row), from);
     }
     picture.rgba = stepBytes;
+    picture.labels = labelsOf(picture);
     state.stepPicture = picture;
     const canvas = $('EtapaPaso');
     if (canvas.width !== picture.width || canvas.height !== picture.height) {
@@ -1052,6 +1067,7 @@
       // A step as a handout: the module's lines and legend band, the texts
       // written in their boxes here.
       const stage = answer.stage;
+      stage.labels = labelsOf(stage);
       const canvas = document.createElement('canvas');
       canvas.width = stage.width;
       canvas.height = stage.height;

@@ -179,29 +179,24 @@ void draw_layout(Image& image, const StepPicture& p, bool band)
     }
 }
 
-// The texts of a step picture's layout as the page writes them: each
-// label's text, point and box (its leader's end), the legend's entries
-// (text, colour, baseline start), the font's size.
+// The texts of a step picture's layout as the page writes them: the
+// labels' texts, a line each, as labelTexts, and as labelNumbers nine
+// numbers a label (its point x and y, its box's x, y, width and height, 1
+// for a leader, else 0, and the leader's end x and y); the legend's
+// entries (text, colour, baseline start), the font's size.
 void set_texts(val& out, const StepPicture& p, bool band)
 {
-    val labels = val::array();
+    std::string texts;
+    std::vector<std::int32_t> numbers;
     for (const PictureLabel& l : p.labels) {
-        val label = val::object();
-        label.set("text", l.text);
-        label.set("x", l.at.x);
-        label.set("y", l.at.y);
-        val box = val::array();
-        for (const int v : {l.box.x, l.box.y, l.box.width, l.box.height}) box.call<void>("push", v);
-        label.set("box", box);
-        label.set("leader", l.box.leader);
+        if (!numbers.empty()) texts += '\n';
+        texts += l.text;
         const Pixel end = leader_end(l.box, l.at);
-        val e = val::array();
-        e.call<void>("push", end.x);
-        e.call<void>("push", end.y);
-        label.set("end", e);
-        labels.call<void>("push", label);
+        numbers.insert(numbers.end(),
+                       {l.at.x, l.at.y, l.box.x, l.box.y, l.box.width, l.box.height, l.box.leader ? 1 : 0, end.x, end.y});
     }
-    out.set("labels", labels);
+    out.set("labelTexts", texts);
+    out.set("labelNumbers", val::global("Int32Array").new_(val(emscripten::typed_memory_view(numbers.size(), numbers.data()))));
     out.set("fontSize", p.font_size);
     out.set("ascent", (1901 * p.font_size + 2047) / 2048);
     out.set("background", colour_text(kBackgroundColour));
@@ -220,9 +215,9 @@ void set_texts(val& out, const StepPicture& p, bool band)
     out.set("legend", legend);
 }
 
-// The step picture as the page paints it: {rgba, width, height, labels
-// [{text, x, y, box [x, y, width, height], leader, end [x, y]}], fontSize,
-// failure, device}.
+// The step picture as the page paints it: {rgba, changed, width, height,
+// labelTexts, labelNumbers (as set_texts sets them), fontSize, failure,
+// device}.
 val shown_step(const Page::StepShown& shown)
 {
     val out = val::object();
@@ -236,7 +231,8 @@ val shown_step(const Page::StepShown& shown)
     if (shown.step && shown.failure.empty()) {
         set_texts(out, shown.layout.picture, false);
     } else {
-        out.set("labels", val::array());
+        out.set("labelTexts", std::string());
+        out.set("labelNumbers", val::global("Int32Array").new_(0));
     }
     if (device) out.set("note", app::device_note());
     if (!shown.failure.empty()) {
@@ -414,13 +410,11 @@ val step_view(int wanted, double azimuth, double elevation, double zoom, bool ex
         if (shown.picture.width() != side || shown.picture.height() != side) {
             shown.picture = Image(side, side, stage_palette());
         }
-        shown.picture.fill(0);
         try {
             // Through the steady observer, laid out as the renderer lays
             // out the step.
             shown.layout = p.observers.picture(view, *step, shown.view, side, side);
             draw_layout(shown.picture, shown.layout.picture, false);
-            shown.lines = shown.layout.picture.lines;
         } catch (const Failure& f) {
             shown.failure = app::failure_in_words(f);
             shown.lines.clear();
@@ -477,7 +471,7 @@ val motion_picture(const app::StageMotion& frame, const StageView& observer, int
     shown.view = observer;
     shown.step = frame.t < 1 ? *view.step_at(frame.from) : *view.step_at(frame.to);
     shown.layout = std::move(*between);
-    shown.lines = shown.layout.picture.lines;
+    shown.lines.clear();
     draw_layout(shown.picture, shown.layout.picture, false);
     return shown_step(shown);
 }

@@ -42,7 +42,8 @@ ShownStepPicture stage_step_picture(const StepStage& stage, StageStep label_step
 }
 
 const SteadyObservers::Observers& SteadyObservers::form(const StagesView& stages, StageStep step,
-                                                       const StageView& view, DeviceViewport viewport)
+                                                       const StageView& view, DeviceViewport viewport,
+                                                       const StepStage* stage)
 {
     if (!stages.drawn()) throw Failure("the redraw ended before this step");
     if (trace_ != stages.shared_trace()) {
@@ -64,7 +65,9 @@ const SteadyObservers::Observers& SteadyObservers::form(const StagesView& stages
     const auto index = static_cast<std::size_t>(step);
     if (!kept.formed[index]) {
         const Observers formed =
-            steady_step_cameras(step, stages.camera(), stages.model(), stages.trace(), view, viewport);
+            stage != nullptr
+                ? steady_step_cameras(step, *stage, stages.camera(), stages.model(), stages.trace(), view, viewport)
+                : steady_step_cameras(step, stages.camera(), stages.model(), stages.trace(), view, viewport);
         for (const StageStep s : steady_steps(step, stages.camera().projection)) {
             kept.observers[static_cast<std::size_t>(s)] = formed[static_cast<std::size_t>(s)];
             kept.formed[static_cast<std::size_t>(s)] = true;
@@ -77,7 +80,13 @@ const SteadyObservers::Observers& SteadyObservers::form(const StagesView& stages
 ViewParams SteadyObservers::of(const StagesView& stages, StageStep step, const StageView& view,
                                DeviceViewport viewport)
 {
-    const std::optional<ViewParams>& kept = form(stages, step, view, viewport)[static_cast<std::size_t>(step)];
+    return of(stages, step, view, viewport, nullptr);
+}
+
+ViewParams SteadyObservers::of(const StagesView& stages, StageStep step, const StageView& view,
+                               DeviceViewport viewport, const StepStage* stage)
+{
+    const std::optional<ViewParams>& kept = form(stages, step, view, viewport, stage)[static_cast<std::size_t>(step)];
     if (kept) return *kept;
     // A step that cannot be drawn says why, as the one-step form does.
     return steady_step_camera(step, stages.camera(), stages.model(), stages.trace(), view, viewport);
@@ -86,9 +95,12 @@ ViewParams SteadyObservers::of(const StagesView& stages, StageStep step, const S
 ShownStepPicture SteadyObservers::picture(const StagesView& stages, StageStep step, const StageView& view,
                                           int width, int height, Language language, int least_font_size)
 {
-    const ViewParams observer = of(stages, step, view, {0, width, 0, height});
-    return stage_step_picture(stages.stage_of(step), step, stages.camera().projection, observer, width, height,
-                              language, least_font_size);
+    // The step's stage, formed once for its observer and its picture (it
+    // throws as the observer would for a step the redraw did not reach).
+    const StepStage stage = stages.stage_of(step);
+    const ViewParams observer = of(stages, step, view, {0, width, 0, height}, &stage);
+    return stage_step_picture(stage, step, stages.camera().projection, observer, width, height, language,
+                              least_font_size);
 }
 
 std::optional<ShownStepPicture> SteadyObservers::frame(const StagesView& stages, StageStep from, StageStep to,

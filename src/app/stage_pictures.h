@@ -77,8 +77,11 @@ public:
 private:
     using Observers = std::array<std::optional<ViewParams>, kStageStepCount>;
     // The observers kept for `view` and `viewport`, those of `step`'s
-    // steady steps formed.
-    const Observers& form(const StagesView& stages, StageStep step, const StageView& view, DeviceViewport viewport);
+    // steady steps formed (with `stage`, when given, as step's stage).
+    const Observers& form(const StagesView& stages, StageStep step, const StageView& view, DeviceViewport viewport,
+                          const StepStage* stage = nullptr);
+    ViewParams of(const StagesView& stages, StageStep step, const StageView& view, DeviceViewport viewport,
+                  const StepStage* stage);
 
     std::shared_ptr<const Trace> trace_;  // the redraw the observers are of
     // The observers of the last two views asked for (the window's two

@@ -64,29 +64,36 @@ PixelArea RgbaCopy::update(const Image& image)
         for (std::size_t i = 0; i < count; ++i) words_[i] = colours[px[i]];
         return {0, 0, w, h};
     }
-    // Each row's first and last pixel that differ, eight at a time.
+    // Each row's pixels that differ, found eight at a time, and only
+    // those converted.
     std::int32_t top = -1;
     std::int32_t bottom = -1;
     std::int32_t left = w;
     std::int32_t right = -1;
     for (std::int32_t y = 0; y < h; ++y) {
         const ColourIndex* now = px + std::size_t(y) * w;
-        const ColourIndex* was = indices_.data() + std::size_t(y) * w;
+        ColourIndex* was = indices_.data() + std::size_t(y) * w;
         const std::int32_t first = first_difference(now, was, w);
         if (first == w) continue;
+        const std::int32_t last = last_difference(now, was, w);
         if (top < 0) top = y;
         bottom = y;
         left = std::min(left, first);
-        right = std::max(right, last_difference(now, was, w));
-    }
-    if (top < 0) return {};
-    for (std::int32_t y = top; y <= bottom; ++y) {
-        const std::size_t row = std::size_t(y) * w;
-        for (std::int32_t x = left; x <= right; ++x) {
-            indices_[row + x] = px[row + x];
-            words_[row + x] = colours[px[row + x]];
+        right = std::max(right, last);
+        std::uint32_t* out = words_.data() + std::size_t(y) * w;
+        for (std::int32_t x = first; x <= last;) {
+            if (x + 8 <= last + 1 && eight(now + x) == eight(was + x)) {
+                x += 8;
+                continue;
+            }
+            const std::int32_t end = std::min(x + 8, last + 1);
+            for (; x < end; ++x) {
+                was[x] = now[x];
+                out[x] = colours[now[x]];
+            }
         }
     }
+    if (top < 0) return {};
     return {left, top, right - left + 1, bottom - top + 1};
 }
 

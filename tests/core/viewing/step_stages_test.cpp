@@ -440,6 +440,11 @@ TEST(StepFrame, NeighbouringStepsDifferThroughTheSteadyObserver)
         for (const StageStep step : steps) {
             const std::vector<StageStep> group = steady_steps(step, c.params.projection);
             const auto some = steady_step_cameras(step, c.params, house, trace, kStepStageView, viewport);
+            // The same with the step's stage formed beforehand.
+            EXPECT_EQ(steady_step_cameras(step, step_stage(step, c.params, house, trace), c.params, house, trace,
+                                          kStepStageView, viewport),
+                      some)
+                << stage_step_row(step).key;
             for (int k = 0; k < kStageStepCount; ++k) {
                 const bool in_group = std::find(group.begin(), group.end(), static_cast<StageStep>(k)) != group.end();
                 EXPECT_EQ(some[std::size_t(k)], in_group ? all[std::size_t(k)] : std::nullopt)
