@@ -896,14 +896,22 @@
   // The module's picture of the step, and over it the labels in their
   // boxes, or why it cannot be drawn.
   let stepBytes = null;
+  let stepSerial = 0;  // the module's last step picture painted
   function paintStep(picture) {
+    // A picture the module has drawn another over since (a move's frame
+    // when the step itself was shown first) has lost its bytes: the canvas
+    // keeps the newer one. One that follows another not painted is painted
+    // whole.
+    if (picture.serial <= stepSerial) return;
+    const follows = picture.serial === stepSerial + 1;
+    stepSerial = picture.serial;
     // The picture is kept (to save it, or a test to read it): its bytes
     // copied out of the module's memory, which its next call overwrites,
     // into the page's own buffer, made again only for another size. It
     // holds the module's last picture: only the rows that changed since
     // are copied.
-    if (!stepBytes || stepBytes.length !== picture.rgba.length) {
-      stepBytes = new Uint8ClampedArray(picture.rgba.length);
+    if (!stepBytes || stepBytes.length !== picture.rgba.length || !follows) {
+      if (!stepBytes || stepBytes.length !== picture.rgba.length) stepBytes = new Uint8ClampedArray(picture.rgba.length);
       stepBytes.set(picture.rgba);
     } else if (picture.changed[3] > 0) {
       const row = picture.width * 4;
@@ -920,7 +928,8 @@
       canvas.height = picture.height;
     }
     const context = canvas.getContext('2d');
-    const shown = putPicture('EtapaPaso', new ImageData(picture.rgba, picture.width, picture.height), picture.changed);
+    const shown = putPicture('EtapaPaso', new ImageData(picture.rgba, picture.width, picture.height),
+      follows ? picture.changed : null);
     context.textBaseline = 'top';
     if (picture.labels.length > 0) {
       drawTexts(context, picture);

@@ -215,15 +215,19 @@ void set_texts(val& out, const StepPicture& p, bool band)
     out.set("legend", legend);
 }
 
-// The step picture as the page paints it: {rgba, changed, width, height,
-// labelTexts, labelNumbers (as set_texts sets them), fontSize, failure,
-// device}.
+// The step picture as the page paints it: {rgba, changed, serial (one
+// more than the step picture before), width, height, labelTexts,
+// labelNumbers (as set_texts sets them), fontSize, failure, device}.
 val shown_step(const Page::StepShown& shown)
 {
     val out = val::object();
-    // The step picture's bytes, kept between calls.
+    // The step picture's bytes, kept between calls, and how many pictures
+    // they have been given: a picture's bytes and changed rectangle are
+    // good until the next one's.
     static RgbaCopy copy;
+    static double serial = 0;
     set_rgba(out, shown.picture, copy);
+    out.set("serial", ++serial);
     out.set("width", shown.picture.width());
     out.set("height", shown.picture.height());
     out.set("device", !shown.step.has_value());
