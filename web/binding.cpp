@@ -128,6 +128,8 @@ val start(const std::string& separator)
     // session ("Etapas" and the diagnoses read its camera and model).
     p.viewer_state = &std::as_const(session()->viewer).state();
     page().last_redraw = [] { return session()->viewer.last_redraw(); };
+    p.redraw_to_show.reset();
+    p.redraw_given = false;
     val out = session()->face.effects();
     val texts = val::array();
     for (const std::string& t : session()->viewer.field_texts()) texts.call<void>("push", t);

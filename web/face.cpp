@@ -63,8 +63,13 @@ void PageFace::save_scene_picture(const std::string& path)
     download_.set("picture", picture_for_png(scene_picture(page_)));
 }
 
-// "Etapas" asks the viewer for the last redraw when it shows it.
-void PageFace::show_last_redraw(const app::LastRedraw&) {}
+// Kept for "Etapas", which the page brings up to date at its next frame:
+// the redraw as it drew, not run again.
+void PageFace::show_last_redraw(const app::LastRedraw& last)
+{
+    page_.redraw_to_show = last;
+    page_.redraw_given = true;
+}
 
 val PageFace::effects()
 {

@@ -600,7 +600,38 @@
 
   function exactNumbers() { return $('NumerosExactos').checked; }
 
+  // A text or a property written only when it changes: a drag's every
+  // redraw writes the same caption and status again, which the browser
+  // would lay out and paint again.
+  function setText(element, text) { if (element.textContent !== text) element.textContent = text; }
+  function setProperty(element, name, value) { if (element[name] !== value) element[name] = value; }
+
+  // What each canvas of "Etapas" shows of the module's pictures: the
+  // last one it was given, whole, and the rectangles written over it since
+  // (labels); none when it shows something else. A new picture then needs
+  // only the rectangle that changed and those put again.
+  const canvasShows = new Map();
+  function putPicture(id, image, changed) {
+    const canvas = $(id);
+    const context = canvas.getContext('2d');
+    const shown = canvasShows.get(id);
+    if (!shown || canvas.width !== image.width || canvas.height !== image.height || shown.width !== image.width ||
+        shown.height !== image.height || !changed) {
+      context.putImageData(image, 0, 0);
+    } else {
+      for (const [x, y, w, h] of shown.written) context.putImageData(image, 0, 0, x, y, w, h);
+      const [x, y, w, h] = changed;
+      if (w > 0 && h > 0) context.putImageData(image, 0, 0, x, y, w, h);
+    }
+    const now = { width: image.width, height: image.height, written: [] };
+    canvasShows.set(id, now);
+    return now;
+  }
+  // The canvas shows more than a picture and the rectangles it knows of.
+  function canvasWritten(id) { canvasShows.delete(id); }
+
   function paintNothing(id, text) {
+    canvasWritten(id);
     const canvas = $(id);
     if (canvas.width !== 360 || canvas.height !== 360) {
       canvas.width = 360;
@@ -718,19 +749,21 @@
       if (!picture) continue;  // out of view
       const context = $(id).getContext('2d');
       if (picture.rgba) {
-        context.putImageData(new ImageData(pixelsOf(picture.rgba), picture.side, picture.side), 0, 0);
+        putPicture(id, new ImageData(pixelsOf(picture.rgba), picture.side, picture.side), picture.changed);
       } else {
+        canvasWritten(id);
         context.fillStyle = '#efefef';
         context.fillRect(0, 0, 360, 360);
       }
       if (picture.failure) {
+        canvasWritten(id);
         context.fillStyle = '#000';
         context.fillText(picture.failure, 8, 16);
       }
     }
     showStep();
-    $('EtapasStatus').textContent = s.status;
-    $('GuardarTraza').disabled = !s.traceSavable;
+    setText($('EtapasStatus'), s.status);
+    setProperty($('GuardarTraza'), 'disabled', !s.traceSavable);
     if (!s.matrices) return;  // the tables are out of view
     const specs = [];
     for (const m of s.matrices) {
@@ -769,12 +802,12 @@
     }
     stepNumbers = shown.steps;
     const slider = $('PasoEtapa');
-    slider.max = String(shown.steps.length);
-    slider.value = String(shown.position);
+    setProperty(slider, 'max', String(shown.steps.length));
+    setProperty(slider, 'value', String(shown.position));
     state.step = stepAt(shown.position);
-    slider.setAttribute('aria-valuetext', shown.caption);
-    $('TituloPaso').textContent = shown.caption;
-    $('FactorPaso').textContent = shown.factor;
+    if (slider.getAttribute('aria-valuetext') !== shown.caption) slider.setAttribute('aria-valuetext', shown.caption);
+    setText($('TituloPaso'), shown.caption);
+    setText($('FactorPaso'), shown.factor);
     paintStep(shown.picture);
     return shown;
   }
@@ -826,26 +859,84 @@
     context.restore();
   }
 
+  // A picture's labels as the module hands them (their texts a line each,
+  // nine numbers each: the point, the box, whether a leader joins them and
+  // the leader's end) as the labels drawTexts writes: [{text, x, y, box [x,
+  // y, width, height], leader, end [x, y]}].
+  function labelsOf(picture) {
+    const n = picture.labelNumbers;
+    const texts = n.length > 0 ? picture.labelTexts.split('\n') : [];
+    return texts.map((text, i) => {
+      const k = 9 * i;
+      return { text, x: n[k], y: n[k + 1], box: [n[k + 2], n[k + 3], n[k + 4], n[k + 5]], leader: n[k + 6] !== 0,
+        end: [n[k + 7], n[k + 8]] };
+    });
+  }
+
+  // Where drawTexts writes on a picture: each label's box and its leader
+  // line, with room around them for the glyphs and the lines' smoothing.
+  function writtenRectangles(picture) {
+    const out = [];
+    const room = picture.fontSize;
+    const clipped = (x0, y0, x1, y1) => {
+      const x = Math.max(0, Math.floor(x0)), y = Math.max(0, Math.floor(y0));
+      const w = Math.min(picture.width, Math.ceil(x1)) - x, h = Math.min(picture.height, Math.ceil(y1)) - y;
+      if (w > 0 && h > 0) out.push([x, y, w, h]);
+    };
+    for (const l of picture.labels) {
+      const [x, y, w, h] = l.box;
+      if (w <= 0) continue;
+      clipped(x - room, y - room, x + w + room, y + h + room);
+      if (l.leader) {
+        clipped(Math.min(l.x, l.end[0]) - 2, Math.min(l.y, l.end[1]) - 2, Math.max(l.x, l.end[0]) + 3, Math.max(l.y, l.end[1]) + 3);
+      }
+    }
+    return out;
+  }
+
   // The module's picture of the step, and over it the labels in their
   // boxes, or why it cannot be drawn.
   let stepBytes = null;
+  let stepSerial = 0;  // the module's last step picture painted
   function paintStep(picture) {
+    // A picture the module has drawn another over since (a move's frame
+    // when the step itself was shown first) has lost its bytes: the canvas
+    // keeps the newer one. One that follows another not painted is painted
+    // whole.
+    if (picture.serial <= stepSerial) return;
+    const follows = picture.serial === stepSerial + 1;
+    stepSerial = picture.serial;
     // The picture is kept (to save it, or a test to read it): its bytes
     // copied out of the module's memory, which its next call overwrites,
-    // into the page's own buffer, made again only for another size.
-    if (!stepBytes || stepBytes.length !== picture.rgba.length) stepBytes = new Uint8ClampedArray(picture.rgba.length);
-    stepBytes.set(picture.rgba);
+    // into the page's own buffer, made again only for another size. It
+    // holds the module's last picture: only the rows that changed since
+    // are copied.
+    if (!stepBytes || stepBytes.length !== picture.rgba.length || !follows) {
+      if (!stepBytes || stepBytes.length !== picture.rgba.length) stepBytes = new Uint8ClampedArray(picture.rgba.length);
+      stepBytes.set(picture.rgba);
+    } else if (picture.changed[3] > 0) {
+      const row = picture.width * 4;
+      const from = picture.changed[1] * row;
+      stepBytes.set(picture.rgba.subarray(from, from + picture.changed[3] * row), from);
+    }
     picture.rgba = stepBytes;
+    picture.labels = labelsOf(picture);
     state.stepPicture = picture;
     const canvas = $('EtapaPaso');
     if (canvas.width !== picture.width || canvas.height !== picture.height) {
+      canvasWritten('EtapaPaso');
       canvas.width = picture.width;
       canvas.height = picture.height;
     }
     const context = canvas.getContext('2d');
-    context.putImageData(new ImageData(picture.rgba, picture.width, picture.height), 0, 0);
+    const shown = putPicture('EtapaPaso', new ImageData(picture.rgba, picture.width, picture.height),
+      follows ? picture.changed : null);
     context.textBaseline = 'top';
-    if (picture.labels.length > 0) drawTexts(context, picture);
+    if (picture.labels.length > 0) {
+      drawTexts(context, picture);
+      shown.written = writtenRectangles(picture);
+    }
+    if (picture.device || picture.failure) canvasWritten('EtapaPaso');
     if (picture.device) {
       // The picture is shown scaled to the view: the note keeps its size.
       const scale = picture.width / 360;
@@ -991,6 +1082,7 @@
       // A step as a handout: the module's lines and legend band, the texts
       // written in their boxes here.
       const stage = answer.stage;
+      stage.labels = labelsOf(stage);
       const canvas = document.createElement('canvas');
       canvas.width = stage.width;
       canvas.height = stage.height;

@@ -25,6 +25,7 @@
 #include "app/stages_view.h"
 #include "app/texts.h"
 #include "canvas/image.h"
+#include "canvas/rgba_copy.h"
 #include "canvas/stage_palette.h"
 #include "core/failure.h"
 #include "core/printable.h"
@@ -68,16 +69,6 @@ struct Line {
     friend bool operator==(const Line&, const Line&) = default;
 };
 
-// A colour as the page's RGBA bytes, read as one little-endian word.
-inline std::uint32_t rgba_word(Rgb c)
-{
-    const unsigned char bytes[4] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
-                                    static_cast<unsigned char>(c), 255};
-    std::uint32_t word = 0;
-    std::memcpy(&word, bytes, 4);
-    return word;
-}
-
 // The scene as its lines: the canvas module draws them into the RGBA
 // picture that the page shows (the same pixels as on an Image), and into
 // the indexed picture when a PNG file is made of it; and where the viewer
@@ -98,6 +89,11 @@ struct Page {
     std::string separator = ".";
     // What the viewer says the last redraw did, as "Etapas" shows it.
     std::function<app::LastRedraw()> last_redraw;
+    // The redraw the viewer gave "Etapas" to follow (it records the trace
+    // as it draws while "Etapas" is shown), until "Etapas" takes it.
+    std::optional<app::LastRedraw> redraw_to_show;
+    // Whether "Etapas" has been given a redraw since the page started.
+    bool redraw_given = false;
     // "Etapas": the last trace it showed, with the camera and the model it
     // was drawn with (the step view and the saved trace read it), its step,
     // its numbers and what it shows.

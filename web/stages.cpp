@@ -2,16 +2,21 @@
 #include "stages.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/stages_view.h"
 #include "app/texts.h"
 #include "canvas/image_surface.h"
 #include "canvas/label_layout.h"
 #include "canvas/line.h"
+#include "canvas/rgba_copy.h"
 #include "canvas/step_svg.h"
 #include "canvas/svg_surface.h"
 #include "core/printable.h"
@@ -48,43 +53,34 @@ private:
 
 val image_rgba(const Image& image)
 {
-    std::string bytes(std::size_t(image.width()) * image.height() * 4, '\0');
-    const ColourIndex* px = image.pixels();
-    for (std::size_t i = 0; i < std::size_t(image.width()) * image.height(); ++i) {
-        const Rgb c = image.palette()[px[i]];
-        bytes[4 * i] = static_cast<char>(c >> 16);
-        bytes[4 * i + 1] = static_cast<char>(c >> 8);
-        bytes[4 * i + 2] = static_cast<char>(c);
-        bytes[4 * i + 3] = static_cast<char>(255);
-    }
+    RgbaCopy copy;
+    copy.update(image);
+    const std::vector<std::uint32_t>& words = copy.words();
     return val::global("Uint8ClampedArray")
-        .new_(val(emscripten::typed_memory_view(bytes.size(),
-                                                reinterpret_cast<const unsigned char*>(bytes.data()))));
+        .new_(val(emscripten::typed_memory_view(words.size() * 4, reinterpret_cast<const unsigned char*>(words.data()))));
 }
 
-// The picture's RGBA bytes in `bytes`, kept by the caller, seen from the
-// page without a copy: a view of the module's memory, good until the next
-// call into the module, for the page to put on its canvas at once.
-val rgba_view(const Image& image, std::string& bytes)
+// The picture's RGBA bytes in `copy`, kept by the caller, set in `out` as
+// rgba, seen from the page without a copy (a view of the module's memory,
+// good until the next call into the module, for the page to put on its
+// canvas at once), and as changed [x, y, width, height] the rectangle
+// that differs from the last picture `copy` had, which is all the page
+// needs to put again on a canvas that shows that last picture.
+void set_rgba(val& out, const Image& image, RgbaCopy& copy)
 {
-    const std::size_t count = std::size_t(image.width()) * image.height();
-    bytes.resize(count * 4);
-    const ColourIndex* px = image.pixels();
-    const Rgb* palette = image.palette().data();
-    for (std::size_t i = 0; i < count; ++i) {
-        const Rgb c = palette[px[i]];
-        bytes[4 * i] = static_cast<char>(c >> 16);
-        bytes[4 * i + 1] = static_cast<char>(c >> 8);
-        bytes[4 * i + 2] = static_cast<char>(c);
-        bytes[4 * i + 3] = static_cast<char>(255);
-    }
-    return val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const unsigned char*>(bytes.data())));
+    const PixelArea changed = copy.update(image);
+    const std::vector<std::uint32_t>& words = copy.words();
+    out.set("rgba",
+            val(emscripten::typed_memory_view(words.size() * 4, reinterpret_cast<const unsigned char*>(words.data()))));
+    val area = val::array();
+    for (const int v : {changed.x, changed.y, changed.width, changed.height}) area.call<void>("push", v);
+    out.set("changed", area);
 }
 
-// One stage picture: {rgba} (a view, as rgba_view's, of `bytes`) or
-// {failure}.
+// One stage picture: {rgba, changed} (as set_rgba sets them, from
+// `copy`), with failure when it cannot be drawn.
 val stage_picture(const std::vector<StageSegment>& segments, const StageView& view, bool fit_canonical,
-                  std::string& bytes)
+                  RgbaCopy& copy)
 {
     val out = val::object();
     Image image(kStageSide, kStageSide, stage_palette());
@@ -95,7 +91,7 @@ val stage_picture(const std::vector<StageSegment>& segments, const StageView& vi
     } catch (const Failure& f) {
         out.set("failure", app::cannot_draw_stage(app::failure_in_words(f)));
     }
-    out.set("rgba", rgba_view(image, bytes));
+    set_rgba(out, image, copy);
     out.set("side", kStageSide);
     return out;
 }
@@ -185,29 +181,24 @@ void draw_layout(Image& image, const StepPicture& p, bool band, int least_width 
     }
 }
 
-// The texts of a step picture's layout as the page writes them: each
-// label's text, point and box (its leader's end), the legend's entries
-// (text, colour, baseline start), the font's size.
+// The texts of a step picture's layout as the page writes them: the
+// labels' texts, a line each, as labelTexts, and as labelNumbers nine
+// numbers a label (its point x and y, its box's x, y, width and height, 1
+// for a leader, else 0, and the leader's end x and y); the legend's
+// entries (text, colour, baseline start), the font's size.
 void set_texts(val& out, const StepPicture& p, bool band)
 {
-    val labels = val::array();
+    std::string texts;
+    std::vector<std::int32_t> numbers;
     for (const PictureLabel& l : p.labels) {
-        val label = val::object();
-        label.set("text", l.text);
-        label.set("x", l.at.x);
-        label.set("y", l.at.y);
-        val box = val::array();
-        for (const int v : {l.box.x, l.box.y, l.box.width, l.box.height}) box.call<void>("push", v);
-        label.set("box", box);
-        label.set("leader", l.box.leader);
+        if (!numbers.empty()) texts += '\n';
+        texts += l.text;
         const Pixel end = leader_end(l.box, l.at);
-        val e = val::array();
-        e.call<void>("push", end.x);
-        e.call<void>("push", end.y);
-        label.set("end", e);
-        labels.call<void>("push", label);
+        numbers.insert(numbers.end(),
+                       {l.at.x, l.at.y, l.box.x, l.box.y, l.box.width, l.box.height, l.box.leader ? 1 : 0, end.x, end.y});
     }
-    out.set("labels", labels);
+    out.set("labelTexts", texts);
+    out.set("labelNumbers", val::global("Int32Array").new_(val(emscripten::typed_memory_view(numbers.size(), numbers.data()))));
     out.set("fontSize", p.font_size);
     out.set("ascent", (1901 * p.font_size + 2047) / 2048);
     out.set("background", colour_text(kBackgroundColour));
@@ -226,15 +217,19 @@ void set_texts(val& out, const StepPicture& p, bool band)
     out.set("legend", legend);
 }
 
-// The step picture as the page paints it: {rgba, width, height, labels
-// [{text, x, y, box [x, y, width, height], leader, end [x, y]}], fontSize,
-// failure, device}.
+// The step picture as the page paints it: {rgba, changed, serial (one
+// more than the step picture before), width, height, labelTexts,
+// labelNumbers (as set_texts sets them), fontSize, failure, device}.
 val shown_step(const Page::StepShown& shown)
 {
     val out = val::object();
-    // The step picture's bytes, kept between calls.
-    static std::string bytes;
-    out.set("rgba", rgba_view(shown.picture, bytes));
+    // The step picture's bytes, kept between calls, and how many pictures
+    // they have been given: a picture's bytes and changed rectangle are
+    // good until the next one's.
+    static RgbaCopy copy;
+    static double serial = 0;
+    set_rgba(out, shown.picture, copy);
+    out.set("serial", ++serial);
     out.set("width", shown.picture.width());
     out.set("height", shown.picture.height());
     out.set("device", !shown.step.has_value());
@@ -242,7 +237,8 @@ val shown_step(const Page::StepShown& shown)
     if (shown.step && shown.failure.empty()) {
         set_texts(out, shown.layout.picture, false);
     } else {
-        out.set("labels", val::array());
+        out.set("labelTexts", std::string());
+        out.set("labelNumbers", val::global("Int32Array").new_(0));
     }
     if (device) out.set("note", app::device_note());
     if (!shown.failure.empty()) {
@@ -266,20 +262,30 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
     view.set_separator(p.separator);
     view.set_exact(exact);
     val out = val::object();
-    const app::LastRedraw last = p.last_redraw();
-    if (last.stopped) {
-        view.show_stopped(*last.stopped);
+    // The last redraw the viewer gave, once; before any, asked for.
+    if (!p.redraw_given) p.redraw_to_show = p.last_redraw();
+    p.redraw_given = true;
+    if (p.redraw_to_show) {
+        std::optional<app::LastRedraw> last = std::move(p.redraw_to_show);
+        p.redraw_to_show.reset();
+        if (last->stopped) {
+            view.show_stopped(std::move(*last->stopped));
+        } else {
+            view.show(last->params, std::make_shared<const WireModel>(std::move(last->model)),
+                      std::make_shared<const Trace>(std::move(last->trace)), std::move(last->hints));
+        }
+    }
+    if (!view.drawn()) {
         val before = val::object();
         before.set("status", view.status());
         before.set("nothing", app::nothing_to_show());
         out.set("beforeDrawing", before);
         return out;
     }
-    view.show(last);
     const Trace& trace = view.trace();
     // The overview pictures' bytes, kept between calls.
-    static std::string world_bytes;
-    static std::string normalized_bytes;
+    static RgbaCopy world_bytes;
+    static RgbaCopy normalized_bytes;
     if ((parts & 1) != 0) {
         try {
             out.set("world", stage_picture(world_stage(p.state().params, p.state().model, trace),
@@ -410,14 +416,12 @@ val step_view(int wanted, double azimuth, double elevation, double zoom, bool ex
         if (shown.picture.width() != side || shown.picture.height() != side) {
             shown.picture = Image(side, side, stage_palette());
         }
-        shown.picture.fill(0);
         try {
             // Through the steady observer, laid out as the renderer lays
             // out the step.
             shown.layout = p.observers.picture(view, *step, shown.view, side, side, Language::Spanish,
                                                p.stage_label_size);
             draw_layout(shown.picture, shown.layout.picture, false, p.stage_line_width);
-            shown.lines = shown.layout.picture.lines;
         } catch (const Failure& f) {
             shown.failure = app::failure_in_words(f);
             shown.lines.clear();
@@ -474,7 +478,7 @@ val motion_picture(const app::StageMotion& frame, const StageView& observer, int
     shown.view = observer;
     shown.step = frame.t < 1 ? *view.step_at(frame.from) : *view.step_at(frame.to);
     shown.layout = std::move(*between);
-    shown.lines = shown.layout.picture.lines;
+    shown.lines.clear();
     draw_layout(shown.picture, shown.layout.picture, false, p.stage_line_width);
     return shown_step(shown);
 }

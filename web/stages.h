@@ -51,7 +51,8 @@ emscripten::val legend();
 
 // "Guardar etapa...": the step picture as a handout at `side` x `side`
 // (0: as shown), with its Spanish labels and legend: {ok, svg} for `svg`,
-// else {ok, stage: {rgba, width, height, labels, legend, fontSize, ...}}
+// else {ok, stage: {rgba, width, height, labelTexts, labelNumbers, legend,
+// fontSize, ...}}
 // for the page to write the texts in their boxes and save as PNG; the
 // device picture as the scene's SVG or {ok, picture} for the PNG writer.
 emscripten::val save_stage_command(bool svg, int side);

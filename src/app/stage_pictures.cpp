@@ -41,8 +41,9 @@ ShownStepPicture stage_step_picture(const StepStage& stage, StageStep label_step
     return out;
 }
 
-const SteadyObservers::Observers& SteadyObservers::form(const StagesView& stages, const StageView& view,
-                                                       DeviceViewport viewport)
+const SteadyObservers::Observers& SteadyObservers::form(const StagesView& stages, StageStep step,
+                                                       const StageView& view, DeviceViewport viewport,
+                                                       const StepStage* stage)
 {
     if (!stages.drawn()) throw Failure("the redraw ended before this step");
     if (trace_ != stages.shared_trace()) {
@@ -50,21 +51,42 @@ const SteadyObservers::Observers& SteadyObservers::form(const StagesView& stages
         move_.reset();
         trace_ = stages.shared_trace();
     }
+    std::size_t at = kept_.size();
     for (std::size_t i = 0; i < kept_.size(); ++i) {
-        if (kept_[i] && same_view(kept_[i]->view, view) && same_viewport(kept_[i]->viewport, viewport)) {
-            if (i != 0) std::swap(kept_[0], kept_[i]);
-            return kept_[0]->observers;
-        }
+        if (kept_[i] && same_view(kept_[i]->view, view) && same_viewport(kept_[i]->viewport, viewport)) at = i;
     }
-    kept_[1] = std::move(kept_[0]);
-    kept_[0] = Kept{view, viewport, steady_step_cameras(stages.camera(), stages.model(), stages.trace(), view, viewport)};
-    return kept_[0]->observers;
+    if (at == kept_.size()) {
+        kept_[1] = std::move(kept_[0]);
+        kept_[0] = Kept{view, viewport, {}, {}};
+    } else if (at != 0) {
+        std::swap(kept_[0], kept_[at]);
+    }
+    Kept& kept = *kept_[0];
+    const auto index = static_cast<std::size_t>(step);
+    if (!kept.formed[index]) {
+        const Observers formed =
+            stage != nullptr
+                ? steady_step_cameras(step, *stage, stages.camera(), stages.model(), stages.trace(), view, viewport)
+                : steady_step_cameras(step, stages.camera(), stages.model(), stages.trace(), view, viewport);
+        for (const StageStep s : steady_steps(step, stages.camera().projection)) {
+            kept.observers[static_cast<std::size_t>(s)] = formed[static_cast<std::size_t>(s)];
+            kept.formed[static_cast<std::size_t>(s)] = true;
+        }
+        kept.formed[index] = true;
+    }
+    return kept.observers;
 }
 
 ViewParams SteadyObservers::of(const StagesView& stages, StageStep step, const StageView& view,
                                DeviceViewport viewport)
 {
-    const std::optional<ViewParams>& kept = form(stages, view, viewport)[static_cast<std::size_t>(step)];
+    return of(stages, step, view, viewport, nullptr);
+}
+
+ViewParams SteadyObservers::of(const StagesView& stages, StageStep step, const StageView& view,
+                               DeviceViewport viewport, const StepStage* stage)
+{
+    const std::optional<ViewParams>& kept = form(stages, step, view, viewport, stage)[static_cast<std::size_t>(step)];
     if (kept) return *kept;
     // A step that cannot be drawn says why, as the one-step form does.
     return steady_step_camera(step, stages.camera(), stages.model(), stages.trace(), view, viewport);
@@ -73,9 +95,12 @@ ViewParams SteadyObservers::of(const StagesView& stages, StageStep step, const S
 ShownStepPicture SteadyObservers::picture(const StagesView& stages, StageStep step, const StageView& view,
                                           int width, int height, Language language, int least_font_size)
 {
-    const ViewParams observer = of(stages, step, view, {0, width, 0, height});
-    return stage_step_picture(stages.stage_of(step), step, stages.camera().projection, observer, width, height,
-                              language, least_font_size);
+    // The step's stage, formed once for its observer and its picture (it
+    // throws as the observer would for a step the redraw did not reach).
+    const StepStage stage = stages.stage_of(step);
+    const ViewParams observer = of(stages, step, view, {0, width, 0, height}, &stage);
+    return stage_step_picture(stage, step, stages.camera().projection, observer, width, height, language,
+                              least_font_size);
 }
 
 std::optional<ShownStepPicture> SteadyObservers::frame(const StagesView& stages, StageStep from, StageStep to,

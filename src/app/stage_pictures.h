@@ -8,10 +8,11 @@
 // observer between theirs (between_observers), so that it ends on the step's
 // own picture.
 //
-// The steady observers of a redraw are formed once, for every step at once,
-// and kept while the redraw, the direction, the zoom and the picture's size
-// stay: a face that follows every redraw forms them once a redraw, however
-// many of its pictures show a step.
+// The steady observers of a redraw are formed once, for the steps that
+// share the observer of the step asked for (a picture of one step forms
+// no other step's stage), and kept while the redraw, the direction, the
+// zoom and the picture's size stay: a face that follows every redraw forms
+// them once a redraw, however many of its pictures show a step.
 #pragma once
 
 #include <array>
@@ -75,7 +76,12 @@ public:
 
 private:
     using Observers = std::array<std::optional<ViewParams>, kStageStepCount>;
-    const Observers& form(const StagesView& stages, const StageView& view, DeviceViewport viewport);
+    // The observers kept for `view` and `viewport`, those of `step`'s
+    // steady steps formed (with `stage`, when given, as step's stage).
+    const Observers& form(const StagesView& stages, StageStep step, const StageView& view, DeviceViewport viewport,
+                          const StepStage* stage = nullptr);
+    ViewParams of(const StagesView& stages, StageStep step, const StageView& view, DeviceViewport viewport,
+                  const StepStage* stage);
 
     std::shared_ptr<const Trace> trace_;  // the redraw the observers are of
     // The observers of the last two views asked for (the window's two
@@ -84,6 +90,7 @@ private:
         StageView view;
         DeviceViewport viewport;
         Observers observers;
+        std::array<bool, kStageStepCount> formed{};  // by step: its steady steps' observers formed
     };
     std::array<std::optional<Kept>, 2> kept_;
     // The two ends of the move whose frames are asked for.

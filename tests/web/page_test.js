@@ -768,6 +768,59 @@ test('"Etapas": the step picture turns and zooms as the other views do, and foll
   await initialCamera();
 });
 
+// The pictures of "Etapas" as their canvases show them, labels and all.
+async function stageCanvases(p) {
+  return p.evaluate(async () => {
+    const out = {};
+    for (const id of ['EtapaPaso', 'StageWorld', 'StageNormalized']) {
+      const c = document.getElementById(id);
+      const digest = await crypto.subtle.digest('SHA-256', c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+      out[id] = [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
+    }
+    return out;
+  });
+}
+
+test('"Etapas" that followed a drag shows what it shows for the drag\'s last camera drawn at once', async () => {
+  await initialCamera();
+  await openStages();
+  const box = await (await page.$('#Scene')).boundingBox();
+  const frame = () => page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  for (const position of [0, 2, 5]) {
+    await showStep(position);
+    await page.mouse.move(box.x + 200, box.y + 200);
+    await page.mouse.down();
+    for (let k = 1; k <= 12; k++) {
+      await page.mouse.move(box.x + 200 + 7 * k, box.y + 200 - 3 * k);
+      await frame();
+    }
+    await page.mouse.up();
+    await frame();
+    await frame();
+    const texts = await fieldValues();
+    const parallel = await page.$eval('#RadioGroup1Item1', (e) => e.checked);
+    const dragged = await stageCanvases(page);
+    const fresh = await s.openPage('en-US');
+    try {
+      await s.drawCamera(fresh.page, texts, parallel);
+      await fresh.page.click('#Ver1');
+      await fresh.page.click('#EtapasDelProceso1');
+      await fresh.page.$eval('#PasoEtapa', (e, p) => {
+        e.value = String(p);
+        e.dispatchEvent(new Event('input', { bubbles: true }));
+      }, position);
+      await fresh.page.evaluate(() => window.miradorPage.stepSettled());
+      await fresh.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      assert.deepStrictEqual(dragged, await stageCanvases(fresh.page), `step ${position}`);
+    } finally {
+      await fresh.browser.close();
+    }
+  }
+  assert.deepStrictEqual(page.errors, []);
+  await page.click('#EtapasClose');
+  await initialCamera();
+});
+
 test('"Etapas": "Números exactos" shows every digit in the factor and the tables, a tooltip always does', async () => {
   await initialCamera();
   await openStages();

@@ -507,22 +507,31 @@ ViewParams steady_step_camera(StageStep step, const ViewParams& camera, const Wi
     return box_camera(step_box(all), view, viewport, Fit::Outline);
 }
 
-std::array<std::optional<ViewParams>, kStageStepCount> steady_step_cameras(const ViewParams& camera,
-                                                                          const WireModel& model, const Trace& trace,
-                                                                          const StageView& view,
-                                                                          DeviceViewport viewport)
+namespace {
+
+// The steady observers of `steps` (whole groups of steady_steps); `known`,
+// when given, is the stage of `known_step`, formed already.
+std::array<std::optional<ViewParams>, kStageStepCount> steady_cameras_of(const std::vector<StageStep>& steps,
+                                                                        const ViewParams& camera,
+                                                                        const WireModel& model, const Trace& trace,
+                                                                        const StageView& view,
+                                                                        DeviceViewport viewport,
+                                                                        StageStep known_step = StageStep::Camera,
+                                                                        const StepStage* known = nullptr)
 {
     std::array<std::optional<Box>, kStageStepCount> boxes;
-    for (const StageStep step : stage_steps(camera.projection)) {
+    for (const StageStep step : steps) {
         try {
-            const Box box = step_box(step_stage(step, camera, model, trace));
+            const Box box = known != nullptr && step == known_step
+                                ? step_box(*known)
+                                : step_box(step_stage(step, camera, model, trace));
             static_cast<void>(box_camera(box, view, viewport));
             boxes[static_cast<std::size_t>(step)] = box;
         } catch (const Failure&) {
         }
     }
     std::array<std::optional<ViewParams>, kStageStepCount> out;
-    for (const StageStep step : stage_steps(camera.projection)) {
+    for (const StageStep step : steps) {
         if (!boxes[static_cast<std::size_t>(step)]) continue;
         Box all;
         for (const StageStep other : steady_steps(step, camera.projection)) {
@@ -537,6 +546,33 @@ std::array<std::optional<ViewParams>, kStageStepCount> steady_step_cameras(const
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::array<std::optional<ViewParams>, kStageStepCount> steady_step_cameras(const ViewParams& camera,
+                                                                          const WireModel& model, const Trace& trace,
+                                                                          const StageView& view,
+                                                                          DeviceViewport viewport)
+{
+    return steady_cameras_of(stage_steps(camera.projection), camera, model, trace, view, viewport);
+}
+
+std::array<std::optional<ViewParams>, kStageStepCount> steady_step_cameras(StageStep step, const ViewParams& camera,
+                                                                          const WireModel& model, const Trace& trace,
+                                                                          const StageView& view,
+                                                                          DeviceViewport viewport)
+{
+    return steady_cameras_of(steady_steps(step, camera.projection), camera, model, trace, view, viewport);
+}
+
+std::array<std::optional<ViewParams>, kStageStepCount> steady_step_cameras(StageStep step, const StepStage& stage,
+                                                                          const ViewParams& camera,
+                                                                          const WireModel& model, const Trace& trace,
+                                                                          const StageView& view,
+                                                                          DeviceViewport viewport)
+{
+    return steady_cameras_of(steady_steps(step, camera.projection), camera, model, trace, view, viewport, step, &stage);
 }
 
 ViewParams between_observers(const ViewParams& a, const ViewParams& b, double t)

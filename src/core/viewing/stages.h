@@ -291,6 +291,15 @@ inline constexpr StageView kStepStageView{-35, 30, 1};
 [[nodiscard]] std::array<std::optional<ViewParams>, kStageStepCount> steady_step_cameras(
     const ViewParams& camera, const WireModel& model, const Trace& trace, const StageView& view,
     DeviceViewport viewport);
+// The same observers for the steps that share `step`'s (steady_steps) and
+// no others: what a picture of `step` needs, its stages formed only.
+[[nodiscard]] std::array<std::optional<ViewParams>, kStageStepCount> steady_step_cameras(
+    StageStep step, const ViewParams& camera, const WireModel& model, const Trace& trace, const StageView& view,
+    DeviceViewport viewport);
+// The same, `stage` being step_stage's stage of `step`, formed already.
+[[nodiscard]] std::array<std::optional<ViewParams>, kStageStepCount> steady_step_cameras(
+    StageStep step, const StepStage& stage, const ViewParams& camera, const WireModel& model, const Trace& trace,
+    const StageView& view, DeviceViewport viewport);
 
 // An observer the fraction t of the way from `a` to `b`, two observers of
 // one direction (the steady observers of neighbouring steps): their VRP,

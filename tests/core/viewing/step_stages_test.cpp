@@ -436,6 +436,21 @@ TEST(StepFrame, NeighbouringStepsDifferThroughTheSteadyObserver)
                 EXPECT_EQ(*all[std::size_t(k)], steady_step_camera(step, c.params, house, trace, kStepStageView, viewport));
             }
         }
+        // A step's own steady steps alone: their observers as all at once, no other.
+        for (const StageStep step : steps) {
+            const std::vector<StageStep> group = steady_steps(step, c.params.projection);
+            const auto some = steady_step_cameras(step, c.params, house, trace, kStepStageView, viewport);
+            // The same with the step's stage formed beforehand.
+            EXPECT_EQ(steady_step_cameras(step, step_stage(step, c.params, house, trace), c.params, house, trace,
+                                          kStepStageView, viewport),
+                      some)
+                << stage_step_row(step).key;
+            for (int k = 0; k < kStageStepCount; ++k) {
+                const bool in_group = std::find(group.begin(), group.end(), static_cast<StageStep>(k)) != group.end();
+                EXPECT_EQ(some[std::size_t(k)], in_group ? all[std::size_t(k)] : std::nullopt)
+                    << stage_step_row(step).key << " " << k;
+            }
+        }
         for (std::size_t i = 1; i < steps.size(); ++i) {
             SCOPED_TRACE(std::string(stage_step_row(steps[i]).key));
             const auto picture = [&](StageStep step, ViewParams& observer) {

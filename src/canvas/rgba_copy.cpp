@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "canvas/rgba_copy.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+
+namespace mirador {
+
+std::uint32_t rgba_word(Rgb colour)
+{
+    const unsigned char bytes[4] = {static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
+                                    static_cast<unsigned char>(colour), 255};
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes, 4);
+    return word;
+}
+
+namespace {
+
+std::uint64_t eight(const ColourIndex* p)
+{
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The first of n pixels where the rows differ, n when they do not.
+std::int32_t first_difference(const ColourIndex* a, const ColourIndex* b, std::int32_t n)
+{
+    std::int32_t x = 0;
+    while (x + 8 <= n && eight(a + x) == eight(b + x)) x += 8;
+    while (x < n && a[x] == b[x]) ++x;
+    return x;
+}
+
+// The last pixel where the rows differ (they differ somewhere).
+std::int32_t last_difference(const ColourIndex* a, const ColourIndex* b, std::int32_t n)
+{
+    std::int32_t x = n;
+    while (x >= 8 && eight(a + x - 8) == eight(b + x - 8)) x -= 8;
+    while (x > 0 && a[x - 1] == b[x - 1]) --x;
+    return x - 1;
+}
+
+}  // namespace
+
+PixelArea RgbaCopy::update(const Image& image)
+{
+    const std::int32_t w = image.width();
+    const std::int32_t h = image.height();
+    const std::size_t count = std::size_t(w) * std::size_t(h);
+    const ColourIndex* px = image.pixels();
+    std::array<std::uint32_t, 256> colours{};
+    const std::vector<Rgb>& palette = image.palette();
+    for (std::size_t i = 0; i < palette.size() && i < colours.size(); ++i) colours[i] = rgba_word(palette[i]);
+    if (w != width_ || h != height_ || palette != palette_ || indices_.size() != count) {
+        width_ = w;
+        height_ = h;
+        palette_ = palette;
+        indices_.assign(px, px + count);
+        words_.resize(count);
+        for (std::size_t i = 0; i < count; ++i) words_[i] = colours[px[i]];
+        return {0, 0, w, h};
+    }
+    // Each row's pixels that differ, found eight at a time, and only
+    // those converted.
+    std::int32_t top = -1;
+    std::int32_t bottom = -1;
+    std::int32_t left = w;
+    std::int32_t right = -1;
+    for (std::int32_t y = 0; y < h; ++y) {
+        const ColourIndex* now = px + std::size_t(y) * w;
+        ColourIndex* was = indices_.data() + std::size_t(y) * w;
+        const std::int32_t first = first_difference(now, was, w);
+        if (first == w) continue;
+        const std::int32_t last = last_difference(now, was, w);
+        if (top < 0) top = y;
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        std::uint32_t* out = words_.data() + std::size_t(y) * w;
+        for (std::int32_t x = first; x <= last;) {
+            if (x + 8 <= last + 1 && eight(now + x) == eight(was + x)) {
+                x += 8;
+                continue;
+            }
+            const std::int32_t end = std::min(x + 8, last + 1);
+            for (; x < end; ++x) {
+                was[x] = now[x];
+                out[x] = colours[now[x]];
+            }
+        }
+    }
+    if (top < 0) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace mirador
