@@ -130,6 +130,16 @@ val stage_picture(const std::vector<StageSegment>& segments, const StageView& vi
 
 std::string text(std::string_view s) { return std::string(s); }
 
+// `picture` made again for a step picture of `side` x `side` unless it is
+// one: the device picture before it, of the same size, has other colours.
+void hold_step_picture(Image& picture, int side)
+{
+    static const std::vector<Rgb> palette = stage_palette();
+    if (picture.width() != side || picture.height() != side || picture.palette() != palette) {
+        picture = Image(side, side, palette);
+    }
+}
+
 // A table's cell of numbers: [as shown, exact], the exact text for the
 // cell's tooltip.
 template <typename Text>
@@ -454,9 +464,7 @@ val step_view(int wanted, double azimuth, double elevation, double zoom, bool ex
     shown.view = {azimuth, elevation, zoom};
     if (step) {
         side = step_side(side);
-        if (shown.picture.width() != side || shown.picture.height() != side) {
-            shown.picture = Image(side, side, stage_palette());
-        }
+        hold_step_picture(shown.picture, side);
         try {
             // Through the steady observer, laid out as the renderer lays
             // out the step.
@@ -514,9 +522,7 @@ val motion_picture(const app::StageMotion& frame, const StageView& observer, int
     }
     if (!between) return val::null();
     Page::StepShown& shown = p.step_shown;
-    if (shown.picture.width() != side || shown.picture.height() != side) {
-        shown.picture = Image(side, side, stage_palette());
-    }
+    hold_step_picture(shown.picture, side);
     shown.failure.clear();
     shown.view = observer;
     shown.step = frame.t < 1 ? *view.step_at(frame.from) : *view.step_at(frame.to);
