@@ -107,6 +107,9 @@ struct Page {
         std::optional<StageStep> step;
         Projection projection = Projection::Perspective;
         Image picture{kStageSide, kStageSide, stage_palette()};
+        // Where `picture` may differ from colour 0 (outside, it is
+        // colour 0).
+        PixelArea drawn{0, 0, kStageSide, kStageSide};
         std::vector<StageLine> lines;
         app::ShownStepPicture layout;
         StageView view;

@@ -34,7 +34,34 @@ namespace mirador::web {
 
 namespace {
 
-// The stage pictures of "Etapas", drawn with the stage colours.
+// The rectangle of the pixels a line from `a` to `b` of `width` pixels
+// may set (a pixel more each side), grown to hold `area` too.
+PixelArea with_line(PixelArea area, Pixel a, Pixel b, int width)
+{
+    const std::int64_t grow = std::max(1, width) + 1;
+    std::int64_t x0 = std::min<std::int64_t>(a.x, b.x) - grow;
+    std::int64_t y0 = std::min<std::int64_t>(a.y, b.y) - grow;
+    std::int64_t x1 = std::max<std::int64_t>(a.x, b.x) + grow + 1;
+    std::int64_t y1 = std::max<std::int64_t>(a.y, b.y) + grow + 1;
+    if (area.width > 0 && area.height > 0) {
+        x0 = std::min<std::int64_t>(x0, area.x);
+        y0 = std::min<std::int64_t>(y0, area.y);
+        x1 = std::max<std::int64_t>(x1, std::int64_t(area.x) + area.width);
+        y1 = std::max<std::int64_t>(y1, std::int64_t(area.y) + area.height);
+    }
+    // Held to what a picture's rectangle can say (the pictures are far
+    // smaller): RgbaCopy holds it to the picture.
+    const auto held = [](std::int64_t v) { return std::clamp<std::int64_t>(v, -(1 << 30), 1 << 30); };
+    x0 = held(x0);
+    y0 = held(y0);
+    x1 = held(x1);
+    y1 = held(y1);
+    return {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0), static_cast<std::int32_t>(x1 - x0),
+            static_cast<std::int32_t>(y1 - y0)};
+}
+
+// The stage pictures of "Etapas", drawn with the stage colours, and the
+// rectangle they drew in.
 class PenTarget : public StageTarget {
 public:
     explicit PenTarget(Image& image) : image_(image), pen_(image) {}
@@ -43,12 +70,15 @@ public:
         pen_.set_pen(stage_pen(kind));
         pen_.move_to(from);
         pen_.line_to(to);
+        drawn_ = with_line(drawn_, from, to, 1);
     }
     std::int32_t client_height() const override { return image_.height(); }
+    [[nodiscard]] PixelArea drawn() const { return drawn_; }
 
 private:
     Image& image_;
     ImageSurface pen_;
+    PixelArea drawn_;
 };
 
 val image_rgba(const Image& image)
@@ -66,9 +96,10 @@ val image_rgba(const Image& image)
 // canvas at once), and as changed [x, y, width, height] the rectangle
 // that differs from the last picture `copy` had, which is all the page
 // needs to put again on a canvas that shows that last picture.
-void set_rgba(val& out, const Image& image, RgbaCopy& copy)
+// Every pixel of `image` outside `drawn` is colour 0.
+void set_rgba(val& out, const Image& image, RgbaCopy& copy, PixelArea drawn)
 {
-    const PixelArea changed = copy.update(image);
+    const PixelArea changed = copy.update(image, drawn);
     const std::vector<std::uint32_t>& words = copy.words();
     out.set("rgba",
             val(emscripten::typed_memory_view(words.size() * 4, reinterpret_cast<const unsigned char*>(words.data()))));
@@ -78,25 +109,36 @@ void set_rgba(val& out, const Image& image, RgbaCopy& copy)
 }
 
 // One stage picture: {rgba, changed} (as set_rgba sets them, from
-// `copy`), with failure when it cannot be drawn.
+// `copy`), with failure when it cannot be drawn. It is drawn on `image`,
+// the caller's, kept between calls (made once, cleared for each picture).
 val stage_picture(const std::vector<StageSegment>& segments, const StageView& view, bool fit_canonical,
-                  RgbaCopy& copy)
+                  Image& image, RgbaCopy& copy)
 {
     val out = val::object();
-    Image image(kStageSide, kStageSide, stage_palette());
+    image.fill(0);
+    PenTarget target(image);
     try {
         const ViewParams camera = stage_camera(segments, view, {0, kStageSide, 0, kStageSide}, fit_canonical);
-        PenTarget target(image);
         draw_stage(camera, segments, target);
     } catch (const Failure& f) {
         out.set("failure", app::cannot_draw_stage(app::failure_in_words(f)));
     }
-    set_rgba(out, image, copy);
+    set_rgba(out, image, copy, target.drawn());
     out.set("side", kStageSide);
     return out;
 }
 
 std::string text(std::string_view s) { return std::string(s); }
+
+// `picture` made again for a step picture of `side` x `side` unless it is
+// one: the device picture before it, of the same size, has other colours.
+void hold_step_picture(Image& picture, int side)
+{
+    static const std::vector<Rgb> palette = stage_palette();
+    if (picture.width() != side || picture.height() != side || picture.palette() != palette) {
+        picture = Image(side, side, palette);
+    }
+}
 
 // A table's cell of numbers: [as shown, exact], the exact text for the
 // cell's tooltip.
@@ -162,13 +204,18 @@ std::string colour_text(Rgb rgb)
 // The lines of a step picture's layout on `image` (as wide as the layout
 // says, or `least_width` if wider), and with `band` the legend's band
 // below: its rule and each entry's swatch. The texts are the page's to
-// write, in their boxes.
-void draw_layout(Image& image, const StepPicture& p, bool band, int least_width = 0)
+// write, in their boxes. Returns the rectangle outside which the picture
+// is colour 0.
+PixelArea draw_layout(Image& image, const StepPicture& p, bool band, int least_width = 0)
 {
     image.fill(0);
     const int width = std::max(p.line_width, least_width);
-    for (const StageLine& l : p.lines) draw_wide_line(image, l.from, l.to, stage_pen(l.kind), width);
-    if (!band) return;
+    PixelArea drawn;
+    for (const StageLine& l : p.lines) {
+        draw_wide_line(image, l.from, l.to, stage_pen(l.kind), width);
+        drawn = with_line(drawn, l.from, l.to, width);
+    }
+    if (!band) return drawn;
     const auto text_colour = static_cast<ColourIndex>(kSegmentKindCount + 1);
     for (const PictureLabel& l : p.labels) {
         if (l.box.width > 0 && l.box.leader) draw_line(image, l.at, leader_end(l.box, l.at), text_colour);
@@ -179,6 +226,7 @@ void draw_layout(Image& image, const StepPicture& p, bool band, int least_width 
         const int mid = e.y - p.font_size / 3;
         draw_wide_line(image, {e.x, mid}, {e.x + swatch, mid}, stage_pen(e.kind), p.line_width);
     }
+    return {0, 0, image.width(), image.height()};
 }
 
 // The texts of a step picture's layout as the page writes them: the
@@ -228,7 +276,7 @@ val shown_step(const Page::StepShown& shown)
     // good until the next one's.
     static RgbaCopy copy;
     static double serial = 0;
-    set_rgba(out, shown.picture, copy);
+    set_rgba(out, shown.picture, copy, shown.drawn);
     out.set("serial", ++serial);
     out.set("width", shown.picture.width());
     out.set("height", shown.picture.height());
@@ -283,13 +331,16 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
         return out;
     }
     const Trace& trace = view.trace();
-    // The overview pictures' bytes, kept between calls.
+    // The overview pictures and their bytes, kept between calls.
+    static Image world_image(kStageSide, kStageSide, stage_palette());
+    static Image normalized_image(kStageSide, kStageSide, stage_palette());
     static RgbaCopy world_bytes;
     static RgbaCopy normalized_bytes;
     if ((parts & 1) != 0) {
         try {
             out.set("world", stage_picture(world_stage(p.state().params, p.state().model, trace),
-                                           {world_azimuth, world_elevation, world_zoom}, false, world_bytes));
+                                           {world_azimuth, world_elevation, world_zoom}, false, world_image,
+                                           world_bytes));
         } catch (const Failure& f) {
             val w = val::object();
             w.set("failure", app::cannot_draw_stage(app::failure_in_words(f)));
@@ -299,7 +350,7 @@ val stages(double world_azimuth, double world_elevation, double world_zoom, doub
     if ((parts & 2) != 0) {
         out.set("normalized", stage_picture(normalized_stage(trace),
                                             {normalized_azimuth, normalized_elevation, normalized_zoom}, true,
-                                            normalized_bytes));
+                                            normalized_image, normalized_bytes));
     }
     out.set("status", view.status());
     // Nothing of the trace leaves the page while an exercise hides a part.
@@ -413,26 +464,26 @@ val step_view(int wanted, double azimuth, double elevation, double zoom, bool ex
     shown.view = {azimuth, elevation, zoom};
     if (step) {
         side = step_side(side);
-        if (shown.picture.width() != side || shown.picture.height() != side) {
-            shown.picture = Image(side, side, stage_palette());
-        }
+        hold_step_picture(shown.picture, side);
         try {
             // Through the steady observer, laid out as the renderer lays
             // out the step.
             shown.layout = p.observers.picture(view, *step, shown.view, side, side, Language::Spanish,
                                                p.stage_label_size);
-            draw_layout(shown.picture, shown.layout.picture, false, p.stage_line_width);
+            shown.drawn = draw_layout(shown.picture, shown.layout.picture, false, p.stage_line_width);
         } catch (const Failure& f) {
             shown.failure = app::failure_in_words(f);
             shown.lines.clear();
             shown.layout = {};
             shown.picture.fill(0);
+            shown.drawn = {};
         }
     } else {
         // The trace's pixels on a picture of the viewport's size.
         const DeviceViewport& v = view.camera().viewport;
         shown.picture = Image(std::clamp(v.x_max - v.x_min, 1, 4096), std::clamp(v.y_max - v.y_min, 1, 4096),
                               {kBackgroundColour, kLineColour});
+        shown.drawn = {0, 0, shown.picture.width(), shown.picture.height()};
         ImageSurface pen(shown.picture);
         for (const TracedEdge& e : view.trace().edges) {
             if (!e.from_pixel || !e.to_pixel) continue;
@@ -471,15 +522,13 @@ val motion_picture(const app::StageMotion& frame, const StageView& observer, int
     }
     if (!between) return val::null();
     Page::StepShown& shown = p.step_shown;
-    if (shown.picture.width() != side || shown.picture.height() != side) {
-        shown.picture = Image(side, side, stage_palette());
-    }
+    hold_step_picture(shown.picture, side);
     shown.failure.clear();
     shown.view = observer;
     shown.step = frame.t < 1 ? *view.step_at(frame.from) : *view.step_at(frame.to);
     shown.layout = std::move(*between);
     shown.lines.clear();
-    draw_layout(shown.picture, shown.layout.picture, false, p.stage_line_width);
+    shown.drawn = draw_layout(shown.picture, shown.layout.picture, false, p.stage_line_width);
     return shown_step(shown);
 }
 

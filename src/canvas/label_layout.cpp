@@ -156,6 +156,11 @@ std::vector<LabelBox> lay_out_labels(const std::vector<Pixel>& points, const std
                                      const std::vector<StageLine>& lines, int width, int height)
 {
     std::vector<LabelBox> placed;
+    // The whole picture's places' distances, their order by distance and
+    // where each distance starts in it, kept for every label's search.
+    std::vector<std::int64_t> distances;
+    std::vector<std::uint32_t> order;
+    std::vector<std::size_t> starts;
     std::vector<const StageLine*> every;
     for (const StageLine& l : lines) every.push_back(&l);
     const std::size_t count = std::min(points.size(), sizes.size());
@@ -241,20 +246,39 @@ std::vector<LabelBox> lay_out_labels(const std::vector<Pixel>& points, const std
             // Places in order of distance: none costs less than its
             // distance, so the search ends at the first one farther than
             // the best cost found (the order of equal distances as found).
+            // The places, row by row, are put in that order by a count of
+            // each distance (they span no more than the picture's width and
+            // height): a stable sort's order without its comparisons, in
+            // buffers kept for every label.
             in_reach = &every;
             const int step = std::max(2, h / 2);
-            std::vector<std::pair<std::int64_t, LabelBox>> places;
-            for (std::int64_t y = 1; y + h + 1 <= height; y += step) {
-                for (std::int64_t x = 1; x + w + 1 <= width; x += step) {
-                    const LabelBox b = at(x, y);
-                    places.push_back({distance(b, p), b});
+            const std::int64_t columns = (width - w - 2) / step + 1;
+            const std::int64_t rows = height - h - 2 >= 0 ? (height - h - 2) / step + 1 : 0;
+            const auto place = [&](std::size_t n) {
+                return at(1 + std::int64_t(n) % columns * step, 1 + std::int64_t(n) / columns * step);
+            };
+            const auto count_of_places = static_cast<std::size_t>(columns * rows);
+            distances.resize(count_of_places);
+            std::int64_t nearest = std::numeric_limits<std::int64_t>::max();
+            std::int64_t farthest = std::numeric_limits<std::int64_t>::min();
+            for (std::size_t n = 0; n < count_of_places; ++n) {
+                distances[n] = distance(place(n), p);
+                nearest = std::min(nearest, distances[n]);
+                farthest = std::max(farthest, distances[n]);
+            }
+            if (count_of_places > 0) {
+                starts.assign(static_cast<std::size_t>(farthest - nearest) + 2, 0);
+                for (const std::int64_t d : distances) ++starts[static_cast<std::size_t>(d - nearest) + 1];
+                for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+                order.resize(count_of_places);
+                for (std::size_t n = 0; n < count_of_places; ++n) {
+                    order[starts[static_cast<std::size_t>(distances[n] - nearest)]++] = static_cast<std::uint32_t>(n);
                 }
             }
-            std::stable_sort(places.begin(), places.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& [d, b] : places) {
-                if (best_cost >= 0 && d >= best_cost) break;
-                consider(b);
+            for (std::size_t k = 0; k < count_of_places; ++k) {
+                const std::uint32_t n = order[k];
+                if (best_cost >= 0 && distances[n] >= best_cost) break;
+                consider(place(n));
             }
         }
         if (best_cost < 0) {

@@ -44,9 +44,33 @@ std::int32_t last_difference(const ColourIndex* a, const ColourIndex* b, std::in
     return x - 1;
 }
 
+// `a` held to a w x h picture (empty: width and height 0).
+PixelArea inside(const PixelArea& a, std::int32_t w, std::int32_t h)
+{
+    const std::int64_t x0 = std::max<std::int64_t>(a.x, 0);
+    const std::int64_t y0 = std::max<std::int64_t>(a.y, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(a.x) + std::max(a.width, 0), w);
+    const std::int64_t y1 = std::min<std::int64_t>(std::int64_t(a.y) + std::max(a.height, 0), h);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0), static_cast<std::int32_t>(x1 - x0),
+            static_cast<std::int32_t>(y1 - y0)};
+}
+
+// The least rectangle holding both (empty ones hold nothing).
+PixelArea joined(const PixelArea& a, const PixelArea& b)
+{
+    if (a.width <= 0 || a.height <= 0) return b;
+    if (b.width <= 0 || b.height <= 0) return a;
+    const std::int32_t x = std::min(a.x, b.x);
+    const std::int32_t y = std::min(a.y, b.y);
+    return {x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
+}
+
 }  // namespace
 
-PixelArea RgbaCopy::update(const Image& image)
+PixelArea RgbaCopy::update(const Image& image) { return update(image, {0, 0, image.width(), image.height()}); }
+
+PixelArea RgbaCopy::update(const Image& image, PixelArea drawn)
 {
     const std::int32_t w = image.width();
     const std::int32_t h = image.height();
@@ -62,20 +86,24 @@ PixelArea RgbaCopy::update(const Image& image)
         indices_.assign(px, px + count);
         words_.resize(count);
         for (std::size_t i = 0; i < count; ++i) words_[i] = colours[px[i]];
+        drawn_ = inside(drawn, w, h);
         return {0, 0, w, h};
     }
+    // Outside both pictures' drawn rectangles, both are colour 0.
+    const PixelArea look = joined(drawn_, inside(drawn, w, h));
+    drawn_ = inside(drawn, w, h);
     // Each row's pixels that differ, found eight at a time, and only
     // those converted.
     std::int32_t top = -1;
     std::int32_t bottom = -1;
     std::int32_t left = w;
     std::int32_t right = -1;
-    for (std::int32_t y = 0; y < h; ++y) {
+    for (std::int32_t y = look.y; y < look.y + look.height; ++y) {
         const ColourIndex* now = px + std::size_t(y) * w;
         ColourIndex* was = indices_.data() + std::size_t(y) * w;
-        const std::int32_t first = first_difference(now, was, w);
-        if (first == w) continue;
-        const std::int32_t last = last_difference(now, was, w);
+        const std::int32_t first = look.x + first_difference(now + look.x, was + look.x, look.width);
+        if (first == look.x + look.width) continue;
+        const std::int32_t last = look.x + last_difference(now + look.x, was + look.x, look.width);
         if (top < 0) top = y;
         bottom = y;
         left = std::min(left, first);

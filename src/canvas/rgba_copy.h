@@ -20,6 +20,11 @@ public:
     // pixel whose colour changed: the whole picture the first time, for a
     // new size or a new palette; width 0 when nothing changed.
     PixelArea update(const Image& image);
+    // The same for a picture whose every pixel outside `drawn` is colour 0
+    // (one cleared and then drawn on only there): only where it or the
+    // picture before may differ from colour 0 is looked at. The rectangle
+    // returned is the same as update(image) returns.
+    PixelArea update(const Image& image, PixelArea drawn);
 
     // The picture's bytes, row by row from the top: width x height words.
     [[nodiscard]] const std::vector<std::uint32_t>& words() const { return words_; }
@@ -32,6 +37,7 @@ private:
     std::vector<Rgb> palette_;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
+    PixelArea drawn_;  // where the last picture may differ from colour 0
 };
 
 // A colour as RGBA bytes read as one word of the machine's byte order.

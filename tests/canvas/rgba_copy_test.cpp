@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -70,6 +71,48 @@ TEST(RgbaCopy, EachNewPictureGivesTheRectangleThatChanged)
         EXPECT_EQ(changed.height, c.changed.height) << c.what;
         EXPECT_EQ(bytes_of(copy), expected_bytes(image)) << c.what;
         EXPECT_EQ(copy.update(image).width, 0) << c.what;
+    }
+}
+
+// Pictures cleared and drawn on only inside a rectangle, given with the
+// rectangle: the same rectangles and bytes as the whole pictures' copy, a
+// picture's drawing moving away from where the one before drew, or into
+// it, or off the picture.
+TEST(RgbaCopy, APictureDrawnOnlyInARectangleGivesTheSameAsTheWhole)
+{
+    struct Picture {
+        PixelArea drawn;  // every pixel inside it set, the rest colour 0
+        ColourIndex colour;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Picture> pictures;
+    };
+    const Case cases[] = {
+        {"moving right", {{{1, 1, 3, 2}, 1}, {{6, 1, 3, 2}, 1}, {{8, 4, 4, 4}, 2}}},
+        {"moving into the last", {{{0, 0, 12, 9}, 1}, {{4, 3, 2, 2}, 2}, {{5, 3, 1, 1}, 2}}},
+        {"nothing drawn, then a corner", {{{0, 0, 0, 0}, 1}, {{11, 8, 1, 1}, 2}, {{0, 0, 0, 0}, 1}}},
+        {"partly off the picture", {{{-5, -3, 8, 6}, 1}, {{9, 6, 40, 40}, 2}, {{-9, 2, 30, 1}, 1}}},
+        {"the same again", {{{2, 2, 5, 5}, 2}, {{2, 2, 5, 5}, 2}}},
+    };
+    for (const Case& c : cases) {
+        RgbaCopy hinted;
+        RgbaCopy whole;
+        for (const Picture& p : c.pictures) {
+            Image image(12, 9, kPalette);
+            for (int y = std::max(0, p.drawn.y); y < std::min(9, p.drawn.y + p.drawn.height); ++y) {
+                for (int x = std::max(0, p.drawn.x); x < std::min(12, p.drawn.x + p.drawn.width); ++x) {
+                    image.pixels()[y * 12 + x] = p.colour;
+                }
+            }
+            const PixelArea a = hinted.update(image, p.drawn);
+            const PixelArea b = whole.update(image);
+            EXPECT_EQ(a.x, b.x) << c.what;
+            EXPECT_EQ(a.y, b.y) << c.what;
+            EXPECT_EQ(a.width, b.width) << c.what;
+            EXPECT_EQ(a.height, b.height) << c.what;
+            EXPECT_EQ(bytes_of(hinted), expected_bytes(image)) << c.what;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace mirador {
 namespace {
@@ -36,6 +37,27 @@ TEST(LabelBoxes, StayInsideAndClearOfEachOther)
     EXPECT_EQ(boxes[0].x, 103);
     EXPECT_EQ(boxes[0].y, 100 - 6);
     EXPECT_FALSE(boxes[0].leader);
+}
+
+TEST(LabelBoxes, WithNoRoomNearTheirPointTakeTheNearestFreePlace)
+{
+    // Two labels in a field of other labels' points (those without a box):
+    // every place near them covers a point, so they go to the nearest place
+    // clear of the points, right of the field. The first has two such
+    // places as near (y 25 and 29): the upper row's comes first. The second
+    // takes the nearest place the first leaves it.
+    std::vector<Pixel> points{{30, 30}, {32, 31}};
+    std::vector<std::pair<int, int>> sizes{{20, 9}, {20, 9}};
+    for (int y = 0; y <= 60; y += 5) {
+        for (int x = 0; x <= 75; x += 5) {
+            points.push_back({x, y});
+            sizes.push_back({0, 0});
+        }
+    }
+    const std::vector<LabelBox> boxes = place_label_boxes(points, sizes, 120, 60);
+    ASSERT_EQ(boxes.size(), points.size());
+    EXPECT_EQ(boxes[0], (LabelBox{81, 25, 20, 9, true}));
+    EXPECT_EQ(boxes[1], (LabelBox{81, 37, 20, 9, true}));
 }
 
 TEST(StepSvg, TheLegendLiesBelowTheDrawing)

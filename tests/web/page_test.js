@@ -678,6 +678,29 @@ test('"Etapas": the slider goes through every step, each drawn as the renderer d
   await page.click('#EtapasClose');
 });
 
+test('"Etapas": a step picture as large as the device picture shown after it keeps its own colours', async () => {
+  await initialCamera();
+  await openStages();
+  // The step's canvas laid out 400 pixels wide, the scene's size.
+  await page.evaluate(() => {
+    document.getElementById('EtapaPaso').style.width = '400px';
+    window.dispatchEvent(new Event('resize'));
+  });
+  await showStep(7);
+  assert.deepStrictEqual((await shownStep()).size, [400, 400]);
+  await showStep(1);
+  const shown = await shownStep();
+  assert.deepStrictEqual(shown.size, [400, 400]);
+  const png = s.renderFile(['--stage', 'translate-vrp', '--size', '400x400', '--observer', '-35', '30', '1', '--no-labels'], 'png');
+  assert.strictEqual(shown.digest, s.sha256(s.decodePng(png).rgba));
+  await page.evaluate(() => {
+    document.getElementById('EtapaPaso').style.width = '';
+    window.dispatchEvent(new Event('resize'));
+  });
+  assert.deepStrictEqual(page.errors, []);
+  await page.click('#EtapasClose');
+});
+
 // "Reproducir" walks every step in turn, a frame between neighbours
 // unless the browser asks for reduced motion, and stops on the device
 // picture; pressed while it plays, it stops where it is.
