@@ -25,7 +25,7 @@
     stageViews: null,
     busy: false,  // a modal box is open
     step: -1,  // the step view's step, as the core numbers it
-    presenting: false,  // "Ver > Modo presentación"
+    presenting: false,  // the presentation mode of the View menu
   };
   const timings = { loadToFirstDrawing: null, lastRedraw: null };
 
@@ -968,8 +968,8 @@
   // aria-keyshortcuts).
   function caption(text) { return text.replace('&', ''); }
 
-  // "Sin animación", checked from the start where the system asks for
-  // reduced motion.
+  // The no-animation check box, checked from the start where the system
+  // asks for reduced motion.
   function systemReducedMotion() {
     return Boolean(window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches);
   }
@@ -1167,14 +1167,18 @@
   // pictures one over another, the step first), else where the style puts
   // it.
   const BESIDE_LEAST = 280;
+  // The page's column `gap` pixels right of the scene window.
+  function besideScene(gap) {
+    const scene = $('Scene').closest('.window') || $('Scene');
+    return Math.ceil(scene.getBoundingClientRect().right) + gap;
+  }
   function placeStages() {
     if (state.presenting) {
       placePresentation();
       return;
     }
     const box = $('Etapas');
-    const scene = $('Scene').closest('.window') || $('Scene');
-    const left = Math.ceil(scene.getBoundingClientRect().right) + 8;
+    const left = besideScene(8);
     const beside = document.documentElement.clientWidth - left - 8 >= BESIDE_LEAST;
     box.classList.toggle('beside', beside);
     if (beside) box.style.setProperty('--beside-left', `${left}px`);
@@ -1190,7 +1194,7 @@
     showStages();
   }
 
-  // ---- "Ver > Modo presentación" ----
+  // ---- The presentation mode (the View menu's last entry) ----
 
   // The panel, the scene and "Etapas" (its step picture over its matrix,
   // larger) side by side across the screen, none over another, as the
@@ -1200,10 +1204,8 @@
   const PRESENTATION_GAP = 8;
   function placePresentation() {
     const box = $('Etapas');
-    const scene = $('Scene').closest('.window') || $('Scene');
-    const rect = scene.getBoundingClientRect();
     const top = Math.max(0, Math.floor($('Form1').getBoundingClientRect().top));
-    const left = Math.ceil(rect.right) + PRESENTATION_GAP;
+    const left = besideScene(PRESENTATION_GAP);
     const room = document.documentElement.clientWidth - left - PRESENTATION_GAP;
     // Beside the scene where there is room for the least picture, else
     // where the style puts "Etapas".
@@ -1327,8 +1329,8 @@
     document.addEventListener('pointerdown', (e) => { if (!e.target.closest('#CopiarMenu')) closeCopyMenu(false); });
   }
 
-  // The texts of the presentation's entry, "Sin animación" and the copy
-  // menu, which come with the module.
+  // The texts of the presentation's entry, the no-animation check box and
+  // the copy menu, which come with the module.
   function bindStageExtras() {
     const t = state.stagesTexts;
     setCaption($('ModoPresentacion1'), t.presentation);
