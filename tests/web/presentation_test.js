@@ -29,6 +29,7 @@ async function arrangement(p) {
       checked: document.getElementById('ModoPresentacion1').getAttribute('aria-checked'),
       scrolls: stages.scrollHeight > stages.clientHeight,
       world: document.getElementById('StageWorld').getClientRects().length,
+      factorHeight: document.getElementById('FactorPaso').getBoundingClientRect().height,
       text: parseFloat(getComputedStyle(document.getElementById('TituloPaso')).fontSize),
       steps: ['PasoEtapa', 'TituloPaso', 'EtapaPaso', 'FactorPaso', 'NumerosExactos', 'GuardarTraza'].map(box),
       captionWhole: document.getElementById('TituloPaso').scrollHeight <= document.getElementById('TituloPaso').clientHeight,
@@ -57,6 +58,8 @@ test('at 1024 x 768 the presentation shows the three windows side by side, large
   assert.ok(disjoint(panel, scene) && disjoint(panel, stages) && disjoint(scene, stages), JSON.stringify(shown.windows));
   assert.ok(!shown.scrolls, 'the step view, its matrix and the legend fit without scrolling');
   assert.strictEqual(shown.world, 0, 'the world picture gives its room to the step');
+  // The factor's matrix under the picture, its four rows whole.
+  assert.ok(shown.factorHeight >= 4 * 19, `the factor is ${shown.factorHeight} px high`);
   // Labels as large as the mode's text, which is larger than the usual.
   assert.ok(shown.text > before.text, `${shown.text} > ${before.text}`);
   assert.ok(shown.fontSize >= Math.round(shown.text) && shown.fontSize > before.fontSize, JSON.stringify([shown.fontSize, before.fontSize]));
